@@ -42,4 +42,54 @@ inline void clear_words_below(uint32_t end) {
     } while (bcs());
 }
 
+// The resume behind a call with inline data. The callee reads the record or
+// block that follows the call site and moves the return over it; taken_over
+// says that the code behind the data has already run. Otherwise the routine
+// goes on at next (the data itself when the callee came back to it, as the
+// 68000 would run on into it, or the next piece behind the data), reached by
+// address.
+inline void resume_behind(bool taken_over, uint32_t next) {
+    if (!taken_over) fall_to(to(next, nullptr));
+}
+inline void resume_behind(bool taken_over, Target next) {
+    if (!taken_over) fall_to(next);
+}
+
+// A call with inline data that ends a piece (JSR.L: 6 bytes, BSR.W: 4): the
+// code behind the data belongs to the next piece and never runs from here.
+// A callee that came back to the data itself has the guest run the data's
+// first word as an instruction.
+inline void end_with_inline_jsr(uint32_t site, const Target &target) {
+    if (jsr_l(site, target)) return;
+    recomp_illegal(site + 6, m68k_read16(site + 6));
+}
+inline void end_with_inline_bsr(uint32_t site, const Target &target) {
+    if (bsr_w(site, target)) return;
+    recomp_illegal(site + 4, m68k_read16(site + 4));
+}
+
+// The object-record lookup: the number in Dd becomes its byte offset (x 128)
+// and An the field_object_record it names (LSL.W #7,Dd / LEA $B07E.w,An /
+// ADDA.W Dd,An).
+inline void object_record(int d, int a) {
+    lsl<W>(Imm(7), Dn(d));
+    lea(AbsW(ram::kFieldObjects), An(a));
+    adda<W>(Dn(d), An(a));
+}
+
+// A graphics_resource opened for drawing: A1 at the resource, A0 at its
+// colours (the long at +0 is their offset) and A1 then at its map (the long
+// at +4): LEA res,A1 / MOVEA.L A1,A0 / ADDA.L (A1),A0 / ADDA.L 4(A1),A1.
+inline void open_resource(uint32_t resource) {
+    lea(AbsL(resource), An(1));
+    movea<L>(An(1), An(0));
+    adda<L>(Ind(1), An(0));
+    adda<L>(Disp(1, 4), An(1));
+}
+// Its map alone: LEA res,A1 / ADDA.L 4(A1),A1.
+inline void resource_map(uint32_t resource) {
+    lea(AbsL(resource), An(1));
+    adda<L>(Disp(1, 4), An(1));
+}
+
 }  // namespace seq

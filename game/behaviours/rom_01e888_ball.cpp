@@ -4,6 +4,7 @@
 #include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -82,9 +83,7 @@ void func_0208EA(void) {
     move<W>(Dn(1), AbsW(ram::kTossReceiver));
     move<W>(Imm(kTossInFlight), AbsW(ram::kBallState));
     move<W>(Dn(1), Dn(0));
-    lsl<W>(Imm(7), Dn(0));
-    lea(AbsW(ram::kFieldObjects), An(0));
-    adda<W>(Dn(0), An(0));
+    seq::object_record(0, 0);
     move<W>(Ind(0), Dn(0));
     sub<W>(AbsW(ram::kBallObject + obj::kAcross), Dn(0));
     move<W>(Disp(0, obj::kAlong), Dn(1));

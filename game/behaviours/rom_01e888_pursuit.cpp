@@ -5,6 +5,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -136,9 +137,7 @@ void func_020698(void) {
     bclr(Imm(obj::kSlotEntered), Disp(3, obj::kFlagsA));
     move<W>(AbsW(ram::kBallState), Dn(0));
     if (b_to(kMi, at_01B672)) return;
-    lsl<W>(Imm(7), Dn(0));
-    lea(AbsW(ram::kFieldObjects), An(0));
-    adda<W>(Dn(0), An(0));
+    seq::object_record(0, 0);
     move<W>(Disp(0, obj::kVelocityAcross), Dn(0));
     if (bmi()) {
         cmpi<W>(static_cast<uint16_t>(-kHolderPace), Dn(0));
@@ -262,9 +261,7 @@ void func_0206EA(void) {
                         tst<W>(AbsW(ram::kBallState));
                         if (b_to(kMi, at_01B672)) return;
                         move<W>(AbsW(ram::kBallState), Dn(0));
-                        lsl<W>(Imm(7), Dn(0));
-                        lea(AbsW(ram::kFieldObjects), An(0));
-                        adda<W>(Dn(0), An(0));
+                        seq::object_record(0, 0);
                         move<W>(Disp(0, obj::kFacing), Dn(0));
                         eori<W>(4, Dn(0));
                         cmp<W>(Disp(3, obj::kFacing), Dn(0));

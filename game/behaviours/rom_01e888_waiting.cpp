@@ -9,6 +9,7 @@
 #include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
@@ -147,9 +148,7 @@ void func_01E946(void) {
     ext<W>(Dn(1));
     btst(Imm(1), AbsW(ram::kGameState));
     if (!beq()) addi<W>(11, Dn(1));
-    lsl<W>(Imm(7), Dn(1));
-    lea(AbsW(ram::kFieldObjects), An(0));
-    adda<W>(Dn(1), An(0));
+    seq::object_record(1, 0);
     move<W>(Ind(0), Dn(2));
     sub<W>(Ind(3), Dn(2));
     move<W>(AbsW(ram::kBallSpot), Dn(3));

@@ -7,6 +7,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -52,9 +53,7 @@ void func_021EEE(void) {
             if (beq()) continue;
             bra();
         } else {
-            lsl<W>(Imm(7), Dn(0));
-            lea(AbsW(ram::kFieldObjects), An(1));
-            adda<W>(Dn(0), An(1));
+            seq::object_record(0, 1);
             tst<W>(Disp(1, 40));
             if (bmi()) continue;
             move<W>(Ind(1), Ind(3));

@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -18,13 +19,6 @@ constexpr uint16_t kPanelFill = 0x07FF;
 constexpr uint16_t kOverlayRows = 10;
 constexpr uint16_t kPaletteLine1 = 2;  // palette mask of the picture
 
-// An inline-argument call ends every piece: the callee resumes the screen
-// behind its block, in the next piece. A callee that returned plainly would
-// leave the guest at the block itself, which then runs by address.
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
-
 }  // namespace
 
 extern "C" {
@@ -33,10 +27,10 @@ void func_0225D4(void) {
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
     lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
-    inline_call(jsr_l(0x0225E2, at_01C820), 0x0225E8);
+    seq::resume_behind(jsr_l(0x0225E2, at_01C820), 0x0225E8);
 }
 
-void func_0225F0(void) { inline_call(bsr_w(0x0225F0, at_01CCD4), 0x0225F4); }
+void func_0225F0(void) { seq::resume_behind(bsr_w(0x0225F0, at_01CCD4), 0x0225F4); }
 
 void func_0225FC(void) {
     {
@@ -45,7 +39,7 @@ void func_0225FC(void) {
         moveq(10, Dn(1));
     }
     if (bsr_w(0x022600, at_01CB30)) return;
-    inline_call(bsr_w(0x022604, at_01CCD4), 0x022608);
+    seq::resume_behind(bsr_w(0x022604, at_01CCD4), 0x022608);
 }
 
 void func_022610(void) {
@@ -55,7 +49,7 @@ void func_022610(void) {
         moveq(10, Dn(1));
     }
     if (bsr_w(0x022614, at_01CB30)) return;
-    inline_call(bsr_w(0x022618, at_01CCD4), 0x02261C);
+    seq::resume_behind(bsr_w(0x022618, at_01CCD4), 0x02261C);
 }
 
 // The panel: filled, then the banner text from row 1.
@@ -71,7 +65,7 @@ void func_022624(void) {
     lea(AbsW(ram::kBannerText), An(1));
     if (jsr_l(0x02263A, at_01480E)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
-    inline_call(bsr_w(0x022644, at_01CCD4), 0x022648);
+    seq::resume_behind(bsr_w(0x022644, at_01CCD4), 0x022648);
 }
 
 // The picture in palette line 1, whose colours 1 and 2 are then replaced.
@@ -91,12 +85,12 @@ void func_022650(void) {
     // Colours 43 and 46 of palette_buffer replace colours 17 and 18.
     move<W>(AbsW(ram::palette_colour(43)), AbsW(ram::palette_colour(17)));
     move<W>(AbsW(ram::palette_colour(46)), AbsW(ram::palette_colour(18)));
-    inline_call(bsr_w(0x022682, at_01C3C0), 0x022686);
+    seq::resume_behind(bsr_w(0x022682, at_01C3C0), 0x022686);
 }
 
-void func_022696(void) { inline_call(bsr_w(0x022696, at_01C3C0), 0x02269A); }
+void func_022696(void) { seq::resume_behind(bsr_w(0x022696, at_01C3C0), 0x02269A); }
 
-void func_0226AA(void) { inline_call(bsr_w(0x0226AA, at_01C3C0), 0x0226AE); }
+void func_0226AA(void) { seq::resume_behind(bsr_w(0x0226AA, at_01C3C0), 0x0226AE); }
 
 // Opens the top overlay over the panel's 10 rows.
 void func_0226BE(void) {

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -17,10 +18,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kPaletteLine1 = 2;
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 }  // namespace
 
@@ -38,7 +35,7 @@ void func_0226C4(void) {
     movem_to<L>(kD4 | kA0, PreDec(7));  // for the last piece
     lea(Disp(0, 8), An(2));
     if (bsr_w(0x0226F0, at_01C82C)) return;
-    inline_call(bsr_w(0x0226F4, at_01CCD4), 0x0226F8);
+    seq::resume_behind(bsr_w(0x0226F4, at_01CCD4), 0x0226F8);
 }
 
 // The overlay as high as the frame, then the frame itself.
@@ -55,17 +52,17 @@ void func_022700(void) {
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
     moveq(0, Dn(5));
     if (bsr_w(0x022724, at_01C79C)) return;
-    inline_call(bsr_w(0x022728, at_01C3C0), 0x02272C);
+    seq::resume_behind(bsr_w(0x022728, at_01C3C0), 0x02272C);
 }
 
-void func_02273C(void) { inline_call(bsr_w(0x02273C, at_01CCD4), 0x022740); }
+void func_02273C(void) { seq::resume_behind(bsr_w(0x02273C, at_01CCD4), 0x022740); }
 
 // The banner text from row 1.
 void func_022748(void) {
     move<W>(Imm(1), AbsW(ram::kCursorRow));
     lea(AbsW(ram::kBannerText), An(1));
     if (jsr_l(0x022752, at_01480E)) return;
-    inline_call(bsr_w(0x022758, at_01CCD4), 0x02275C);
+    seq::resume_behind(bsr_w(0x022758, at_01CCD4), 0x02275C);
 }
 
 // The picture, with the tile and resource the first piece kept.

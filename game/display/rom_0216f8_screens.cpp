@@ -7,6 +7,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -15,10 +16,6 @@ namespace {
 
 constexpr uint16_t kSelectorDimColour = 2;  // this selector gives colour 9 of line 1 $0111
 constexpr uint16_t kBoxWidth = 40;
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // The picture step of a graphics_resource at r: an overlay as high as its
 // map, the map at the text cursor from tile base, its tiles loaded there.
@@ -52,7 +49,7 @@ extern "C" {
 void func_022784(void) {
     if (bsr_w(0x022784, at_01BBCE)) return;
     bset(Imm(7), AbsW(ram::kGameState));
-    inline_call(bsr_w(0x02278E, at_01CCD4), 0x022792);
+    seq::resume_behind(bsr_w(0x02278E, at_01CCD4), 0x022792);
 }
 
 // The frame picture; then palette line 1 of the preload set.
@@ -88,10 +85,10 @@ void func_0227F6(void) {
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
     lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
-    inline_call(jsr_l(0x02280C, at_01C820), 0x022812);
+    seq::resume_behind(jsr_l(0x02280C, at_01C820), 0x022812);
 }
 
-void func_02281A(void) { inline_call(bsr_w(0x02281A, at_01CCD4), 0x02281E); }
+void func_02281A(void) { seq::resume_behind(bsr_w(0x02281A, at_01CCD4), 0x02281E); }
 
 // The 40-cell box and the banner text from row 0.
 void func_022826(void) {
@@ -104,7 +101,7 @@ void func_022826(void) {
 }
 
 // Coloured-picture screen.
-void func_02283E(void) { inline_call(bsr_w(0x02283E, at_01CCD4), 0x022842); }
+void func_02283E(void) { seq::resume_behind(bsr_w(0x02283E, at_01CCD4), 0x022842); }
 
 void func_02284A(void) {
     if (picture_step(rom::kColouredPicture, true, 0x022868, AbsW(ram::kOverlayTileBase), 2)) return;
@@ -116,7 +113,7 @@ void func_02284A(void) {
 // Slot-reset picture screen: the inset views go on over this picture.
 void func_022880(void) {
     bset(Imm(0), AbsW(ram::kGameState));
-    inline_call(bsr_w(0x022886, at_01CCE8), 0x02288A);
+    seq::resume_behind(bsr_w(0x022886, at_01CCE8), 0x02288A);
 }
 
 void func_022890(void) {

@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -135,9 +136,7 @@ void func_01DE94(void) {
     move<W>(Disp(3, obj::kMatched), Dn(0));
     {
         Span span;
-        lsl<W>(Imm(7), Dn(0));
-        lea(AbsW(ram::kFieldObjects), An(2));
-        adda<W>(Dn(0), An(2));
+        seq::object_record(0, 2);
         move<W>(Imm(kTackleRange), Dn(0));
     }
     // Near the line of scrimmage, before any change of hands, a hit is
@@ -257,9 +256,7 @@ void func_01E096(void) {
                 move<W>(Disp(3, obj::kMatched), Dn(0));
                 {
                     Span span;
-                    lsl<W>(Imm(7), Dn(0));
-                    lea(AbsW(ram::kFieldObjects), An(0));
-                    adda<W>(Dn(0), An(0));
+                    seq::object_record(0, 0);
                 }
                 move<W>(Imm(30), Disp(0, obj::kState));
                 move<W>(Disp(0, obj::kSlotOffset), Dn(0));
@@ -347,9 +344,7 @@ void func_01E1E6(void) {
     move<W>(Disp(3, obj::kMatched), Dn(0));
     {
         Span span;
-        lsl<W>(Imm(7), Dn(0));
-        lea(AbsW(ram::kFieldObjects), An(0));
-        adda<W>(Dn(0), An(0));
+        seq::object_record(0, 0);
     }
     fall_to(at_01E1F8);
 }

@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -143,9 +144,7 @@ void func_01E350(void) {
     move<W>(AbsW(ram::kPassTarget), Dn(0));
     {
         Span span;
-        lsl<W>(Imm(7), Dn(0));
-        lea(AbsW(ram::kFieldObjects), An(0));
-        adda<W>(Dn(0), An(0));
+        seq::object_record(0, 0);
     }
     if (!outside_window(obj::kAcross, ram::kBallObject + obj::kAcross) &&
         !outside_window(obj::kAlong, ram::kBallObject + obj::kAlong)) {

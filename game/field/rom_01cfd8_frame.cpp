@@ -13,6 +13,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/fiber.h"
 #include "runtime/recomp_ops.h"
 
@@ -140,9 +141,7 @@ void func_01D5F0(void) {
     move<W>(Disp(3, obj::kMatched), Dn(0));
     {
         Span span;
-        lsl<W>(Imm(7), Dn(0));
-        lea(AbsW(ram::kFieldObjects), An(0));
-        adda<W>(Dn(0), An(0));
+        seq::object_record(0, 0);
         moveq(kHitDrawBase, Dn(0));
     }
     add<W>(Disp(3, obj::kHitCounter), Dn(0));

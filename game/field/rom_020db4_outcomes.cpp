@@ -10,6 +10,7 @@
 #include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -52,9 +53,7 @@ void func_02116E(void) {
     move<W>(AbsW(ram::kBallState), Dn(0));
     {
         Span span;
-        lsl<W>(Imm(7), Dn(0));
-        lea(AbsW(ram::kFieldObjects), An(2));
-        adda<W>(Dn(0), An(2));
+        seq::object_record(0, 2);
     }
     btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (!beq()) {

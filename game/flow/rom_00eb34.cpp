@@ -5,6 +5,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
@@ -33,13 +34,6 @@ bool print_leads(uint32_t site) {
 
 // The entry lookup, BSR from site; N set after it = not found.
 bool lookup(uint32_t site) { return bsr_w(site, at_00F486); }
-
-// The inline call that ends a piece: the code behind its block belongs to
-// the next piece and is never run from here.
-void ends_in_inline_call(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
 
 // The main loop, entered at the wait ($00ECCE) or at the pad check ($00ECEC).
 void main_loop(bool at_wait) {
@@ -443,14 +437,14 @@ void func_00EF46(void) {
     lea(AbsL(rom::kLargeFontGraphics), An(2));
     // The queued load returns behind its block at $00F08A, to $00F092, whose
     // code has no routine of its own and runs by address.
-    ends_in_inline_call(0x00F084, at_01C820);
+    seq::end_with_inline_jsr(0x00F084, at_01C820);
 }
 
 // ---------------------------------------------------------------------------
 // Pause-menu backdrop: one routine in nine pieces, each behind the inline
 // block of the call that ends the piece before it.
 
-void func_00F0CA(void) { ends_in_inline_call(0x00F0CA, at_01C50E); }  // VDP set-up block
+void func_00F0CA(void) { seq::end_with_inline_jsr(0x00F0CA, at_01C50E); }  // VDP set-up block
 
 void func_00F0E2(void) {
     if (jsr_l(0x00F0E2, at_02225A)) return;
@@ -472,7 +466,7 @@ void func_00F0E2(void) {
     if (jsr_l(0x00F114, at_01CAD8)) return;
     move<W>(Imm(0xFEC0), Ind(0));  // plane B scroll -320
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
-    ends_in_inline_call(0x00F124, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F124, at_01CCD4);
 }
 
 void func_00F132(void) {
@@ -483,7 +477,7 @@ void func_00F132(void) {
     moveq(1, Dn(4));
     if (jsr_l(0x00F142, at_014126)) return;  // the field graphics
     movea<L>(An(0), An(1));
-    ends_in_inline_call(0x00F14A, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F14A, at_01CCD4);
 }
 
 void func_00F158(void) {
@@ -501,7 +495,7 @@ void func_00F158(void) {
     if (jsr_l(0x00F17C, at_014126)) return;
     movea<L>(An(0), An(1));
     movea<L>(An(0), An(2));
-    ends_in_inline_call(0x00F18A, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F18A, at_01CCD4);
 }
 
 void func_00F198(void) {
@@ -520,7 +514,7 @@ void func_00F198(void) {
     move<W>(Dn(4), AbsW(ram::kWindPanelTileBase));
     lea(AbsL(rom::kWindPanelGraphics), An(2));
     if (jsr_l(0x00F1D6, at_01C82C)) return;
-    ends_in_inline_call(0x00F1DE, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F1DE, at_01CCD4);
 }
 
 void func_00F1EC(void) {
@@ -535,19 +529,19 @@ void func_00F1EC(void) {
     if (jsr_l(0x00F208, at_01C79C)) return;
     lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
-    ends_in_inline_call(0x00F218, at_01C820);
+    seq::end_with_inline_jsr(0x00F218, at_01C820);
 }
 
 void func_00F226(void) {
     lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    ends_in_inline_call(0x00F230, at_01C820);
+    seq::end_with_inline_jsr(0x00F230, at_01C820);
 }
 
 void func_00F23E(void) {
     lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
-    ends_in_inline_call(0x00F248, at_01C820);
+    seq::end_with_inline_jsr(0x00F248, at_01C820);
 }
 
 void func_00F256(void) {
@@ -602,7 +596,7 @@ void func_00F2CC(void) {
     if (jsr(0x00F2D4, Ind(0))) return;
     body_to_a1();
     if (print_record(0x00F2DA)) return;
-    ends_in_inline_call(0x00F2E0, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F2E0, at_01CCD4);
 }
 
 void func_00F2EC(void) {
@@ -681,7 +675,7 @@ void func_00F380(void) {
     cmp<W>(AbsW(ram::kMenuTop), Dn(0));
     if (!ble()) move<W>(Dn(0), AbsW(ram::kMenuTop));
     if (print_leads(0x00F3BE)) return;
-    ends_in_inline_call(0x00F3CA, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F3CA, at_01CCD4);
 }
 
 void func_00F3DC(void) {
@@ -690,7 +684,7 @@ void func_00F3DC(void) {
     move<W>(AbsW(ram::kMenuTop), Dn(3));
     if (b_to(kEq, at_00F3F4)) return;
     // The mark that more items lie above.
-    ends_in_inline_call(0x00F3EA, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F3EA, at_01CCD4);
 }
 
 // Row loop head: lead strings, the row's position, the mark on the selection.
@@ -708,7 +702,7 @@ void func_00F3F4(void) {
 }
 
 // Row-fill loop head.
-void func_00F424(void) { ends_in_inline_call(0x00F424, at_01CCD4); }
+void func_00F424(void) { seq::end_with_inline_jsr(0x00F424, at_01CCD4); }
 
 // End of a row: the item text centred, then the next row or the mark below.
 void func_00F42E(void) {
@@ -732,7 +726,7 @@ void func_00F42E(void) {
     subq<W>(1, Dn(0));
     add<W>(Dn(0), AbsW(ram::kCursorRow));
     // The mark that more items lie below.
-    ends_in_inline_call(0x00F47A, at_01CCD4);
+    seq::end_with_inline_jsr(0x00F47A, at_01CCD4);
 }
 
 // The list pass's final return.

@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -19,26 +20,18 @@ constexpr uint32_t kVdpControl = 0xC00004;
 constexpr uint16_t kBandScroll = 95;  // pixels between two positions
 constexpr uint16_t kBlankTile = 0x07FF;
 
-// A call whose callee returns behind the block at block: the code behind
-// it is the next routine. A callee that returned to the block itself would
-// run the block's bytes, as the 68000 would.
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
-
 }  // namespace
 
 extern "C" {
 
 void func_02328A(void) {
     movem_to<L>(kAllButA7, PreDec(7));
-    inline_call(jsr_l(0x02328E, at_01CCD4), 0x023294);
+    seq::resume_behind(jsr_l(0x02328E, at_01CCD4), 0x023294);
 }
 
 // The menu picture's window of 32 by 10 cells from column 4, row 12.
 void func_02329C(void) {
-    lea(AbsL(rom::kMenuBackground), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kMenuBackground);
     lea(AbsL(rom::kNoTiles), An(2));
     {
         Span span;
@@ -50,7 +43,7 @@ void func_02329C(void) {
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
     moveq(0, Dn(5));
     if (jsr_l(0x0232BE, at_01C79C)) return;
-    inline_call(jsr_l(0x0232C4, at_01CCD4), 0x0232CA);
+    seq::resume_behind(jsr_l(0x0232C4, at_01CCD4), 0x0232CA);
 }
 
 // A blank area of 40 by 16 cells.
@@ -62,7 +55,7 @@ void func_0232D2(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (bsr_w(0x0232DA, at_01CAF2)) return;
-    inline_call(bsr_w(0x0232DE, at_01CCD4), 0x0232E2);
+    seq::resume_behind(bsr_w(0x0232DE, at_01CCD4), 0x0232E2);
 }
 
 // The registers come back; nobody plays in the demonstration game.
@@ -73,7 +66,7 @@ void func_0232FC(void) {
     tst<W>(AbsW(ram::kPlayerGameFlag));
     if (b_to(kEq, at_023482)) return;
     move<W>(Imm(0x8B02), AbsL(kVdpControl));  // scroll by 8-line cell rows
-    inline_call(jsr_l(0x023316, at_01CCD4), 0x02331C);
+    seq::resume_behind(jsr_l(0x023316, at_01CCD4), 0x02331C);
 }
 
 // A button held on controller 0 since the menu is no new press here.
@@ -81,7 +74,7 @@ void func_023342(void) {
     if (jsr_l(0x023342, at_01C276)) return;
     tst<W>(AbsW(ram::kCodeEntryFlag));
     if (b_to(kEq, at_023370)) return;
-    inline_call(jsr_l(0x02334E, at_01CCD4), 0x023354);
+    seq::resume_behind(jsr_l(0x02334E, at_01CCD4), 0x023354);
 }
 
 void func_023366(void) {
@@ -90,7 +83,7 @@ void func_023366(void) {
     fall_to(at_023370);
 }
 
-void func_023370(void) { inline_call(bsr_w(0x023370, at_01CCD4), 0x023374); }
+void func_023370(void) { seq::resume_behind(bsr_w(0x023370, at_01CCD4), 0x023374); }
 
 // The pad picture, centred on the column the texts left, all its rows only
 // with the four-pad adapter; its palette line 1 only.

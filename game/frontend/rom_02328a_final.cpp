@@ -12,6 +12,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -26,10 +27,6 @@ constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kSixSeconds = 46875;     // in units of 128 microseconds
 constexpr uint16_t kHalfPixelTime = 46875;  // a plane A pixel every 2 x 46,875 us
 constexpr uint16_t kFigureLine = 258;
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // A picture whole from the map's origin, its tiles from D4 on.
 bool picture(uint32_t r, uint16_t palette_mask, uint32_t site) {
@@ -179,7 +176,7 @@ extern "C" {
 
 // The VDP set-up; the VRAM clear, sound $54, D4 = 1 and the first inline
 // text behind its block run in the floor.
-void func_0239CA(void) { inline_call(jsr_l(0x0239CA, at_01C50E), 0x0239D0); }
+void func_0239CA(void) { seq::resume_behind(jsr_l(0x0239CA, at_01C50E), 0x0239D0); }
 
 // 28 rows of 64 blank cells.
 void func_023A04(void) {
@@ -190,13 +187,13 @@ void func_023A04(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x023A10, at_01CAF2)) return;
-    inline_call(jsr_l(0x023A16, at_01CCD4), 0x023A1C);
+    seq::resume_behind(jsr_l(0x023A16, at_01CCD4), 0x023A1C);
 }
 
 // The first picture with its four palette lines.
 void func_023A24(void) {
     if (picture(rom::kFinalFirstPicture, 15, 0x023A40)) return;
-    inline_call(jsr_l(0x023A46, at_01CCD4), 0x023A4C);
+    seq::resume_behind(jsr_l(0x023A46, at_01CCD4), 0x023A4C);
 }
 
 // The second picture without palette, then the scene's sprite tiles.

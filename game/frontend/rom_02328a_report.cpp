@@ -12,6 +12,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -24,10 +25,6 @@ constexpr uint16_t kDigitsRecord = 10;
 constexpr uint32_t kCramWrite2 = 0xC0020000;  // CRAM write at colour 1
 constexpr uint32_t kWhiteBlack = 0x0EEE0000;  // colour 1 white, colour 2 black
 constexpr uint16_t kFramesPerSecond = 60;
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // RTS to the long just pushed: control goes on there with the stack as it
 // was before the push.
@@ -70,20 +67,20 @@ void func_02492A(void) {
 
 // The VDP set-up; the clear, the font and the first text behind its block
 // run in the floor.
-void func_024936(void) { inline_call(jsr_l(0x024936, at_01C50E), 0x02493C); }
+void func_024936(void) { seq::resume_behind(jsr_l(0x024936, at_01C50E), 0x02493C); }
 
 // Text D2 of the list.
 void func_024974(void) {
     lea(AbsL(rom::kExceptionTexts), An(1));
     move<W>(Dn(2), Dn(0));
     if (jsr_l(0x02497C, at_01CCBE)) return;
-    inline_call(jsr_l(0x024982, at_01CCD4), 0x024988);
+    seq::resume_behind(jsr_l(0x024982, at_01CCD4), 0x024988);
 }
 
 void func_02498E(void) {
     lea(AbsW(rom::kFixedText), An(1));
     if (jsr_l(0x024992, at_01480E)) return;
-    inline_call(jsr_l(0x024998, at_01CCD4), 0x02499E);
+    seq::resume_behind(jsr_l(0x024998, at_01CCD4), 0x02499E);
 }
 
 // The running time in whole seconds (a count of $3C0000 or more overflows
@@ -126,7 +123,7 @@ void func_0249FC(void) {
         if (bhi()) addq<W>(7, Dn(1));  // "A" to "F"
         move<B>(Dn(1), PostInc(0));
     } while (dbf(Dn(2)));
-    inline_call(jsr_l(0x024A26, at_01CCD4), 0x024A2C);
+    seq::resume_behind(jsr_l(0x024A26, at_01CCD4), 0x024A2C);
 }
 
 void func_024A32(void) { jmp_l(at_01480E); }

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -23,10 +24,6 @@ constexpr uint16_t kInterruptsOn = 0x2500;
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kFadeFrames = 0x18;
 
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
-
 // A picture's tiles loaded from D4 with its top-left map cell at the
 // cursor; palette lines as the mask says.
 bool load_picture(uint32_t r, uint16_t palette_mask, uint32_t site) {
@@ -34,8 +31,7 @@ bool load_picture(uint32_t r, uint16_t palette_mask, uint32_t site) {
         lea(AbsL(r), An(0));
         adda<L>(Ind(0), An(0));
     }
-    lea(AbsL(r), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(r);
     lea(AbsL(r + 8), An(2));
     {
         Span span;
@@ -54,8 +50,7 @@ bool animation_frame(uint32_t picture, uint16_t column, uint16_t rows, uint32_t 
                      uint32_t site) {
     move<W>(Imm(column), AbsW(ram::kCursorColumn));
     move<W>(Imm(10), AbsW(ram::kCursorRow));
-    lea(AbsL(picture), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(picture);
     lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     move<W>(Dn(6), Dn(1));
@@ -102,33 +97,33 @@ extern "C" {
 void func_02426C(void) {
     move_to_sr(Imm(kInterruptsOn));
     move<L>(Imm(rom::kVblankHandler), AbsW(ram::kVblankVector));
-    inline_call(jsr_l(0x024278, at_01C50E), 0x02427E);
+    seq::resume_behind(jsr_l(0x024278, at_01C50E), 0x02427E);
 }
 
 void func_024290(void) {
     if (jsr_l(0x024290, at_01C650)) return;
     move<W>(Imm(1), Dn(4));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase1));
-    inline_call(jsr_l(0x02429E, at_01CCD4), 0x0242A4);
+    seq::resume_behind(jsr_l(0x02429E, at_01CCD4), 0x0242A4);
 }
 
 // Picture 1 with its four palette lines.
 void func_0242AC(void) {
     if (load_picture(rom::kRestartPicture1, 15, 0x0242C8)) return;
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase2));
-    inline_call(jsr_l(0x0242D2, at_01CCD4), 0x0242D8);
+    seq::resume_behind(jsr_l(0x0242D2, at_01CCD4), 0x0242D8);
 }
 
 void func_0242E0(void) {
     if (load_picture(rom::kRestartPicture2, 0, 0x0242FA)) return;
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase3));
-    inline_call(jsr_l(0x024304, at_01CCD4), 0x02430A);
+    seq::resume_behind(jsr_l(0x024304, at_01CCD4), 0x02430A);
 }
 
 // Picture 3's tiles only; its tile base is already stored.
 void func_024312(void) {
     if (load_picture(rom::kRestartPicture3, 0, 0x02432C)) return;
-    inline_call(jsr_l(0x024332, at_01CCD4), 0x024338);
+    seq::resume_behind(jsr_l(0x024332, at_01CCD4), 0x024338);
 }
 
 // 80 by 32 blank cells.
@@ -140,7 +135,7 @@ void func_024340(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x02434C, at_01CAF2)) return;
-    inline_call(jsr_l(0x024352, at_01CCD4), 0x024358);
+    seq::resume_behind(jsr_l(0x024352, at_01CCD4), 0x024358);
 }
 
 // 80 by 28 more, no sprites, the fade from black, then the first
@@ -167,7 +162,7 @@ void func_024360(void) {
         addq<W>(3, Dn(7));
         cmpi<W>(28, Dn(6));
     } while (bcs());
-    inline_call(jsr_l(0x0243E6, at_01CCD4), 0x0243EC);
+    seq::resume_behind(jsr_l(0x0243E6, at_01CCD4), 0x0243EC);
 }
 
 // The second animation on the same cadence, a hold of 60 frames and the
@@ -226,7 +221,7 @@ void func_0243F4(void) {
         if (beq()) break;
         bra();
     }
-    inline_call(jsr_l(0x0244FA, at_01CCD4), 0x024500);
+    seq::resume_behind(jsr_l(0x0244FA, at_01CCD4), 0x024500);
 }
 
 // The last picture's ground: 40 by 28 blank cells, plane B back at 0;
@@ -245,15 +240,14 @@ void func_024508(void) {
     if (jsr_l(0x024528, at_01CAD8)) return;
     move<W>(Imm(0), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
-    inline_call(jsr_l(0x024536, at_01CCD4), 0x02453C);
+    seq::resume_behind(jsr_l(0x024536, at_01CCD4), 0x02453C);
 }
 
 // Picture 3 whole, held 120 frames, then both planes slide 234 pixels left
 // over 120 frames; t is taken before each frame wait, so t = 120 is
 // written and one more frame passes before the closing.
 void func_024544(void) {
-    lea(AbsL(rom::kRestartPicture3), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kRestartPicture3);
     lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;

@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -20,10 +21,6 @@ namespace {
 constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kFadeFrames = 0x18;
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // A fixed picture: a window from the map's first cell, rows as given (0:
 // the map's height), no palette line; its tiles go to D4 and on.
@@ -47,7 +44,7 @@ bool fixed_picture(uint32_t record, uint16_t rows, uint32_t site) {
 
 extern "C" {
 
-void func_0237E2(void) { inline_call(jsr_l(0x0237E2, at_01C50E), 0x0237E8); }
+void func_0237E2(void) { seq::resume_behind(jsr_l(0x0237E2, at_01C50E), 0x0237E8); }
 
 // VRAM cleared, plane A at 0 and plane B at -320, then the panel tiles from
 // tile 1 without a colour table and the border tiles recoloured.
@@ -68,24 +65,24 @@ void func_0237FA(void) {
     if (jsr_l(0x023838, at_01C82C)) return;
     lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
-    inline_call(jsr_l(0x023848, at_01C820), 0x02384E);
+    seq::resume_behind(jsr_l(0x023848, at_01C820), 0x02384E);
 }
 
 // The font in its first colouring.
 void func_023856(void) {
     lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    inline_call(jsr_l(0x023860, at_01C820), 0x023866);
+    seq::resume_behind(jsr_l(0x023860, at_01C820), 0x023866);
 }
 
 // The same font in its second colouring.
 void func_02386E(void) {
     lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
-    inline_call(jsr_l(0x023878, at_01C820), 0x02387E);
+    seq::resume_behind(jsr_l(0x023878, at_01C820), 0x02387E);
 }
 
-void func_023886(void) { inline_call(bsr_w(0x023886, at_01CCD4), 0x02388A); }
+void func_023886(void) { seq::resume_behind(bsr_w(0x023886, at_01CCD4), 0x02388A); }
 
 // 40 by 28 blank cells; A0 = A1 = A2 = the first team's field picture.
 void func_023892(void) {
@@ -102,7 +99,7 @@ void func_023892(void) {
         movea<L>(An(1), An(0));
         movea<L>(An(1), An(2));
     }
-    inline_call(bsr_w(0x0238A8, at_01CCD4), 0x0238AC);
+    seq::resume_behind(bsr_w(0x0238A8, at_01CCD4), 0x0238AC);
 }
 
 // The field picture whole with its four palette lines; colour 7 of line 0
@@ -122,12 +119,12 @@ void func_0238B4(void) {
     if (bsr_w(0x0238C8, at_01C79C)) return;
     if (bsr_w(0x0238CC, at_0222F8)) return;
     move<W>(Dn(0), AbsW(ram::palette_colour(7)));
-    inline_call(bsr_w(0x0238D4, at_01CCD4), 0x0238D8);
+    seq::resume_behind(bsr_w(0x0238D4, at_01CCD4), 0x0238D8);
 }
 
 void func_0238E0(void) {
     if (fixed_picture(rom::kScreenPictureA, 0, 0x0238FA)) return;
-    inline_call(bsr_w(0x023900, at_01CCD4), 0x023904);
+    seq::resume_behind(bsr_w(0x023900, at_01CCD4), 0x023904);
 }
 
 // Channel 2 draws over the next picture's tiles.
@@ -135,7 +132,7 @@ void func_02390C(void) {
     if (fixed_picture(rom::kScreenPictureB, 0, 0x023926)) return;
     clr<W>(AbsW(ram::kScriptMode));
     move<W>(Dn(4), AbsW(ram::kScript2TileBase));
-    inline_call(bsr_w(0x023934, at_01CCD4), 0x023938);
+    seq::resume_behind(bsr_w(0x023934, at_01CCD4), 0x023938);
 }
 
 // 14 rows of the frame sheet; channel 2 starts now, channel 1 over the
@@ -145,7 +142,7 @@ void func_023940(void) {
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kScript2Timer));
     move<L>(Imm(rom::kStartScript), AbsW(ram::kScript2Pointer));
     move<W>(Dn(4), AbsW(ram::kScript1TileBase));
-    inline_call(bsr_w(0x023974, at_01CCD4), 0x023978);
+    seq::resume_behind(bsr_w(0x023974, at_01CCD4), 0x023978);
 }
 
 // 9 rows of the last picture; channel 1 starts after it, and the fade is

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -21,15 +22,10 @@ constexpr uint16_t kPicturePeriod = 8;
 constexpr uint16_t kFramePeriod = 15;
 constexpr uint16_t kFrameRows = 14;
 
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
-
 // One window of frame D7 of the frame sheet: 7 columns from column, rows
 // from 14 x frame + row_offset; D4 stays the channel's tile base.
 bool frame_window(uint32_t site, uint16_t column, uint16_t row_offset, uint16_t rows) {
-    lea(AbsL(rom::kFrameSheet), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kFrameSheet);
     lea(AbsL(rom::kNoTiles), An(2));
     move<W>(Imm(column), Dn(0));
     {
@@ -90,7 +86,7 @@ void func_023570(void) {
     move<L>(An(0), AbsW(ram::kScript1Pointer));
     move<W>(AbsW(ram::kScript1TileBase), Dn(4));
     lsl<W>(Imm(2), Dn(1));
-    inline_call(bsr_w(0x0235D0, at_01CCD4), 0x0235D4);
+    seq::resume_behind(bsr_w(0x0235D0, at_01CCD4), 0x0235D4);
 }
 
 // Picture D1 / 4 of the table, 7 by 9 cells; its tiles are loaded at D4.
@@ -144,19 +140,19 @@ void func_02362C(void) {
 void func_02363A(void) {
     move<L>(An(0), AbsW(ram::kScript2Pointer));
     move<W>(AbsW(ram::kScript2TileBase), Dn(4));
-    inline_call(bsr_w(0x023642, at_01CCD4), 0x023646);
+    seq::resume_behind(bsr_w(0x023642, at_01CCD4), 0x023646);
 }
 
 // Window 1: columns 0-6, 14 rows.
 void func_02364E(void) {
     if (frame_window(0x02366E, 0, 0, 14)) return;
-    inline_call(bsr_w(0x023674, at_01CCD4), 0x023678);
+    seq::resume_behind(bsr_w(0x023674, at_01CCD4), 0x023678);
 }
 
 // Window 2: columns 7-13, 9 rows from row 5.
 void func_023680(void) {
     if (frame_window(0x0236A4, 7, 5, 9)) return;
-    inline_call(bsr_w(0x0236AA, at_01CCD4), 0x0236AE);
+    seq::resume_behind(bsr_w(0x0236AA, at_01CCD4), 0x0236AE);
 }
 
 // Window 3: columns 14-20, 14 rows.

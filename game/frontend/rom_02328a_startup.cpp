@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -20,10 +21,6 @@ constexpr uint16_t kFadeFrames = 24;
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kHoldFrames = 120;
 constexpr uint16_t kWaitPasses = 240;  // DBNE from 240: at most 241 passes
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // A sound request: the number as a word on the stack, removed by the
 // callee.
@@ -37,8 +34,7 @@ bool sound(uint32_t site, uint16_t number) {
 bool band(uint32_t picture, uint16_t row, uint16_t rows, uint32_t base, uint32_t site) {
     move<W>(Imm(10), AbsW(ram::kCursorColumn));
     move<W>(Imm(row), AbsW(ram::kCursorRow));
-    lea(AbsL(picture), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(picture);
     lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     move<W>(Dn(6), Dn(1));
@@ -76,14 +72,14 @@ void func_024014(void) {
     clr<W>(AbsW(ram::kDisplayFlags));
     move<L>(Imm(rom::kVblankHandler), AbsW(ram::kVblankVector));
     move_to_sr(Imm(kInterruptsOn));
-    inline_call(jsr_l(0x024024, at_01C50E), 0x02402A);
+    seq::resume_behind(jsr_l(0x024024, at_01C50E), 0x02402A);
 }
 
 void func_02403C(void) {
     if (jsr_l(0x02403C, at_01C650)) return;
     move<W>(Imm(1), Dn(4));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase1));
-    inline_call(jsr_l(0x02404A, at_01CCD4), 0x024050);
+    seq::resume_behind(jsr_l(0x02404A, at_01CCD4), 0x024050);
 }
 
 // Picture A: its map's top-left cell, all its tiles from tile 1 and its
@@ -105,13 +101,12 @@ void func_024058(void) {
     if (jsr_l(0x024074, at_01C79C)) return;
     move<W>(Imm(kFadeFrames), AbsW(ram::kPaletteFadeCounter));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase2));
-    inline_call(jsr_l(0x024084, at_01CCD4), 0x02408A);
+    seq::resume_behind(jsr_l(0x024084, at_01CCD4), 0x02408A);
 }
 
 // Picture B's tiles behind picture A's; no palette.
 void func_024092(void) {
-    lea(AbsL(rom::kStartupPictureB), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kStartupPictureB);
     lea(AbsL(rom::kStartupPictureB + 8), An(2));
     {
         Span span;
@@ -122,7 +117,7 @@ void func_024092(void) {
         moveq(0, Dn(5));
     }
     if (jsr_l(0x0240AC, at_01C79C)) return;
-    inline_call(jsr_l(0x0240B2, at_01CCD4), 0x0240B8);
+    seq::resume_behind(jsr_l(0x0240B2, at_01CCD4), 0x0240B8);
 }
 
 // 40 by 28 blank cells; the cadence starts now.
@@ -220,11 +215,11 @@ void func_0241C8(void) {
 }
 
 // Screen 2: black at once, no fade-out.
-void func_0241E8(void) { inline_call(jsr_l(0x0241E8, at_01C50E), 0x0241EE); }
+void func_0241E8(void) { seq::resume_behind(jsr_l(0x0241E8, at_01C50E), 0x0241EE); }
 
 void func_024200(void) {
     if (jsr_l(0x024200, at_01C650)) return;
-    inline_call(bsr_w(0x024206, at_01CCD4), 0x02420A);
+    seq::resume_behind(bsr_w(0x024206, at_01CCD4), 0x02420A);
 }
 
 // Picture C whole, its tiles from tile 1 and its palette.
@@ -247,7 +242,7 @@ void func_024212(void) {
         moveq(15, Dn(5));
     }
     if (jsr_l(0x02422E, at_01C79C)) return;
-    inline_call(jsr_l(0x024234, at_01CCD4), 0x02423A);
+    seq::resume_behind(jsr_l(0x024234, at_01CCD4), 0x02423A);
 }
 
 void func_024242(void) {

@@ -14,6 +14,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -30,10 +31,6 @@ constexpr uint16_t kLeastRounds = 60;  // frames before Start or the text's end 
 constexpr uint8_t kPageClear = 0x0C;
 constexpr uint8_t kNewLine = 0x0D;
 constexpr uint8_t kSpace = ' ';
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // A team's name into the word text at A1, with a space and its suffix: "AT"
 // for 1, else the two characters of DIVU #10 of the whole of D0 (its high
@@ -131,7 +128,7 @@ void func_0245F0(void) {
     clr<W>(AbsW(ram::kTextBoxPace));
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kTextBoxTimer));
     subi<W>(30, AbsW(ram::kTextBoxTimer));
-    inline_call(bsr_w(0x02464E, at_01CCD4), 0x024652);
+    seq::resume_behind(bsr_w(0x02464E, at_01CCD4), 0x024652);
 }
 
 // The border, the sound, and both scripts 30 frames from now.
@@ -147,7 +144,7 @@ void func_02465A(void) {
     move<W>(Imm(kScriptDelay), Dn(0));
     if (jsr_l(0x024672, at_0239BC)) return;
     move<W>(Imm(1), AbsW(ram::kScriptMode));
-    inline_call(bsr_w(0x02467E, at_01CCD4), 0x024682);
+    seq::resume_behind(bsr_w(0x02467E, at_01CCD4), 0x024682);
 }
 
 // The run loop: a box step, a script step and a frame each round; from the

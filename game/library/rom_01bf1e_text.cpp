@@ -201,8 +201,7 @@ void func_01CB30(void) {
     move<W>(Dn(0), PreDec(7));
     move<W>(AbsW(ram::kCursorAttribute), Dn(2));
     add<W>(AbsW(ram::kFrameTileBase), Dn(2));
-    lea(AbsL(rom::kBorderTiles), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kBorderTiles);
     addq<L>(4, An(1));
     clr<W>(Dn(4));
     if (bsr_w(0x01CB58, at_01CB7E)) return;

@@ -7,6 +7,7 @@
 // in an inline text call that returns behind its record into the next.
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
@@ -17,13 +18,6 @@ namespace {
 constexpr uint16_t kPauseFrames = 0xFF88;  // -120: negative for exactly 120 frames
 constexpr int16_t kNameCentre = 21;        // the name column is 21 - length / 2
 
-// An inline text call that ends a piece: the callee returns behind its
-// record, into the next piece.
-void ends_in_inline_text(uint32_t site, const Target &target) {
-    if (bsr_w(site, target)) return;
-    recomp_illegal(site + 4, m68k_read16(site + 4));
-}
-
 // Box of the menu's own size, then the first inline text.
 void menu_box(uint32_t site) {
     moveq(2, Dn(0));
@@ -31,7 +25,7 @@ void menu_box(uint32_t site) {
     moveq(2, Dn(1));
     add<W>(AbsW(ram::kMenuRows), Dn(1));
     if (bsr_w(site + 12, at_01CB30)) return;
-    ends_in_inline_text(site + 16, at_01CCD4);
+    seq::end_with_inline_bsr(site + 16, at_01CCD4);
 }
 
 // The team's name in the middle of the box, then the second inline text;
@@ -45,7 +39,7 @@ void team_name(uint32_t site, const Target &name_at) {
     addi<W>(kNameCentre, Dn(0));
     move<W>(Dn(0), AbsW(ram::kCursorColumn));
     if (bsr_w(site + 24, at_01CCFA)) return;
-    ends_in_inline_text(site + 28, at_01CCD4);
+    seq::end_with_inline_bsr(site + 28, at_01CCD4);
 }
 
 // 120 frames from now, whatever the counter held; only the vertical blank
@@ -99,7 +93,7 @@ void func_015C9E(void) {
     moveq(1, Dn(1));
     if (bsr_w(0x015CA8, at_01CE5A)) return;
     if (bsr_w(0x015CAC, at_01CCFA)) return;
-    ends_in_inline_text(0x015CB0, at_01CCE8);
+    seq::end_with_inline_bsr(0x015CB0, at_01CCE8);
 }
 
 }  // extern "C"

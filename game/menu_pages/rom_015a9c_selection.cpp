@@ -7,6 +7,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
@@ -23,11 +24,6 @@ constexpr uint16_t kFixedX = 262, kFixedY = 198;
 
 uint32_t first(uint32_t field) { return ram::kFirstSelection + field; }
 uint32_t second(uint32_t field) { return ram::kSecondSelection + field; }
-
-void ends_in_inline_text(uint32_t site) {
-    if (bsr_w(site, at_01CCD4)) return;
-    recomp_illegal(site + 4, m68k_read16(site + 4));
-}
 
 // 23 rows of 40 blank cells from the text cursor down.
 bool clear_panel(uint32_t site) {
@@ -58,10 +54,10 @@ bool slot_name(uint32_t site, uint16_t first_index) {
 extern "C" {
 
 // Slots 0-2.
-void func_0161D4(void) { ends_in_inline_text(0x0161D4); }
+void func_0161D4(void) { seq::end_with_inline_bsr(0x0161D4, at_01CCD4); }
 void func_0161E0(void) {
     if (clear_panel(0x0161E0)) return;
-    ends_in_inline_text(0x0161EC);
+    seq::end_with_inline_bsr(0x0161EC, at_01CCD4);
 }
 void func_016218(void) {
     if (slot_name(0x016218, 1)) return;
@@ -71,7 +67,7 @@ void func_016218(void) {
 // Slots 3-5.
 void func_016238(void) {
     if (clear_panel(0x016238)) return;
-    ends_in_inline_text(0x016244);
+    seq::end_with_inline_bsr(0x016244, at_01CCD4);
 }
 void func_016266(void) {
     if (slot_name(0x016266, 4)) return;
@@ -162,10 +158,10 @@ void func_01636A(void) {
 }
 
 // The page clear between two inline texts; D0-D2 are left as the fill took them.
-void func_016374(void) { ends_in_inline_text(0x016374); }
+void func_016374(void) { seq::end_with_inline_bsr(0x016374, at_01CCD4); }
 void func_016380(void) {
     if (clear_panel(0x016380)) return;
-    ends_in_inline_text(0x01638C);
+    seq::end_with_inline_bsr(0x01638C, at_01CCD4);
 }
 void func_016398(void) { rts(); }
 

@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
@@ -21,21 +22,11 @@ constexpr uint16_t kPlaneBShift = 0xFEC0;  // -320: plane B one screen to the le
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr int16_t kPictureIndex = 8;  // team data: picture and field index
 
-// A call with inline bytes behind it that ends a piece.
-void ends_in_inline_jsr(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
-void ends_in_inline_bsr(uint32_t site, const Target &target) {
-    if (bsr_w(site, target)) return;
-    recomp_illegal(site + 4, m68k_read16(site + 4));
-}
-
 // A tile-base word takes D4, then the set at tiles loads behind it.
 void tile_set(uint32_t site, uint32_t base, uint32_t tiles) {
     move<W>(Dn(4), AbsW(base));
     lea(AbsL(tiles), An(2));
-    ends_in_inline_jsr(site + 10, at_01C820);
+    seq::end_with_inline_jsr(site + 10, at_01C820);
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ void func_015E7E(void) {
     } while (bne());
     if (bsr_w(0x015E9E, at_01BF70)) return;
     if (bsr_w(0x015EA2, at_01B4B8)) return;
-    ends_in_inline_bsr(0x015EA6, at_01C50E);
+    seq::end_with_inline_bsr(0x015EA6, at_01C50E);
 }
 
 // Both vertical scrolls 0, plane B shifted by a screen in the first line.
@@ -73,7 +64,7 @@ void func_015EBC(void) {
     if (jsr_l(0x015EEC, at_01CAD8)) return;
     move<W>(Imm(kPlaneBShift), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
-    ends_in_inline_jsr(0x015EFC, at_01CCD4);
+    seq::end_with_inline_jsr(0x015EFC, at_01CCD4);
 }
 
 // One cell of the empty picture with palette line 0; the loads start at tile 1.
@@ -90,7 +81,7 @@ void func_015F0A(void) {
     moveq(1, Dn(5));
     if (jsr_l(0x015F2A, at_01C79C)) return;
     move<W>(Imm(1), Dn(4));
-    ends_in_inline_jsr(0x015F34, at_01CCD4);
+    seq::end_with_inline_jsr(0x015F34, at_01CCD4);
 }
 
 // The background, whole, with palette lines 1-3 from its first 96 bytes.
@@ -98,8 +89,7 @@ void func_015F42(void) {
     lea(AbsL(rom::kMenuBackground), An(0));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, -32), An(0));
-    lea(AbsL(rom::kMenuBackground), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kMenuBackground);
     lea(AbsL(rom::kMenuBackground + 8), An(2));
     clr<W>(Dn(0));
     clr<W>(Dn(1));
@@ -107,13 +97,12 @@ void func_015F42(void) {
     move<W>(Disp(1, 2), Dn(3));
     move<W>(Imm(14), Dn(5));
     if (jsr_l(0x015F6C, at_01C79C)) return;
-    ends_in_inline_jsr(0x015F72, at_01CCD4);
+    seq::end_with_inline_jsr(0x015F72, at_01CCD4);
 }
 
 // The band's top-left 28 x 4 cells, no palette line; then the frame tiles.
 void func_015F80(void) {
-    lea(AbsL(rom::kSlotBand), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kSlotBand);
     lea(AbsL(rom::kSlotBand + 8), An(2));
     clr<W>(Dn(0));
     clr<W>(Dn(1));
@@ -133,7 +122,7 @@ void func_016004(void) {
     move<W>(Dn(4), AbsW(ram::kSelectionSpriteBase));
     lea(AbsL(rom::kWindowTiles), An(2));
     if (bsr_w(0x01600E, at_01C82C)) return;
-    ends_in_inline_jsr(0x016012, at_01CCD4);
+    seq::end_with_inline_jsr(0x016012, at_01CCD4);
 }
 
 // The page's 40 x 28 cells blank.
@@ -142,7 +131,7 @@ void func_016020(void) {
     moveq(28, Dn(1));
     move<W>(Imm(kBlankTile), Dn(2));
     if (bsr_w(0x016028, at_01CAF2)) return;
-    ends_in_inline_bsr(0x01602C, at_01CCD4);
+    seq::end_with_inline_bsr(0x01602C, at_01CCD4);
 }
 
 // The name strip of the menu pad's team, the page's texts and its list

@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -24,12 +25,6 @@ constexpr uint8_t kForwardStep = 9;    // a whole 8-pixel step of a forward bar
 constexpr uint8_t kForwardRest = 1;    // 1..8: the forward bar's last part
 constexpr uint8_t kBackwardRest = 10;  // 10..17: the backward bar's first part
 constexpr uint8_t kBackwardStep = 18;  // a whole 8-pixel step of a backward bar
-
-// An inline text: the call returns behind its record; a callee that left the
-// return address as it was has the code continue at the record itself.
-void inline_text(bool taken_over, uint32_t record) {
-    if (!taken_over) fall_to(to(record, nullptr));
-}
 
 }  // namespace
 
@@ -57,7 +52,7 @@ void func_01654E(void) {
     move<W>(AbsW(ram::kTeamNumberSide1), Dn(0));
     tst<W>(AbsW(ram::kDriveLog));  // bit 15 of the first entry: the second side had the ball
     if (!bpl()) move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
-    inline_text(bsr_w(0x01658A, at_01CCD4), 0x01658E);
+    seq::resume_behind(bsr_w(0x01658A, at_01CCD4), 0x01658E);
 }
 
 // The team's picture: its name strip, map rows 6 and 7, in palette line 3.
@@ -94,7 +89,7 @@ void func_016598(void) {
         moveq(8, Dn(5));
     }
     if (jsr_l(0x0165D0, at_01C79C)) return;
-    inline_text(bsr_w(0x0165D6, at_01CCD4), 0x0165DA);
+    seq::resume_behind(bsr_w(0x0165D6, at_01CCD4), 0x0165DA);
 }
 
 // The tally: plays and yards per kind and in total, four slots on the stack
@@ -144,7 +139,7 @@ void func_0165EE(void) {
         if (jsr_l(0x016658, at_01CE5A)) return;
         if (jsr_l(0x01665E, at_01480E)) return;
     } while (dbf(Dn(3)));
-    inline_text(bsr_w(0x016668, at_01CCD4), 0x01666C);
+    seq::resume_behind(bsr_w(0x016668, at_01CCD4), 0x01666C);
 }
 
 // The drive time as minutes and seconds.
@@ -152,7 +147,7 @@ void func_016684(void) {
     move<W>(AbsW(ram::kSeconds), Dn(0));
     if (jsr_l(0x016688, at_01CD94)) return;
     if (jsr_l(0x01668E, at_01480E)) return;
-    inline_text(bsr_w(0x016694, at_01CCD4), 0x016698);
+    seq::resume_behind(bsr_w(0x016694, at_01CCD4), 0x016698);
 }
 
 // Drive log page: the field strip, the newest six plays, the band aligned
@@ -270,7 +265,7 @@ void func_0167F0(void) {
     do {
         move<L>(Dn(0), PostInc(0));
     } while (dbf(Dn(1)));
-    inline_text(bsr_w(0x016800, at_01CCD4), 0x016804);
+    seq::resume_behind(bsr_w(0x016800, at_01CCD4), 0x016804);
 }
 
 // The six rows cleared; D6 = the rows to draw.
@@ -296,7 +291,7 @@ void func_016828(void) {
         adda<W>(Dn(5), An(4));
         adda<W>(Dn(5), An(4));
     }
-    inline_text(bsr_w(0x016830, at_01CCD4), 0x016834);
+    seq::resume_behind(bsr_w(0x016830, at_01CCD4), 0x016834);
 }
 
 // The row loop tests first.
@@ -313,7 +308,7 @@ void func_016840(void) {
     ext<W>(Dn(0));
     if (bsr_w(0x016858, at_01CE12)) return;
     if (bsr_w(0x01685C, at_01CCFA)) return;
-    inline_text(bsr_w(0x016860, at_01CCD4), 0x016864);
+    seq::resume_behind(bsr_w(0x016860, at_01CCD4), 0x016864);
 }
 
 // The row's bar: its row's scroll word moves to the previous position (16/5
@@ -393,7 +388,7 @@ void func_0168E8(void) {
     addq<W>(2, An(4));
     if (dbcc_to(kF, Dn(6), at_016840)) return;
     movem_to<L>(kD0 | kD1 | kA1, PreDec(7));
-    inline_text(bsr_w(0x0168F2, at_01CCD4), 0x0168F6);
+    seq::resume_behind(bsr_w(0x0168F2, at_01CCD4), 0x0168F6);
 }
 
 // The scroll mark: bit 1 later plays below, bit 0 earlier plays above.

@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -21,12 +22,6 @@ constexpr uint16_t kScreenColumns = 40;
 constexpr uint16_t kFirstValueColumn = 23;
 constexpr uint16_t kSecondValueColumn = 35;
 constexpr int16_t kRecordDistance = 104;  // from the first team_record to the second
-
-// A call whose callee returns behind the data that follows it; a callee
-// that left the return address as it was has the code continue at the data.
-void inline_call(bool taken_over, uint32_t data) {
-    if (!taken_over) fall_to(to(data, nullptr));
-}
 
 // The team's picture_resource R in A0, A1 = R, R + 8 pushed, A2 the empty
 // descriptor; then A0 = the palette data less palette_back (the line the
@@ -93,7 +88,7 @@ void func_0169AC(void) {
     }
     lea(Disp(0, -32), An(0));
     if (jsr_l(0x0169D0, at_01C79C)) return;
-    inline_call(bsr_w(0x0169D6, at_01CCD4), 0x0169DA);
+    seq::resume_behind(bsr_w(0x0169D6, at_01CCD4), 0x0169DA);
 }
 
 // The second team's strip, centred on the cursor and then moved left at
@@ -114,7 +109,7 @@ void func_0169E2(void) {
     move<W>(AbsW(ram::kCursorColumn), Dn(7));
     if (jsr_l(0x016A40, at_01C79C)) return;
     movea<L>(PostInc(7), An(2));
-    inline_call(bsr_w(0x016A48, at_01C820), 0x016A4C);
+    seq::resume_behind(bsr_w(0x016A48, at_01C820), 0x016A4C);
 }
 
 // The first team's strip in palette line 2, left of the second with one
@@ -138,7 +133,7 @@ void func_016A60(void) {
     }
     if (jsr_l(0x016ABA, at_01C79C)) return;
     movea<L>(PostInc(7), An(2));
-    inline_call(bsr_w(0x016AC2, at_01C820), 0x016AC6);
+    seq::resume_behind(bsr_w(0x016AC2, at_01C820), 0x016AC6);
 }
 
 // Team comparison table: every row's label, then its value for the first

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -25,9 +26,7 @@ constexpr int16_t kBeyondGoal = 536;  // 17 yards past the goal line at +400
 // The inline append behind the call at site: its record stands at site + 4.
 // When the append came back to the record itself the 68000 would run on
 // into it.
-void inline_text(uint32_t site) {
-    if (!bsr_w(site, at_01CEC4)) fall_to(to(site + 4, nullptr));
-}
+void inline_text(uint32_t site) { seq::resume_behind(bsr_w(site, at_01CEC4), site + 4); }
 
 // The decimal text of D0.w; D0 is left as it was. True when the routine
 // must return at once.

@@ -13,6 +13,7 @@
 // two-minute warning).
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -37,13 +38,6 @@ constexpr int8_t kDelayDistance = -5;    // yards against the side in possession
 constexpr uint16_t kTimeOutBannerKind = 2;
 constexpr uint16_t kTimeOutBannerParameter = 6;
 constexpr uint16_t kTimeOutBannerTime = 90;
-
-// A call whose inline block the callee steps over. Taken over means the
-// code behind the block has run; otherwise the callee came back to the
-// block itself and the 68000 would run on into it.
-void inline_block_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 // The stoppage reset, and the next play laid out again when it found the
 // between-play phase marked. site: the BSR of the reset. True when the
@@ -144,7 +138,7 @@ void func_01A400(void) {
     move<W>(Imm(kTimeOutBannerTime), AbsW(ram::kBannerTime));
     lea(AbsW(ram::kBannerText), An(3));
     move<W>(Imm(2), Ind(3));  // an empty text
-    inline_block_call(bsr_w(0x01A444, at_01CEC4), 0x01A448);
+    seq::resume_behind(bsr_w(0x01A444, at_01CEC4), 0x01A448);
 }
 
 // The clock watcher of the pre-snap phase.
@@ -196,7 +190,7 @@ warning:
     if (stoppage_reset_sequence(0x01A526)) return;
     move<W>(Imm(kBreakSignals), Dn(0));
     if (bsr_w(0x01A54E, at_01BA50)) return;
-    inline_block_call(jsr_l(0x01A552, at_022518), 0x01A558);
+    seq::resume_behind(jsr_l(0x01A552, at_022518), 0x01A558);
 }
 
 // The two-minute warning, once per half.
@@ -215,7 +209,7 @@ void func_01A614(void) {
     if (jsr_l(0x01A658, at_01C128)) return;
     move<W>(Imm(kBreakSignals), Dn(0));
     if (bsr_w(0x01A662, at_01BA50)) return;
-    inline_block_call(jsr_l(0x01A666, at_022518), 0x01A66C);
+    seq::resume_behind(jsr_l(0x01A666, at_022518), 0x01A66C);
 }
 
 // The delay-of-game penalty: five yards and the play clock reset.
@@ -230,7 +224,7 @@ void func_01A68E(void) {
     if (stoppage_reset_sequence(0x01A6AC)) return;
     move<W>(Imm(kDelaySignals), Dn(0));
     if (bsr_w(0x01A6C2, at_01BA50)) return;
-    inline_block_call(jsr_l(0x01A6C6, at_1EC198), 0x01A6CC);
+    seq::resume_behind(jsr_l(0x01A6C6, at_1EC198), 0x01A6CC);
 }
 
 // Behind the delay-of-game banner.

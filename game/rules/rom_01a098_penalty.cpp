@@ -9,6 +9,7 @@
 // and ends the pre-snap phase.
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -25,10 +26,6 @@ constexpr uint16_t kPlayClockAfterFoul = 40;
 constexpr int8_t kFoulYards = 5;
 constexpr int16_t kKickoffNoYards = 320;  // a kickoff spot from here on moves no more
 constexpr uint16_t kFoulSignals = 74;
-
-void inline_block_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 }  // namespace
 
@@ -64,7 +61,7 @@ void func_01A718(void) {
     }
     move<W>(Imm(kFoulSignals), Dn(0));
     if (bsr_w(0x01A77A, at_01BA50)) return;
-    inline_block_call(jsr_l(0x01A780, at_022518), 0x01A786);
+    seq::resume_behind(jsr_l(0x01A780, at_022518), 0x01A786);
 }
 
 // D0.w yards (positive toward +400) enforced from the spot D1.w.

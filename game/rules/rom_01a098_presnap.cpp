@@ -9,6 +9,7 @@
 // scans tell the readiness test who is still busy.
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -193,9 +194,7 @@ void func_01A1D6(void) {
     {
         Span span;
         move<W>(Dn(1), Dn(6));
-        lsl<W>(Imm(7), Dn(1));
-        lea(AbsW(ram::kFieldObjects), An(3));
-        adda<W>(Dn(1), An(3));
+        seq::object_record(1, 3);
     }
     bclr(Imm(2), Disp(3, kHeld));
     if (!beq()) {

@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -22,12 +23,6 @@ constexpr uint16_t kScoreBannerTime = 140;
 constexpr uint16_t kScoreBannerKind = 2;
 constexpr uint16_t kScoreBannerParameter = 6;
 
-// A call whose inline record the callee steps over; when it came back to
-// the record itself the 68000 would run on into it.
-void inline_block_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
-
 // A team's line: name and label, then the points of team_record record as
 // digits and the alignment record behind the call at site + 16.
 void team_line(uint32_t number, uint32_t record, uint32_t site, bool short_call) {
@@ -38,7 +33,7 @@ void team_line(uint32_t number, uint32_t record, uint32_t site, bool short_call)
     if (bsr_w(after + 4, at_01B796)) return;
     if (bsr_w(after + 8, at_01CE12)) return;
     if (bsr_w(after + 12, at_01CBAE)) return;
-    inline_block_call(bsr_w(after + 16, at_01CEC4), after + 20);
+    seq::resume_behind(bsr_w(after + 16, at_01CEC4), after + 20);
 }
 
 }  // namespace
@@ -58,7 +53,7 @@ void func_01B7C4(void) {
 void func_01B7D8(void) {
     lea(AbsW(ram::kBannerText), An(3));
     move<W>(Imm(2), Ind(3));
-    inline_block_call(bsr_w(0x01B7E0, at_01CEC4), 0x01B7E4);
+    seq::resume_behind(bsr_w(0x01B7E0, at_01CEC4), 0x01B7E4);
 }
 
 // The second team's line.
@@ -68,7 +63,7 @@ void func_01B7EA(void) { team_line(ram::kTeamNumberSide2, ram::kTeamRecordSide2,
 void func_01B808(void) {
     if (bsr_w(0x01B808, at_01B88C)) return;
     if (bsr_w(0x01B80C, at_01CEDE)) return;
-    inline_block_call(bsr_w(0x01B810, at_01CEC4), 0x01B814);
+    seq::resume_behind(bsr_w(0x01B810, at_01CEC4), 0x01B814);
 }
 
 // The first team's line.
@@ -106,7 +101,7 @@ void func_01B84C(void) {
         return bra_to(at_01CEDE);
     }
     // The return behind the fixed label has no routine of its own.
-    inline_block_call(bsr_w(0x01B880, at_01CEC4), 0x01B884);
+    seq::resume_behind(bsr_w(0x01B880, at_01CEC4), 0x01B884);
 }
 
 // The last text byte of the record at A3 (before an odd end's zero pad)

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -25,13 +26,6 @@ constexpr uint16_t kNumberTiles = 0x07F3;
 constexpr uint16_t kSeparatorWords = 32;
 constexpr uint16_t kSeparatorTile = 8;  // above the clock's first tile
 constexpr uint16_t kScrollReset = 0x8000;
-
-// A load whose argument bytes follow its call: the callee returns behind
-// them, into the routine that begins there.
-void ends_in_inline_call(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
 
 // Byte +8 of each of count records from first, size bytes apart, back to $FF.
 void unmark(uint32_t first, uint16_t count, uint16_t size) {
@@ -63,7 +57,7 @@ void func_010BE8(void) {
     move<W>(Dn(4), AbsW(ram::kLargeFontTiles));
     move<W>(Dn(4), AbsW(ram::kLargeTextTileBase));
     lea(AbsL(rom::kLargeFontGraphics), An(2));
-    ends_in_inline_call(0x010C30, at_01C820);
+    seq::end_with_inline_jsr(0x010C30, at_01C820);
 }
 
 // Behind the load's block: the display records and the clock's tiles.
@@ -120,7 +114,7 @@ void func_011012(void) {
     move<W>(AbsW(ram::kLargeFontTiles), Dn(4));
     move<W>(Dn(4), AbsW(ram::kLargeTextTileBase));
     lea(AbsL(rom::kLargeFontGraphics), An(2));
-    ends_in_inline_call(0x01103E, at_01C820);
+    seq::end_with_inline_jsr(0x01103E, at_01C820);
 }
 
 // Behind the load's block: the scene's layout and palettes, every display

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -38,16 +39,10 @@ struct Block {
     const Target *no_icon, *number;
 };
 
-void ends_in_inline_call(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
-
 // A1, A2, D4 and D5 for a window of the panel sheet.
 void sheet(bool with_map = true) {
     if (with_map) {
-        lea(AbsL(rom::kPanelSheet), An(1));
-        adda<L>(Disp(1, 4), An(1));
+        seq::resource_map(rom::kPanelSheet);
     }
     lea(AbsW(rom::kNoTiles), An(2));
     move<W>(AbsW(ram::kPanelTileBase), Dn(4));
@@ -66,8 +61,7 @@ void window(int8_t column, int8_t row, int8_t width, int8_t height) {
 // the side (1 with the ball).
 void count_icon(const Block &b) {
     add<W>(Dn(6), AbsW(ram::kCursorRow));
-    lea(AbsL(rom::kPanelSheet), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kPanelSheet);
     lea(AbsW(rom::kNoTiles), An(2));
     move<W>(AbsW(b.count), Dn(0));
     if (b_to(kEq, *b.no_icon)) return;
@@ -98,7 +92,7 @@ void total_points(const Block &b) {
     }
     if (jsr_l(0x0117E4 + b.twin, at_01CE5A)) return;
     if (jsr_l(0x0117EA + b.twin, at_010F88)) return;
-    ends_in_inline_call(0x0117F6 + b.twin, at_01CCD4);
+    seq::end_with_inline_jsr(0x0117F6 + b.twin, at_01CCD4);
 }
 
 // The team's picture, its top 6 x 6 cells in the side's palette line; its
@@ -131,7 +125,7 @@ void team_picture(const Block &b) {
     }
     if (jsr_l(0x01184E + b.twin, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kSelectionSpriteBase));
-    ends_in_inline_call(0x011858 + b.twin, at_01CCD4);
+    seq::end_with_inline_jsr(0x011858 + b.twin, at_01CCD4);
 }
 
 // The picture's lower strip over its whole width, the marker of the side
@@ -160,7 +154,7 @@ void strip_and_marker(const Block &b) {
     move<W>(AbsW(ram::kSelectionSpriteBase), Dn(4));
     move<W>(PostInc(7), Dn(0));
     if (b_to(kEq, *b.after)) return;
-    ends_in_inline_call(0x0118CE + b.twin, at_01CCD4);
+    seq::end_with_inline_jsr(0x0118CE + b.twin, at_01CCD4);
 }
 
 // The suffix: value 1 the two letters of the next text, any other a number.
@@ -168,7 +162,7 @@ void suffix(const Block &b) {
     add<W>(Dn(6), AbsW(ram::kCursorRow));
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, *b.number)) return;
-    ends_in_inline_call(0x0118E8 + b.twin, at_01CCD4);
+    seq::end_with_inline_jsr(0x0118E8 + b.twin, at_01CCD4);
 }
 
 void suffix_number(const Block &b) {
@@ -186,7 +180,7 @@ extern const Block kSecondBlock;
 extern "C" {
 
 void func_011784(void) { count_icon(kFirstBlock); }
-void func_0117C2(void) { ends_in_inline_call(0x0117C2, at_01CCD4); }
+void func_0117C2(void) { seq::end_with_inline_jsr(0x0117C2, at_01CCD4); }
 void func_0117D0(void) { total_points(kFirstBlock); }
 void func_011804(void) { team_picture(kFirstBlock); }
 void func_011866(void) { strip_and_marker(kFirstBlock); }
@@ -197,11 +191,11 @@ void func_0118F6(void) { suffix_number(kFirstBlock); }
 // From the first block to the second: the other side's row offset.
 void func_011906(void) {
     eori<W>(kBlockRows, Dn(6));
-    ends_in_inline_call(0x01190A, at_01CCD4);
+    seq::end_with_inline_jsr(0x01190A, at_01CCD4);
 }
 
 void func_011918(void) { count_icon(kSecondBlock); }
-void func_011956(void) { ends_in_inline_call(0x011956, at_01CCD4); }
+void func_011956(void) { seq::end_with_inline_jsr(0x011956, at_01CCD4); }
 void func_011964(void) { total_points(kSecondBlock); }
 void func_011998(void) { team_picture(kSecondBlock); }
 void func_0119FA(void) { strip_and_marker(kSecondBlock); }
@@ -216,7 +210,7 @@ void func_011A9A(void) {
     lea(AbsL(rom::kWindowTiles), An(2));
     if (jsr_l(0x011AA4, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kEntryTileBase));
-    ends_in_inline_call(0x011AAE, at_01CCD4);
+    seq::end_with_inline_jsr(0x011AAE, at_01CCD4);
 }
 
 // The down: its digit, and from the second down on its picture.
@@ -241,7 +235,7 @@ void func_011ABC(void) {
     fall_to(at_011B08);
 }
 
-void func_011B08(void) { ends_in_inline_call(0x011B08, at_01CCD4); }
+void func_011B08(void) { seq::end_with_inline_jsr(0x011B08, at_01CCD4); }
 
 // The distance in whole yards, or goal to go.
 void func_011B16(void) {
@@ -264,7 +258,7 @@ void func_011B3C(void) {
     fall_to(at_011B64);
 }
 
-void func_011B64(void) { ends_in_inline_call(0x011B64, at_01CCD4); }
+void func_011B64(void) { seq::end_with_inline_jsr(0x011B64, at_01CCD4); }
 
 // The yard line: 50 at midfield down to 0 at either goal line.
 void func_011B72(void) {
@@ -276,7 +270,7 @@ void func_011B72(void) {
     moveq(2, Dn(1));
     if (jsr_l(0x011B88, at_01CE5A)) return;
     if (jsr_l(0x011B8E, at_010F88)) return;
-    ends_in_inline_call(0x011B94, at_01CCD4);
+    seq::end_with_inline_jsr(0x011B94, at_01CCD4);
 }
 
 // The half of the field the ball lies in.
@@ -291,7 +285,7 @@ void func_011BA2(void) {
 
 void func_011BCE(void) {
     if (jsr_l(0x011BCE, at_01C79C)) return;
-    ends_in_inline_call(0x011BD4, at_01CCD4);
+    seq::end_with_inline_jsr(0x011BD4, at_01CCD4);
 }
 
 // The period as a digit, from the fifth on its picture.
@@ -309,7 +303,7 @@ void func_011BE2(void) {
         sheet();
         if (jsr_l(0x011C24, at_01C79C)) return;
     }
-    ends_in_inline_call(0x011C2A, at_01CCD4);
+    seq::end_with_inline_jsr(0x011C2A, at_01CCD4);
 }
 
 // The closing picture, the fade in, both records' entries, and both clocks

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -26,11 +27,6 @@ constexpr uint16_t kBracketRounds = 18;
 constexpr uint16_t kExtraPeriod = 4;
 constexpr uint16_t kBlockRows = 14;
 constexpr uint8_t kDigitZero = '0';
-
-void ends_in_inline_call(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void func_010EA4(void) {
             if (b_to(kCc, at_010F1C)) return;
         }
     }
-    ends_in_inline_call(0x010ECE, at_01CCD4);
+    seq::end_with_inline_jsr(0x010ECE, at_01CCD4);
 }
 
 // The period clock as minutes and seconds, the seconds always two digits.
@@ -74,7 +70,7 @@ void func_010EDC(void) {
     fall_to(at_010F1C);
 }
 
-void func_010F1C(void) { ends_in_inline_call(0x010F1C, at_01CCD4); }
+void func_010F1C(void) { seq::end_with_inline_jsr(0x010F1C, at_01CCD4); }
 
 // The countdown, the period logic, the two sides' steps and the sprites.
 void func_010F2A(void) {
@@ -115,7 +111,7 @@ void func_011666(void) {
     }
     if (jsr_l(0x011682, at_01BF70)) return;
     if (jsr_l(0x011688, at_01B4B8)) return;
-    ends_in_inline_call(0x011694, at_01C50E);
+    seq::end_with_inline_jsr(0x011694, at_01C50E);
 }
 
 // Both planes' scrolls, then the first text.
@@ -130,7 +126,7 @@ void func_0116AC(void) {
     if (jsr_l(0x0116D8, at_01CAD8)) return;
     move<W>(Imm(kPlaneBScroll), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
-    ends_in_inline_call(0x0116E8, at_01CCD4);
+    seq::end_with_inline_jsr(0x0116E8, at_01CCD4);
 }
 
 // The screen cleared.
@@ -140,7 +136,7 @@ void func_0116F6(void) {
     move<W>(Imm(kBlankCell), Dn(2));
     if (jsr_l(0x011702, at_01CAF2)) return;
     move<W>(AbsW(ram::kLargeFontTiles), Dn(4));
-    ends_in_inline_call(0x01170C, at_01CCD4);
+    seq::end_with_inline_jsr(0x01170C, at_01CCD4);
 }
 
 // The background, then the large digits' and the font's tiles behind it.
@@ -164,7 +160,7 @@ void func_01171A(void) {
     if (jsr_l(0x01174A, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     lea(AbsL(rom::kFontTiles), An(2));
-    ends_in_inline_call(0x011758, at_01C820);
+    seq::end_with_inline_jsr(0x011758, at_01C820);
 }
 
 // The row offset of the team blocks: the side with the ball 14 rows down.
@@ -172,7 +168,7 @@ void func_011766(void) {
     moveq(0, Dn(6));
     btst(Imm(1), AbsW(ram::kGameState));
     if (beq()) move<W>(Imm(kBlockRows), Dn(6));
-    ends_in_inline_call(0x011776, at_01CCD4);
+    seq::end_with_inline_jsr(0x011776, at_01CCD4);
 }
 
 }  // extern "C"

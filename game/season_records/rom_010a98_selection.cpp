@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -38,11 +39,6 @@ bool is_second_record(int an) {
     return beq();
 }
 
-void ends_in_inline_call(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
-
 }  // namespace
 
 extern "C" {
@@ -67,14 +63,14 @@ void func_010CE4(void) {
 void func_010CF0(void) {
     movea<L>(Disp(4, ram::kSelectionList), An(3));
     move<W>(AbsW(ram::kEntryTileBase), Dn(4));
-    ends_in_inline_call(0x010CF8, at_01CCD4);
+    seq::end_with_inline_jsr(0x010CF8, at_01CCD4);
 }
 
 void func_010D06(void) {
     btst(Imm(3), AbsW(ram::kMenuFlags));
     if (b_to(kNe, at_010D80)) return;
     movem_to<L>(kPairSaved, PreDec(7));
-    ends_in_inline_call(0x010D14, at_01CCD4);
+    seq::end_with_inline_jsr(0x010D14, at_01CCD4);
 }
 
 void func_010D22(void) {

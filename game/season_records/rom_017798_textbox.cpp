@@ -3,18 +3,10 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
-
-namespace {
-
-void ends_in_inline_text(uint32_t site) {
-    if (bsr_w(site, at_01CCD4)) return;
-    recomp_illegal(site + 4, m68k_read16(site + 4));
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -30,14 +22,14 @@ void func_0178B2(void) {
     move<L>(Imm(rom::kNoTiles), AbsW(ram::kTextBoxText));
     move<W>(Imm(15), AbsW(ram::kTextBoxPace));
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kTextBoxTimer));
-    ends_in_inline_text(0x0178EE);
+    seq::end_with_inline_bsr(0x0178EE, at_01CCD4);
 }
 
 void func_0178FA(void) {
     moveq(30, Dn(0));
     moveq(8, Dn(1));
     if (jsr_l(0x0178FE, at_01CB30)) return;
-    ends_in_inline_text(0x017904);
+    seq::end_with_inline_bsr(0x017904, at_01CCD4);
 }
 
 // The copy's typing: the fixed text, the second team's, the first team's,

@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -31,11 +32,6 @@ constexpr uint16_t kBlankCell = 0x07FF;
 constexpr uint16_t kFadeFrames = 24;
 constexpr int32_t kFrameBytes = 12;  // two records of column, row, team
 constexpr uint16_t kSavedStep = 2;   // battery copy: a slot every other address
-
-void ends_in_inline_call(uint32_t site, const Target &target) {
-    if (jsr_l(site, target)) return;
-    recomp_illegal(site + 6, m68k_read16(site + 6));
-}
 
 // One display exchange: the slot under test (D0) against two slots; when
 // it equals neither, the moves from the slots and their saved copies.
@@ -69,7 +65,7 @@ void highlight_blank(int frame, const Target &skip, uint32_t fill_site, uint32_t
     if (bsr_w(fill_site, at_01CAF2)) return;
     move<W>(Disp(7, 2 * frame), AbsW(ram::kCursorColumn));
     move<W>(Disp(7, 2 * frame + 2), AbsW(ram::kCursorRow));
-    ends_in_inline_call(text_site, at_01CCD4);
+    seq::end_with_inline_jsr(text_site, at_01CCD4);
 }
 
 // The strip of the highlighted team's picture (map rows 6 and 7), centred,
@@ -136,7 +132,7 @@ void func_019AFE(void) {
     if (b_to(kCc, at_01B672)) return;
     move<W>(Imm(kScreenSound), PreDec(7));
     if (bsr_w(0x019B1E, at_01C154)) return;
-    ends_in_inline_call(0x019B22, at_01C50E);
+    seq::end_with_inline_jsr(0x019B22, at_01C50E);
 }
 
 // Behind the layout words: VRAM cleared, both planes' first scroll words
@@ -185,7 +181,7 @@ void func_019B8E(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(15, Dn(5));
     if (jsr_l(0x019BBA, at_01C79C)) return;
-    ends_in_inline_call(0x019BC0, at_01CCD4);
+    seq::end_with_inline_jsr(0x019BC0, at_01CCD4);
 }
 
 // The plane beside the picture cleared.
@@ -194,7 +190,7 @@ void func_019BCE(void) {
     moveq(28, Dn(1));
     move<W>(Imm(kBlankCell), Dn(2));
     if (bsr_w(0x019BD8, at_01CAF2)) return;
-    ends_in_inline_call(0x019BDC, at_01CCD4);
+    seq::end_with_inline_jsr(0x019BDC, at_01CCD4);
 }
 
 // The display order of the second round's pairs.

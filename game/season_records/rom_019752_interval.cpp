@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -26,13 +27,6 @@ constexpr uint16_t kGameOver = 5;
 constexpr uint16_t kBracketRounds = 18;
 constexpr uint16_t kMenuFrames = 3600;
 constexpr uint16_t kMenuSaved = kD4 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 | kA3;
-
-// The inline text behind the call at site (BSR.W): the interpreter returns
-// behind it, into the routine that begins there.
-void ends_in_inline_text(uint32_t site) {
-    if (bsr_w(site, at_01CCD4)) return;
-    recomp_illegal(site + 4, m68k_read16(site + 4));
-}
 
 // One typed text to its end, a frame a step; true when a pad's start bit
 // cut it short (or the routine must return at once: *leave).
@@ -123,14 +117,14 @@ void func_0197BA(void) {
 void func_0197F6(void) {
     move<W>(Imm(15), AbsW(ram::kTextBoxPace));
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kTextBoxTimer));
-    ends_in_inline_text(0x019802);
+    seq::end_with_inline_bsr(0x019802, at_01CCD4);
 }
 
 void func_01980E(void) {
     moveq(30, Dn(0));
     moveq(8, Dn(1));
     if (jsr_l(0x019812, at_01CB30)) return;
-    ends_in_inline_text(0x019818);
+    seq::end_with_inline_bsr(0x019818, at_01CCD4);
 }
 
 // Before the game the texts are typed: the introduction, the second team's
@@ -159,7 +153,7 @@ void func_019822(void) {
             if (bsr_w(0x019892, at_019968)) return;
         }
     }
-    ends_in_inline_text(0x019896);
+    seq::end_with_inline_bsr(0x019896, at_01CCD4);
 }
 
 // The box's area cleared, then the wait of the period.

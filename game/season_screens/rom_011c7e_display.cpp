@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -61,10 +62,7 @@ void func_0128A8(void) {
 
 // The background picture, all of its map with its four palette lines.
 void func_0128C4(void) {
-    lea(AbsL(rom::kSeasonBackground), An(1));
-    movea<L>(An(1), An(0));
-    adda<L>(Ind(1), An(0));
-    adda<L>(Disp(1, 4), An(1));
+    seq::open_resource(rom::kSeasonBackground);
     lea(AbsL(rom::kSeasonBackground + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
@@ -77,8 +75,7 @@ void func_0128C4(void) {
 
 // The strip: the top three rows of its map, full width, no palette.
 void func_0128FE(void) {
-    lea(AbsL(rom::kHeaderBand), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kHeaderBand);
     lea(AbsL(rom::kHeaderBand + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));

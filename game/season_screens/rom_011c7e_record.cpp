@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -89,10 +90,7 @@ void func_011CB8(void) {
 
 // The page's picture, whole, with its four palette lines.
 void func_011D1A(void) {
-    lea(AbsL(rom::kRecordPagePicture), An(1));
-    movea<L>(An(1), An(0));
-    adda<L>(Ind(1), An(0));
-    adda<L>(Disp(1, 4), An(1));
+    seq::open_resource(rom::kRecordPagePicture);
     lea(AbsL(rom::kRecordPagePicture + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
@@ -112,8 +110,7 @@ void func_011D54(void) {
 
 // Rows 4 to 6 of the strip; the team picture's tiles follow.
 void func_011D70(void) {
-    lea(AbsL(rom::kHeaderBand), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kHeaderBand);
     lea(AbsL(rom::kHeaderBand + 8), An(2));
     moveq(0, Dn(0));
     moveq(4, Dn(1));

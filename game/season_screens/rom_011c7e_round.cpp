@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -48,10 +49,7 @@ bool fill_blank(uint32_t site) {
 // One piece of the fixture marker picture at the cursor, from map column
 // D0; the registers saved before the status record come back.
 void marker_piece(uint32_t site) {
-    lea(AbsL(rom::kMarkerPicture), An(1));
-    movea<L>(An(1), An(0));
-    adda<L>(Ind(1), An(0));
-    adda<L>(Disp(1, 4), An(1));
+    seq::open_resource(rom::kMarkerPicture);
     lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(1));
     moveq(5, Dn(2));

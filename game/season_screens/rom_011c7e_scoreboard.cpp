@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -68,10 +69,7 @@ void func_012A2C(void) {
 }
 
 void func_012A48(void) {
-    lea(AbsL(rom::kMenuBackground), An(1));
-    movea<L>(An(1), An(0));
-    adda<L>(Ind(1), An(0));
-    adda<L>(Disp(1, 4), An(1));
+    seq::open_resource(rom::kMenuBackground);
     lea(AbsL(rom::kMenuBackground + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));

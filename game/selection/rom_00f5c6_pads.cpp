@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -149,9 +150,7 @@ void func_00FCDE(void) {
                 move<W>(Imm(kStandTimer), AbsW(ram::kAmbientSoundTimer));
                 move<L>(An(3), PreDec(7));
                 move<W>(Ind(0), Dn(1));
-                lsl<W>(Imm(7), Dn(1));
-                lea(AbsW(ram::kFieldObjects), An(3));
-                adda<W>(Dn(1), An(3));
+                seq::object_record(1, 3);
                 clr<W>(Disp(3, 28));
                 move<B>(Imm(0xFF), Disp(3, 24));
                 moveq(kReadyAnimation, Dn(0));
@@ -187,9 +186,7 @@ void func_00FDFE(void) {
         bra();
     }
     move<W>(Disp(1, 2), Dn(0));
-    lsl<W>(Imm(7), Dn(0));
-    lea(AbsW(ram::kFieldObjects), An(1));
-    adda<W>(Dn(0), An(1));
+    seq::object_record(0, 1);
     btst(Imm(kPossessionBit), AbsW(ram::kGameState));
     if (!beq()) adda<W>(Imm(kBlockBytes), An(1));
     moveq(-kStep, Dn(0));

@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -28,10 +29,6 @@ constexpr uint32_t kSignatureBytes = 0x200001;  // battery RAM, one byte per odd
 constexpr uint16_t kNoConditionField = 3;
 constexpr uint16_t kValueChangeKeys = 0x000C;  // Left and Right
 
-void inline_call(bool taken_over, uint32_t record) {
-    if (!taken_over) fall_to(to(record, nullptr));
-}
-
 // The selected line's routine keeps the row of its line for the bar.
 void keep_row_if_selected(uint16_t offset) {
     cmpi<W>(offset, Dn(7));
@@ -48,7 +45,7 @@ void hidden(uint16_t offset) {
 // The label at column 5, printed from the record behind the call at site.
 void label(uint32_t site, uint32_t record) {
     move<W>(Imm(kLabelColumn), AbsW(ram::kCursorColumn));
-    inline_call(bsr_w(site, at_01CCD4), record);
+    seq::resume_behind(bsr_w(site, at_01CCD4), record);
 }
 
 // A list value: record D3 of the list at column 18.
@@ -85,13 +82,12 @@ void func_0153A8(void) {
 // The selection marker: the registers are kept for its end.
 void func_0153C0(void) {
     movem_to<L>(kRegisters, PreDec(7));
-    inline_call(jsr_l(0x0153C4, at_01CCD4), 0x0153CA);
+    seq::resume_behind(jsr_l(0x0153C4, at_01CCD4), 0x0153CA);
 }
 
 // The background comes back above and below the selected row's two rows.
 void func_0153D2(void) {
-    lea(AbsL(rom::kMenuBackground), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kMenuBackground);
     moveq(4, Dn(0));
     move<W>(AbsW(ram::kCursorRow), Dn(1));
     moveq(32, Dn(2));
@@ -117,13 +113,12 @@ void func_0153D2(void) {
     lea(AbsW(rom::kNoTiles), An(2));
     if (jsr_l(0x01543A, at_01C79C)) return;
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
-    inline_call(jsr_l(0x015446, at_01CCD4), 0x01544C);
+    seq::resume_behind(jsr_l(0x015446, at_01CCD4), 0x01544C);
 }
 
 // The bar in three windows; the registers of the page come back.
 void func_015454(void) {
-    lea(AbsL(rom::kMarkPicture), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kMarkPicture);
     lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(1));
     move<W>(Disp(1, 2), Dn(3));
@@ -152,7 +147,7 @@ void func_015454(void) {
 
 // The page: the lines from the row the record leaves, then the rows below
 // them emptied, then the selection marker.
-void func_0154F0(void) { inline_call(bsr_w(0x0154F0, at_01CCD4), 0x0154F4); }
+void func_0154F0(void) { seq::resume_behind(bsr_w(0x0154F0, at_01CCD4), 0x0154F4); }
 
 void func_0154FC(void) {
     if (bsr_w(0x0154FC, at_015538)) return;
@@ -187,7 +182,7 @@ void func_015538(void) {
         if (!beq()) clr<W>(AbsW(ram::kSetupMode));
     }
     move<W>(Imm(kLabelColumn), AbsW(ram::kCursorColumn));
-    inline_call(bsr_w(0x01556C, at_01CCD4), 0x015570);
+    seq::resume_behind(bsr_w(0x01556C, at_01CCD4), 0x015570);
 }
 
 void func_01557C(void) {
@@ -216,7 +211,7 @@ void func_0155A0(void) {
 }
 
 // Line end: the filler at least once and up to column 36, then two rows on.
-void func_0155A4(void) { inline_call(bsr_w(0x0155A4, at_01CCD4), 0x0155A8); }
+void func_0155A4(void) { seq::resume_behind(bsr_w(0x0155A4, at_01CCD4), 0x0155A8); }
 
 void func_0155B0(void) {
     cmpi<W>(kLineEndColumn, AbsW(ram::kCursorColumn));
@@ -277,12 +272,12 @@ void func_0155F6(void) {
 void func_015604(void) {
     cmpi<W>(kFirstPlayoff, Dn(0));
     if (b_to(kCc, at_015622)) return;
-    inline_call(bsr_w(0x01560E, at_01CCD4), 0x015612);
+    seq::resume_behind(bsr_w(0x01560E, at_01CCD4), 0x015612);
 }
 
 void func_015620(void) { return bra_to(at_0155A4); }
 
-void func_015622(void) { inline_call(bsr_w(0x015622, at_01CCD4), 0x015626); }
+void func_015622(void) { seq::resume_behind(bsr_w(0x015622, at_01CCD4), 0x015626); }
 
 void func_015636(void) { return bra_to(at_0155A4); }
 
@@ -335,12 +330,12 @@ void func_0156EA(void) {
     if (b_to(kEq, at_0155A4)) return;
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_01571A)) return;
-    inline_call(jsr_l(0x0156FA, at_01CCD4), 0x015700);
+    seq::resume_behind(jsr_l(0x0156FA, at_01CCD4), 0x015700);
 }
 
 void func_015716(void) { return bra_to(at_0155A4); }
 
-void func_01571A(void) { inline_call(bsr_w(0x01571A, at_01CCD4), 0x01571E); }
+void func_01571A(void) { seq::resume_behind(bsr_w(0x01571A, at_01CCD4), 0x01571E); }
 
 void func_015724(void) {
     moveq(2, Dn(1));

@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -29,13 +30,6 @@ constexpr uint16_t kDriftDirections = 8;
 // The hidden button sequence C A B B C A (A 0, B 1, C 2), oldest first.
 constexpr uint32_t kCodeFirstFour = 0x02000101;
 constexpr uint16_t kCodeLastTwo = 0x0200;
-
-// A call whose callee returns behind the record at record: the code behind
-// it is the next routine. A callee that returned to the record itself would
-// run the record's bytes, as the 68000 would.
-void inline_call(bool taken_over, uint32_t record) {
-    if (!taken_over) fall_to(to(record, nullptr));
-}
 
 // The history moves one entry older: each byte takes the value of the next.
 void shift_history() {
@@ -197,7 +191,7 @@ void func_014BEE(void) {
     if (b_to(kCs, at_014D24)) return;
     cmpi<W>(kNoSeason, AbsW(ram::kCurrentRound));
     if (b_to(kCc, at_014D24)) return;
-    inline_call(jsr_l(0x014C02, at_01CCD4), 0x014C08);
+    seq::resume_behind(jsr_l(0x014C02, at_01CCD4), 0x014C08);
 }
 
 // The season notice: a box and the regular-season or the play-off text;
@@ -210,8 +204,8 @@ void func_014C10(void) {
     }
     if (jsr_l(0x014C18, at_01CB30)) return;
     cmpi<W>(kFirstPlayoff, AbsW(ram::kCurrentRound));
-    if (bcc()) return inline_call(jsr_l(0x014C98, at_01CCD4), 0x014C9E);
-    inline_call(jsr_l(0x014C28, at_01CCD4), 0x014C2E);
+    if (bcc()) return seq::resume_behind(jsr_l(0x014C98, at_01CCD4), 0x014C9E);
+    seq::resume_behind(jsr_l(0x014C28, at_01CCD4), 0x014C2E);
 }
 
 // Start path: the season action of the mode, then both sides, the

@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -19,10 +20,6 @@ constexpr uint16_t kFixedPicture1 = 1000;  // picture 29, no number line
 constexpr uint16_t kFixedPicture2 = 1001;  // picture 30, no number line
 constexpr uint16_t kNameRightEnd = 37;     // the first name ends at column 36
 constexpr uint16_t kNameLeftEnd = 3;       // the second name starts at column 3
-
-void inline_call(bool taken_over, uint32_t record) {
-    if (!taken_over) fall_to(to(record, nullptr));
-}
 
 // The cleared 13 x 9 area at the cursor.
 void clear_area() {
@@ -36,8 +33,7 @@ void clear_area() {
 
 // The 6 x 6 frame window of the background at map column column, row 5.
 void frame_arguments(uint16_t column) {
-    lea(AbsL(rom::kMenuBackground), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kMenuBackground);
     {
         Span span;
         move<W>(Imm(column), Dn(0));
@@ -146,13 +142,13 @@ extern "C" {
 // First panel.
 void func_01506E(void) {
     move<W>(Dn(0), AbsL(ram::kMenuPanel1Value));
-    inline_call(jsr_l(0x015074, at_01CCD4), 0x01507A);
+    seq::resume_behind(jsr_l(0x015074, at_01CCD4), 0x01507A);
 }
 
 void func_015082(void) {
     clear_area();
     if (jsr_l(0x01508E, at_01CAF2)) return;
-    inline_call(jsr_l(0x015094, at_01CCD4), 0x01509A);
+    seq::resume_behind(jsr_l(0x015094, at_01CCD4), 0x01509A);
 }
 
 void func_0150A2(void) {
@@ -163,13 +159,13 @@ void func_0150A2(void) {
     picture_and_number();
     if (load_picture(0x015122, ram::kMenuPanel1Tiles)) return;
     picture_arguments(ram::kMenuPanel1Tiles, 64, 4);
-    inline_call(jsr_l(0x015150, at_01CCD4), 0x015156);
+    seq::resume_behind(jsr_l(0x015150, at_01CCD4), 0x015156);
 }
 
 // The first side's picture with the arguments set before the text.
 void func_01515E(void) {
     if (jsr_l(0x01515E, at_01C79C)) return;
-    inline_call(jsr_l(0x015164, at_01CCD4), 0x01516A);
+    seq::resume_behind(jsr_l(0x015164, at_01CCD4), 0x01516A);
 }
 
 // The first name strip, kept left of column 37; then the number word.
@@ -187,13 +183,13 @@ void func_015172(void) {
     if (jsr_l(0x0151AC, at_01C79C)) return;
     move<W>(PostInc(7), Dn(0));
     if (b_to(kEq, at_0151EC)) return;
-    inline_call(jsr_l(0x0151B8, at_01CCD4), 0x0151BE);
+    seq::resume_behind(jsr_l(0x0151B8, at_01CCD4), 0x0151BE);
 }
 
 void func_0151C6(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_0151DC)) return;
-    inline_call(jsr_l(0x0151CE, at_01CCD4), 0x0151D4);
+    seq::resume_behind(jsr_l(0x0151CE, at_01CCD4), 0x0151D4);
 }
 
 void func_0151D8(void) { return bra_to(at_0151EC); }
@@ -211,13 +207,13 @@ void func_0151EC(void) { return rts(); }
 // Second panel.
 void func_0151EE(void) {
     move<W>(Dn(0), AbsL(ram::kMenuPanel2Value));
-    inline_call(jsr_l(0x0151F4, at_01CCD4), 0x0151FA);
+    seq::resume_behind(jsr_l(0x0151F4, at_01CCD4), 0x0151FA);
 }
 
 void func_015202(void) {
     clear_area();
     if (jsr_l(0x01520E, at_01CAF2)) return;
-    inline_call(jsr_l(0x015214, at_01CCD4), 0x01521A);
+    seq::resume_behind(jsr_l(0x015214, at_01CCD4), 0x01521A);
 }
 
 void func_015222(void) {
@@ -228,13 +224,13 @@ void func_015222(void) {
     picture_and_number();
     if (load_picture(0x0152A2, ram::kMenuPanel2Tiles)) return;
     picture_arguments(ram::kMenuPanel2Tiles, 96, 8);
-    inline_call(jsr_l(0x0152D0, at_01CCD4), 0x0152D6);
+    seq::resume_behind(jsr_l(0x0152D0, at_01CCD4), 0x0152D6);
 }
 
 // The second side's picture with the arguments set before the text.
 void func_0152DE(void) {
     if (jsr_l(0x0152DE, at_01C79C)) return;
-    inline_call(jsr_l(0x0152E4, at_01CCD4), 0x0152EA);
+    seq::resume_behind(jsr_l(0x0152E4, at_01CCD4), 0x0152EA);
 }
 
 // The second name strip starts at column 3 at the earliest.
@@ -251,24 +247,24 @@ void func_015318(void) {
     if (jsr_l(0x015324, at_01C79C)) return;
     cmpi<W>(2, AbsW(ram::kSetupMode));
     if (b_to(kCs, at_015348)) return;
-    inline_call(jsr_l(0x015334, at_01CCD4), 0x01533A);
+    seq::resume_behind(jsr_l(0x015334, at_01CCD4), 0x01533A);
 }
 
 void func_015344(void) { return bra_to(at_015358); }
 
 // The text of the plain game and the current-round mode.
-void func_015348(void) { inline_call(jsr_l(0x015348, at_01CCD4), 0x01534E); }
+void func_015348(void) { seq::resume_behind(jsr_l(0x015348, at_01CCD4), 0x01534E); }
 
 void func_015358(void) {
     move<W>(PostInc(7), Dn(0));
     if (b_to(kEq, at_015392)) return;
-    inline_call(jsr_l(0x01535E, at_01CCD4), 0x015364);
+    seq::resume_behind(jsr_l(0x01535E, at_01CCD4), 0x015364);
 }
 
 void func_01536C(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_015382)) return;
-    inline_call(jsr_l(0x015374, at_01CCD4), 0x01537A);
+    seq::resume_behind(jsr_l(0x015374, at_01CCD4), 0x01537A);
 }
 
 void func_01537E(void) { return bra_to(at_015392); }
@@ -284,7 +280,7 @@ void func_015382(void) {
 void func_015392(void) { return bra_to(at_0153A6); }
 
 // A negative value: the frame alone and one more text.
-void func_015396(void) { inline_call(jsr_l(0x015396, at_01CCD4), 0x01539C); }
+void func_015396(void) { seq::resume_behind(jsr_l(0x015396, at_01CCD4), 0x01539C); }
 
 void func_0153A6(void) { return rts(); }
 

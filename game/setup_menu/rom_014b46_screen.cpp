@@ -5,6 +5,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -18,10 +19,6 @@ constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kPictureFirstSide = 1001;
 constexpr uint16_t kPictureSecondSide = 1000;
 constexpr uint16_t kRedrawFade = 100;
-
-void inline_call(bool taken_over, uint32_t block) {
-    if (!taken_over) fall_to(to(block, nullptr));
-}
 
 }  // namespace
 
@@ -71,7 +68,7 @@ void func_014FE4(void) {
 // Screen build: the VDP layout from the words behind the call.
 void func_01592A(void) {
     bset(Imm(4), AbsW(ram::kDisplayFlags));
-    inline_call(jsr_l(0x015930, at_01C50E), 0x015936);
+    seq::resume_behind(jsr_l(0x015930, at_01C50E), 0x015936);
 }
 
 // VRAM cleared, no picture shown on either side, the font from tile 28.
@@ -82,30 +79,29 @@ void func_015948(void) {
     move<W>(Imm(kFirstTile), Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     lea(AbsL(rom::kFontTiles), An(2));
-    inline_call(jsr_l(0x01596C, at_01C820), 0x015972);
+    seq::resume_behind(jsr_l(0x01596C, at_01C820), 0x015972);
 }
 
 void func_01597A(void) {
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
     lea(AbsL(rom::kTallFont), An(2));
-    inline_call(jsr_l(0x015984, at_01C820), 0x01598A);
+    seq::resume_behind(jsr_l(0x015984, at_01C820), 0x01598A);
 }
 
 void func_015992(void) {
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
     lea(AbsL(rom::kBoxFrameTiles), An(2));
-    inline_call(jsr_l(0x01599C, at_01C820), 0x0159A2);
+    seq::resume_behind(jsr_l(0x01599C, at_01C820), 0x0159A2);
 }
 
 void func_0159AA(void) {
     move<W>(Dn(4), AbsW(ram::kNumberTileBase));
-    inline_call(jsr_l(0x0159AE, at_01CCD4), 0x0159B4);
+    seq::resume_behind(jsr_l(0x0159AE, at_01CCD4), 0x0159B4);
 }
 
 // The selection bar's picture, whole, without colours; its tiles at D4.
 void func_0159BC(void) {
-    lea(AbsL(rom::kMarkPicture), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kMarkPicture);
     lea(AbsL(rom::kMarkPicture + 8), An(2));
     {
         Span span;
@@ -117,7 +113,7 @@ void func_0159BC(void) {
     moveq(0, Dn(5));
     if (jsr_l(0x0159D8, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kPictureTileBase));
-    inline_call(jsr_l(0x0159E2, at_01CCD4), 0x0159E8);
+    seq::resume_behind(jsr_l(0x0159E2, at_01CCD4), 0x0159E8);
 }
 
 // The background, whole, with palette lines 0 and 1.
@@ -139,7 +135,7 @@ void func_0159F0(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(3, Dn(5));
     if (jsr_l(0x015A0A, at_01C79C)) return;
-    inline_call(jsr_l(0x015A10, at_01CCD4), 0x015A16);
+    seq::resume_behind(jsr_l(0x015A10, at_01CCD4), 0x015A16);
 }
 
 void func_015A1E(void) {
@@ -150,14 +146,13 @@ void func_015A1E(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x015A2A, at_01CAF2)) return;
-    inline_call(jsr_l(0x015A30, at_01CCD4), 0x015A36);
+    seq::resume_behind(jsr_l(0x015A30, at_01CCD4), 0x015A36);
 }
 
 // Rows 20 to 23 of the band; the two picture blocks behind its tiles; an
 // empty sprite list.
 void func_015A3E(void) {
-    lea(AbsL(rom::kHeaderBand), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kHeaderBand);
     lea(AbsL(rom::kHeaderBand + 8), An(2));
     {
         Span span;

@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -20,13 +21,12 @@ constexpr uint16_t kGaugeRows = 11;
 
 // A1 = the tile map of the resource; A2 = the descriptor that loads nothing.
 void map_of(uint32_t resource) {
-    lea(AbsL(resource), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(resource);
     lea(AbsW(rom::kNoTiles), An(2));
 }
 
 void inline_text(uint32_t site, uint32_t behind) {
-    if (!jsr_l(site, at_01CCD4)) fall_to(to(behind, nullptr));
+    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // entries; the other side chooses next.
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -32,7 +33,7 @@ bool box(int8_t columns, int8_t rows, uint32_t site) {
 }
 
 void inline_text(uint32_t site, Target behind) {
-    if (!jsr_l(site, at_01CCD4)) fall_to(behind);
+    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
 }
 
 // The name of team D0.w centred on the cursor's column and printed.

@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -31,12 +32,6 @@ constexpr uint32_t kTableEnd = ram::kStandingsTable + 28 * kRecordBytes;
 
 // standings_record fields
 constexpr int kWins = 1, kLosses = 2, kTies = 3, kPercentage = 4, kScored = 6, kAllowed = 8;
-
-// A call whose callee returns behind its inline block: the code there is
-// the next piece.
-void inline_call(bool taken_over, uint32_t block_end) {
-    if (!taken_over) fall_to(to(block_end, nullptr));
-}
 
 // The plane B scroll word of the whole screen, with the VDP held.
 bool plane_b_scroll(uint32_t site) {
@@ -89,7 +84,7 @@ void func_0131C2(void) {
             return;
         }
     }
-    inline_call(jsr_l(0x0131E0, at_01C50E), 0x0131F8);
+    seq::resume_behind(jsr_l(0x0131E0, at_01C50E), 0x0131F8);
 }
 
 // Behind the layout words: VRAM cleared, the scroll word, the first font.
@@ -99,17 +94,17 @@ void func_0131F8(void) {
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     lea(AbsL(rom::kFontTiles), An(2));
-    inline_call(jsr_l(0x013226, at_01C820), 0x013234);
+    seq::resume_behind(jsr_l(0x013226, at_01C820), 0x013234);
 }
 
 // The tall font behind the first.
 void func_013234(void) {
     lea(AbsL(rom::kTallFont), An(2));
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
-    inline_call(jsr_l(0x01323E, at_01C820), 0x01324C);
+    seq::resume_behind(jsr_l(0x01323E, at_01C820), 0x01324C);
 }
 
-void func_01324C(void) { inline_call(jsr_l(0x01324C, at_01CCD4), 0x01325A); }
+void func_01324C(void) { seq::resume_behind(jsr_l(0x01324C, at_01CCD4), 0x01325A); }
 
 // The screen filled with the blank tile from the cursor.
 void func_01325A(void) {
@@ -120,7 +115,7 @@ void func_01325A(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x013262, at_01CAF2)) return;
-    inline_call(jsr_l(0x013268, at_01CCD4), 0x013276);
+    seq::resume_behind(jsr_l(0x013268, at_01CCD4), 0x013276);
 }
 
 // The header picture whole, its four palette lines with it.
@@ -139,7 +134,7 @@ void func_013276(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(15, Dn(5));
     if (jsr_l(0x01329C, at_01C79C)) return;
-    inline_call(jsr_l(0x0132A2, at_01CCD4), 0x0132B0);
+    seq::resume_behind(jsr_l(0x0132A2, at_01CCD4), 0x0132B0);
 }
 
 // Three rows of the band picture, its tiles behind the header's.
@@ -159,7 +154,7 @@ void func_0132B0(void) {
         moveq(0, Dn(5));
     }
     if (jsr_l(0x0132CE, at_01C79C)) return;
-    inline_call(jsr_l(0x0132D4, at_01CCD4), 0x013314);
+    seq::resume_behind(jsr_l(0x0132D4, at_01CCD4), 0x013314);
 }
 
 // Group 0 first, the fade started; on to the table.
@@ -170,7 +165,7 @@ void func_013314(void) {
     fall_to(at_013324);
 }
 
-void func_013490(void) { inline_call(jsr_l(0x013490, at_01CCD4), 0x01349E); }
+void func_013490(void) { seq::resume_behind(jsr_l(0x013490, at_01CCD4), 0x01349E); }
 
 // The page area blanked; the title list and the group.
 void func_01349E(void) {
@@ -196,7 +191,7 @@ void func_0134BA(void) {
 
 void func_01352C(void) {
     if (jsr_l(0x01352C, at_01480E)) return;
-    inline_call(jsr_l(0x013532, at_01CCD4), 0x013554);
+    seq::resume_behind(jsr_l(0x013532, at_01CCD4), 0x013554);
 }
 
 void func_013554(void) {
@@ -229,7 +224,7 @@ void func_01355E(void) {
     move<W>(Disp(0, kPercentage), Dn(0));
     cmpi<W>(kFullMarks, Dn(0));
     if (b_to(kNe, at_0135FC)) return;
-    inline_call(jsr_l(0x0135EC, at_01CCD4), 0x0135F8);
+    seq::resume_behind(jsr_l(0x0135EC, at_01CCD4), 0x0135F8);
 }
 
 void func_0135F8(void) { bra_to(at_013638); }

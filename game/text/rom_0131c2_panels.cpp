@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -25,10 +26,6 @@ constexpr int kPanelNumber = 6, kGraphicIndex = 8;  // team data words
 constexpr uint16_t kPanelCells = 6;
 constexpr uint16_t kStripRow = 6;
 constexpr uint16_t kStripRows = 2;
-
-void inline_call(bool taken_over, uint32_t block_end) {
-    if (!taken_over) fall_to(to(block_end, nullptr));
-}
 
 // A1 = the tile map of resource, A2 = its tile descriptor, the window the
 // whole map from its top-left cell.
@@ -111,7 +108,7 @@ bool panel_figure(uint32_t site) {
 
 extern "C" {
 
-void func_01425A(void) { inline_call(jsr_l(0x01425A, at_01C50E), 0x014272); }
+void func_01425A(void) { seq::resume_behind(jsr_l(0x01425A, at_01C50E), 0x014272); }
 
 // Video memory cleared, the scroll word, the one-tile set from tile 1.
 void func_014272(void) {
@@ -125,16 +122,16 @@ void func_014272(void) {
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     lea(AbsL(rom::kFontTiles), An(2));
-    inline_call(jsr_l(0x0142A0, at_01C820), 0x0142AE);
+    seq::resume_behind(jsr_l(0x0142A0, at_01C820), 0x0142AE);
 }
 
 void func_0142AE(void) {
     lea(AbsL(rom::kTallFont), An(2));
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
-    inline_call(jsr_l(0x0142B8, at_01C820), 0x0142C6);
+    seq::resume_behind(jsr_l(0x0142B8, at_01C820), 0x0142C6);
 }
 
-void func_0142C6(void) { inline_call(jsr_l(0x0142C6, at_01CCD4), 0x0142D4); }
+void func_0142C6(void) { seq::resume_behind(jsr_l(0x0142C6, at_01CCD4), 0x0142D4); }
 
 // The screen blanked; the background's tiles come next.
 void func_0142D4(void) {
@@ -146,7 +143,7 @@ void func_0142D4(void) {
     }
     if (jsr_l(0x0142DC, at_01CAF2)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
-    inline_call(jsr_l(0x0142E6, at_01CCD4), 0x0142F4);
+    seq::resume_behind(jsr_l(0x0142E6, at_01CCD4), 0x0142F4);
 }
 
 // The background whole with its four palette lines.
@@ -156,7 +153,7 @@ void func_0142F4(void) {
     whole_map(rom::kMenuBackground);
     moveq(15, Dn(5));
     if (jsr_l(0x01431A, at_01C79C)) return;
-    inline_call(jsr_l(0x014320, at_01CCD4), 0x01432E);
+    seq::resume_behind(jsr_l(0x014320, at_01CCD4), 0x01432E);
 }
 
 // The lines, each centred on the 40-cell row, two rows apart.
@@ -173,7 +170,7 @@ void func_01432E(void) {
         tst<W>(Ind(1));
     } while (bpl());
     move<W>(Dn(4), AbsW(ram::kNumberTileBase));
-    inline_call(jsr_l(0x014354, at_01CCD4), 0x014362);
+    seq::resume_behind(jsr_l(0x014354, at_01CCD4), 0x014362);
 }
 
 // The mark graphic; its tiles stay for the redraws.
@@ -182,7 +179,7 @@ void func_014362(void) {
     moveq(0, Dn(5));
     if (jsr_l(0x01437E, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kPictureTileBase));
-    inline_call(jsr_l(0x014388, at_01CCD4), 0x014396);
+    seq::resume_behind(jsr_l(0x014388, at_01CCD4), 0x014396);
 }
 
 // The gauge strip: one cell drawn so that all its tiles load.
@@ -199,7 +196,7 @@ void func_014396(void) {
         moveq(0, Dn(5));
     }
     if (jsr_l(0x0143B4, at_01C79C)) return;
-    inline_call(jsr_l(0x0143BA, at_01CCD4), 0x0143C8);
+    seq::resume_behind(jsr_l(0x0143BA, at_01CCD4), 0x0143C8);
 }
 
 // The first team's panel; the tile number behind its tiles is kept for
@@ -207,19 +204,19 @@ void func_014396(void) {
 void func_0143C8(void) {
     if (team_graphic(ram::kTeamNumberSide1, -64, 4, 0x01440E)) return;
     move<W>(Dn(4), AbsW(ram::kSavedTileBase));
-    inline_call(jsr_l(0x014418, at_01CCD4), 0x014426);
+    seq::resume_behind(jsr_l(0x014418, at_01CCD4), 0x014426);
 }
 
 void func_014426(void) {
     if (team_strip(false, 0x01443C)) return;
     if (b_to(kEq, at_01447C)) return;
-    inline_call(jsr_l(0x014448, at_01CCD4), 0x014456);
+    seq::resume_behind(jsr_l(0x014448, at_01CCD4), 0x014456);
 }
 
 void func_014456(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_01446C)) return;
-    inline_call(jsr_l(0x01445E, at_01CCD4), 0x014468);
+    seq::resume_behind(jsr_l(0x01445E, at_01CCD4), 0x014468);
 }
 
 void func_014468(void) { bra_to(at_01447C); }
@@ -232,24 +229,24 @@ void func_01446C(void) {
 // On to the second team, its tiles behind the first team's.
 void func_01447C(void) {
     move<W>(AbsW(ram::kSavedTileBase), Dn(4));
-    inline_call(jsr_l(0x014480, at_01CCD4), 0x01448E);
+    seq::resume_behind(jsr_l(0x014480, at_01CCD4), 0x01448E);
 }
 
 void func_01448E(void) {
     if (team_graphic(ram::kTeamNumberSide2, -96, 8, 0x0144D4)) return;
-    inline_call(jsr_l(0x0144DA, at_01CCD4), 0x0144E8);
+    seq::resume_behind(jsr_l(0x0144DA, at_01CCD4), 0x0144E8);
 }
 
 void func_0144E8(void) {
     if (team_strip(true, 0x014502)) return;
     if (b_to(kEq, at_014542)) return;
-    inline_call(jsr_l(0x01450E, at_01CCD4), 0x01451C);
+    seq::resume_behind(jsr_l(0x01450E, at_01CCD4), 0x01451C);
 }
 
 void func_01451C(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_014532)) return;
-    inline_call(jsr_l(0x014524, at_01CCD4), 0x01452E);
+    seq::resume_behind(jsr_l(0x014524, at_01CCD4), 0x01452E);
 }
 
 void func_01452E(void) { bra_to(at_014542); }

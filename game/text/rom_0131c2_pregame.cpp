@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -23,10 +24,6 @@ constexpr uint16_t kSlideFrames = 160;
 constexpr uint16_t kFadeIn = 24;
 constexpr uint16_t kFirstWindowColumns = 40;
 constexpr uint16_t kSecondWindowColumns = 20;
-
-void inline_call(bool taken_over, uint32_t block_end) {
-    if (!taken_over) fall_to(to(block_end, nullptr));
-}
 
 // The plane B scroll word: D0 = its VRAM address, the VDP held while the
 // value is written.
@@ -64,7 +61,7 @@ void func_01390A(void) {
     btst(Imm(1), AbsW(ram::kPeriodLow));
     if (b_to(kNe, at_01B672)) return;
     clr<B>(AbsW(ram::kSavedGameState));
-    inline_call(jsr_l(0x013922, at_01C50E), 0x01393A);
+    seq::resume_behind(jsr_l(0x013922, at_01C50E), 0x01393A);
 }
 
 // Video memory cleared, the scroll word, three graphics from tile 1 on.
@@ -82,10 +79,10 @@ void func_01393A(void) {
     if (jsr_l(0x013978, at_01C82C)) return;
     lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
-    inline_call(jsr_l(0x013988, at_01C820), 0x013996);
+    seq::resume_behind(jsr_l(0x013988, at_01C820), 0x013996);
 }
 
-void func_0139C6(void) { inline_call(jsr_l(0x0139C6, at_01CCD4), 0x0139D4); }
+void func_0139C6(void) { seq::resume_behind(jsr_l(0x0139C6, at_01CCD4), 0x0139D4); }
 
 // The screen blanked, the first team's field picture found.
 void func_0139D4(void) {
@@ -98,7 +95,7 @@ void func_0139D4(void) {
     if (jsr_l(0x0139DC, at_01CAF2)) return;
     if (bsr_w(0x0139E2, at_014126)) return;
     movea<L>(An(0), An(1));
-    inline_call(jsr_l(0x0139E8, at_01CCD4), 0x0139F6);
+    seq::resume_behind(jsr_l(0x0139E8, at_01CCD4), 0x0139F6);
 }
 
 // Palette lines 0 and 1 of the picture and one cell; colour 7 of line 0
@@ -124,7 +121,7 @@ void func_0139F6(void) {
         movea<L>(An(0), An(1));
         movea<L>(An(0), An(2));
     }
-    inline_call(jsr_l(0x013A28, at_01CCD4), 0x013A36);
+    seq::resume_behind(jsr_l(0x013A28, at_01CCD4), 0x013A36);
 }
 
 // Map columns 0-39; the tile number behind them kept for a later screen.
@@ -132,7 +129,7 @@ void func_013A36(void) {
     if (jsr_l(0x013A36, at_01C672)) return;
     if (field_window(0, kFirstWindowColumns, 0x013A50)) return;
     move<W>(Dn(4), AbsW(ram::kSavedTileBase));
-    inline_call(jsr_l(0x013A60, at_01CCD4), 0x013A6E);
+    seq::resume_behind(jsr_l(0x013A60, at_01CCD4), 0x013A6E);
 }
 
 // Map columns 40-59, then the slide: plane B one pixel right a frame and
@@ -161,7 +158,7 @@ void func_013ADA(void) {
     move<W>(Imm(kPlaneBScroll), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
-    inline_call(jsr_l(0x013B7A, at_01CCD4), 0x013B88);
+    seq::resume_behind(jsr_l(0x013B7A, at_01CCD4), 0x013B88);
 }
 
 }  // extern "C"

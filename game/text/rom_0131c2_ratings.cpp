@@ -8,6 +8,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -40,7 +41,7 @@ void level(uint32_t pc) {
 }
 
 void inline_text(uint32_t site, Target behind) {
-    if (!jsr_l(site, at_01CCD4)) fall_to(behind);
+    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -26,10 +27,6 @@ constexpr uint16_t kOutcomeFrames = 120;
 constexpr uint16_t kNoPad = 8;  // the pad number of a side no pad plays
 constexpr uint16_t kAutomaticChoice = 120;
 constexpr uint16_t kBothChosen = 15;
-
-void inline_call(bool taken_over, uint32_t block_end) {
-    if (!taken_over) fall_to(to(block_end, nullptr));
-}
 
 // The panel at its resting place in this frame's sprite list, then the
 // wait for the next frame.
@@ -65,7 +62,7 @@ void func_013D62(void) {
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
     move<W>(AbsW(ram::kScreenItem), Dn(0));
     mulu(Imm(kChoiceFrameStep), Dn(0));
-    inline_call(jsr_l(0x013DB0, at_01CCD4), 0x013DBE);
+    seq::resume_behind(jsr_l(0x013DB0, at_01CCD4), 0x013DBE);
 }
 
 // The pick: 0 flips the choice, 1 keeps it.
@@ -84,14 +81,13 @@ void func_013E3C(void) {
     eor<W>(Dn(0), AbsW(ram::kScreenItem));
     move<W>(AbsW(ram::kTallTextTileBase), Dn(4));
     if (jsr_l(0x013E64, at_01C672)) return;
-    inline_call(jsr_l(0x013E6A, at_01CCD4), 0x013E78);
+    seq::resume_behind(jsr_l(0x013E6A, at_01CCD4), 0x013E78);
 }
 
 // The outcome's rows of the picture, shown for 120 frames.
 void func_013E78(void) {
     lea(AbsL(rom::kOutcomeTiles), An(0));
-    lea(AbsL(rom::kOutcomePicture), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kOutcomePicture);
     moveq(0, Dn(0));
     move<W>(AbsW(ram::kCoinToss), Dn(1));
     {
@@ -108,7 +104,7 @@ void func_013E78(void) {
         if (panel_frame(0x013EAE)) return;
         subq<W>(1, AbsW(ram::kScreenFrames));
     } while (bne());
-    inline_call(jsr_l(0x013ECE, at_01CCD4), 0x013EDC);
+    seq::resume_behind(jsr_l(0x013ECE, at_01CCD4), 0x013EDC);
 }
 
 // The screen blanked; the name picture's tiles stand where the field
@@ -122,12 +118,11 @@ void func_013EDC(void) {
     }
     if (jsr_l(0x013EE4, at_01CAF2)) return;
     move<W>(AbsW(ram::kSavedTileBase), Dn(4));
-    inline_call(jsr_l(0x013EEE, at_01CCD4), 0x013EFC);
+    seq::resume_behind(jsr_l(0x013EEE, at_01CCD4), 0x013EFC);
 }
 
 void func_013EFC(void) {
-    lea(AbsL(rom::kTitlePicture), An(1));
-    adda<L>(Disp(1, 4), An(1));
+    seq::resource_map(rom::kTitlePicture);
     lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;
@@ -138,7 +133,7 @@ void func_013EFC(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(0, Dn(5));
     if (jsr_l(0x013F16, at_01C79C)) return;
-    inline_call(jsr_l(0x013F1C, at_01CCD4), 0x013F2A);
+    seq::resume_behind(jsr_l(0x013F1C, at_01CCD4), 0x013F2A);
 }
 
 void func_013F2A(void) {
@@ -148,7 +143,7 @@ void func_013F2A(void) {
         moveq(4, Dn(1));
     }
     if (jsr_l(0x013F2E, at_01CB30)) return;
-    inline_call(jsr_l(0x013F34, at_01CCD4), 0x013F42);
+    seq::resume_behind(jsr_l(0x013F34, at_01CCD4), 0x013F42);
 }
 
 // The chosen team's name, centred on the cursor by half its record.
@@ -161,7 +156,7 @@ void func_013F42(void) {
     lsr<W>(Imm(1), Dn(0));
     sub<W>(Dn(0), AbsW(ram::kCursorColumn));
     if (bsr_w(0x013F60, at_01480E)) return;
-    inline_call(jsr_l(0x013F64, at_01CCD4), 0x013F7E);
+    seq::resume_behind(jsr_l(0x013F64, at_01CCD4), 0x013F7E);
 }
 
 // A new menu sequence: every entry offered.
@@ -205,7 +200,7 @@ void func_014008(void) {
     addq<L>(8, An(7));
     cmpi<W>(kBothChosen, AbsW(ram::kChoiceMask));
     if (b_to(kEq, at_00F79C)) return;
-    inline_call(jsr_l(0x01401A, at_01CCD4), 0x014028);
+    seq::resume_behind(jsr_l(0x01401A, at_01CCD4), 0x014028);
 }
 
 // The other side's turn, the entries taken staying hidden.

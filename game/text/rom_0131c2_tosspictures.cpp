@@ -10,6 +10,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -33,7 +34,7 @@ constexpr uint16_t kSwappedTeams[] = {31, 48, 49, 50, 5, 13};
 constexpr int32_t kTeamColourOffsets[] = {10, 12, 14, 20, 22, 24, 26, 28, 30};
 
 void inline_text(uint32_t site, Target behind) {
-    if (!jsr_l(site, at_01CCD4)) fall_to(behind);
+    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
 }
 void load_block(uint32_t site, Target behind) {
     if (!jsr_l(site, at_01C820)) fall_to(behind);
