@@ -674,11 +674,10 @@ int step_rom_choice(Run &r) {
     } else {
         std::string p = r.o.rom_path ? r.o.rom_path : cfg_path;
         if (!file_opens(p.c_str(), true)) {
-            std::fputs(
-                "[rom] Noninteractive launch requires a readable ROM path; pass the original image "
-                "on the "
-                "command line or prefill rom.cfg.\n",
-                stderr);
+            std::fprintf(stderr,
+                         "[rom] Noninteractive launch requires a readable ROM path; pass the "
+                         "original image on the command line or prefill %s.\n",
+                         r.rom_cfg_path.c_str());
             return 1;
         }
         if (r.o.launcher) {

@@ -155,9 +155,7 @@ void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_wri
         printed++;
     }
     if (!printed) std::fputs("    (no plausible return addresses found in top 256 bytes)\n", o);
-    std::fputs("\n  Recent execution trail: (empty \xE2\x80\x94 rdb_on_block hooks not firing;\n",
-               o);
-    std::fputs("                            regen with --reverse-debug to populate)\n", o);
+    std::fputs("\n  Recent execution trail: not recorded by this build.\n", o);
     std::fprintf(o, "\n  Symbol table: %d entries loaded%s\n", s_symbol_count,
                  s_symbol_count ? "" : "  (call crash_report_load_symbols at startup)");
     std::fputs(rule(), o);

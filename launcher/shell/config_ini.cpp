@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/durable_file.h"
+#include "base/file_open.h"
 #include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry_text.h"
@@ -287,7 +288,7 @@ const char *field_bytes(const LauncherSettings *s, const LauncherSettingDef &row
 
 bool launcher_config_ini_read(const char *path, const RecompLauncherCConfig *config,
                               LauncherSettings *settings) {
-    std::FILE *f = std::fopen(empty(path) ? "config.ini" : path, "rb");
+    std::FILE *f = base_fopen_regular(empty(path) ? "config.ini" : path, "rb");
     if (!f) return false;
     std::string raw;
     bool too_long = false;

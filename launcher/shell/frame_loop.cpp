@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/emoji.h"
@@ -46,7 +47,7 @@ constexpr const char *kCartFiles[5] = {"cart_empty.tga", "cart_red.tga", "cart_b
 
 bool file_opens(const std::string &path) {
     if (path.empty()) return false;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = base_fopen_regular(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -78,7 +79,7 @@ bool any_job() { return commit_running() || provider_job_pending(); }
 
 // A PNG, or a TGA with 32 bits per pixel, carries its own transparency.
 bool has_own_alpha(const std::string &path) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::FILE *f = base_fopen_regular(path.c_str(), "rb");
     if (!f) return false;
     unsigned char h[18];
     const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;

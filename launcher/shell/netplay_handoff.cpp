@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/durable_file.h"
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 
@@ -56,7 +57,7 @@ namespace {
 // The record file whole, NUL-terminated; an empty text with the reason set
 // on failure.
 bool read_launch_record(const char *path, std::string *text, char *why, size_t why_size) {
-    std::FILE *f = std::fopen(path, "rb");
+    std::FILE *f = base_fopen_regular(path, "rb");
     if (!f) {
         copy_str(why, why_size, (std::string("cannot read the launch record ") + path).c_str());
         return false;

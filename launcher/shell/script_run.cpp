@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/platform/platform.h"
 #include "launcher/shell/views/panels.h"
@@ -146,7 +147,7 @@ void run_shot(LauncherPlatform *p, const ScriptCommand &c) {
     unsigned char *png = stbi_write_png_to_mem(rgb.data(), static_cast<int>(row), w, h, 3, &len);
     bool ok = false;
     if (png && len > 0) {
-        if (FILE *f = std::fopen(c.a.c_str(), "wb")) {
+        if (FILE *f = base_fopen_regular(c.a.c_str(), "wb")) {
             ok = std::fwrite(png, 1, static_cast<size_t>(len), f) == static_cast<size_t>(len);
             ok = std::fclose(f) == 0 && ok;
         }
@@ -360,7 +361,7 @@ void direct_save_import(LauncherModel *m, const std::string &source) {
         return;
     }
     long size = -1;
-    if (FILE *f = std::fopen(src, "rb")) {
+    if (FILE *f = base_fopen_regular(src, "rb")) {
         if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
         std::fclose(f);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/durable_file.h"
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry_text.h"
 
@@ -45,7 +46,7 @@ bool launcher_window_file_path(const char *config_path, char *out, size_t out_si
 }
 
 bool launcher_window_size_read(const char *path, int *width, int *height) {
-    std::FILE *f = std::fopen(path, "rb");
+    std::FILE *f = base_fopen_regular(path, "rb");
     if (!f) return false;
     int w = 0;
     int h = 0;

@@ -158,7 +158,8 @@ TEST_F(Blackbox, StartUpRefusals) {
          true,
          1,
          "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
-         "command line or prefill rom.cfg.\n"},
+         "command line or prefill " +
+             data + "/rom-TVXQ77.cfg.\n"},
         {{dir.file("missing.bin"), "--max-frames", "1"},
          {},
          true,

@@ -90,6 +90,10 @@ TEST_F(CrashReport, ReportTextWithStackWalk) {
     EXPECT_NE(r.find("    [SP+$020] $3FFFFE\n\n"), std::string::npos);
     EXPECT_EQ(r.find("$000201"), std::string::npos);
     EXPECT_EQ(r.find("$400000"), std::string::npos);
+    // The trail line names no option the program does not have.
+    EXPECT_NE(r.find("\n  Recent execution trail: not recorded by this build.\n"),
+              std::string::npos);
+    EXPECT_EQ(r.find("--reverse-debug"), std::string::npos);
     EXPECT_NE(r.find("  Symbol table: 3 entries loaded\n"), std::string::npos);
 }
 

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Ctor = void (*)(LauncherTheme &);
@@ -198,6 +201,22 @@ TEST(ShellTheme, GameIniOverridesOnlyValidColourLines) {
     EXPECT_EQ(o.override_mask, 1u << 7);
     EXPECT_FLOAT_EQ(o.override_colors[7].b, 0x33 / 255.0f);
     EXPECT_FLOAT_EQ(o.override_colors[7].a, 1.0f);
+}
+
+// A FIFO named theme_game.ini leaves the theme as it is instead of stalling
+// the launcher's start on an open without a peer.
+TEST(ShellTheme, OverridesSkipAFifo) {
+    char tmpl[] = "/tmp/shell_theme_XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    ASSERT_EQ(mkfifo((dir / "theme_game.ini").c_str(), 0600), 0);
+    g_game_overrides_loaded = false;
+    alarm(20);  // a blocking open ends the test instead of hanging it
+    theme_game_overrides_load(dir.c_str());
+    alarm(0);
+    EXPECT_TRUE(g_game_overrides_loaded);
+    EXPECT_EQ(g_game_overrides.override_mask, 0u);
+    g_game_overrides_loaded = false;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce) {

@@ -5,6 +5,8 @@
 #include "launcher/shell/views/views.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -930,6 +932,21 @@ TEST_F(ViewsTest, ModerationListReadsItsSections) {
     EXPECT_FALSE(recomp_moderation_load(dir_.file("none.ini").c_str()));
     EXPECT_EQ(g_count, 0);
     EXPECT_TRUE(g_loaded);
+}
+
+// A FIFO or a folder named moderation.ini is refused at once, as a missing
+// file is, instead of stalling the lobby's start on an open without a peer.
+TEST_F(ViewsTest, ModerationListRefusesWhatIsNotAFile) {
+    const std::string fifo = dir_.file("fifo.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir_.file("folder.ini");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string &path : {fifo, folder}) {
+        alarm(20);  // a blocking open ends the test instead of hanging it
+        EXPECT_FALSE(recomp_moderation_load(path.c_str())) << path;
+        alarm(0);
+        EXPECT_EQ(g_count, 0);
+    }
 }
 
 }  // namespace

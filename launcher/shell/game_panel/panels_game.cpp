@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pick_requests.h"
 #include "launcher/shell/kit/pictures.h"
@@ -212,7 +213,7 @@ void msu1_patch(LauncherModel *m) {
         std::free(out);
         return;
     }
-    std::FILE *f = std::fopen(copy.c_str(), "wb");
+    std::FILE *f = base_fopen_regular(copy.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "launcher: cannot write %s\n", copy.c_str());
         std::free(out);

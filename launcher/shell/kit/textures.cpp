@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_open.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
@@ -206,7 +208,7 @@ bool adopt_pixels(stbi_uc *pixels, int w, int h, int dw, int dh, int key_toleran
 bool launcher_image_decode(const char *path, int key_tolerance, int max_side, LauncherImage *out) {
     *out = LauncherImage{};
     if (!path) return false;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = base_fopen_regular(path, "rb");
     if (!f) return false;
     // The header is checked before the whole file is read.
     int w = 0;

@@ -1,5 +1,6 @@
 #include "launcher/shell/kit/theme.h"
 
+#include "base/file_open.h"
 #include "launcher/shell/kit/imgui_compat.h"
 
 #include <cctype>
@@ -293,7 +294,7 @@ void theme_game_overrides_load(const char *assets_dir) {
     if (g_game_overrides_loaded || !assets_dir || !*assets_dir) return;
     g_game_overrides = GameThemeOverrides{};
     std::string path = std::string(assets_dir) + "/theme_game.ini";
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+    if (FILE *f = base_fopen_regular(path.c_str(), "rb")) {
         std::vector<char> buf(65536);
         const size_t n = std::fread(buf.data(), 1, buf.size(), f);
         std::fclose(f);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/netplay/netplay.h"
 #include "launcher/shell/platform/script.h"
@@ -237,7 +238,7 @@ void np_load_network_settings(LauncherModel *m, bool force) {
     static bool s_loaded = false;
     if (!m || (s_loaded && !force)) return;
     s_loaded = true;
-    std::FILE *f = std::fopen(g_np_settings_path, "rb");
+    std::FILE *f = base_fopen_regular(g_np_settings_path, "rb");
     if (f) {
         char line[320];
         while (std::fgets(line, sizeof line, f)) {
@@ -275,7 +276,7 @@ void np_save_network_settings(LauncherModel *m) {
     std::string path = g_np_settings_path;
     for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
         ::mkdir(path.substr(0, at).c_str(), 0755);
-    std::FILE *f = std::fopen(g_np_settings_path, "wb");
+    std::FILE *f = base_fopen_regular(g_np_settings_path, "wb");
     if (!f) return;
     std::fprintf(f, "lobby_url=%s\n", m->lobby_url);
     std::fprintf(f, "preferred_ip=%s\n", m->preferred_ip[0] ? m->preferred_ip : m->host_ip);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/durable_file.h"
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/emoji.h"
 #include "launcher/shell/kit/view_helpers.h"
@@ -140,7 +141,7 @@ bool recomp_moderation_load(const char *path) {
     g_count = 0;
     g_loaded = true;
     copy_str(g_path, sizeof g_path, path ? path : "");
-    std::FILE *f = path && *path ? std::fopen(path, "rb") : nullptr;
+    std::FILE *f = path && *path ? base_fopen_regular(path, "rb") : nullptr;
     if (!f) return false;
     int section = 0;
     char line[512];
