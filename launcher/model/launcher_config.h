@@ -637,6 +637,8 @@ struct RecompLauncherCConfig {
     int card_tab_count;
     const RecompLauncherCHostCards *card_service;
     int mouse_supported;
+    // The host drives a player from the keyboard and a free gamepad together.
+    int keyboard_pad_supported;
     int aspect_lock_supported;
     int netplay_enabled;
     const RecompLauncherCNetplayCallbacks *netplay;

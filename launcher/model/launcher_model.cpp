@@ -76,6 +76,7 @@ constexpr FlagCopy kFlagCopies[] = {
     {&LauncherModel::cap_frame_blend, &RecompLauncherCConfig::frame_blend_supported},
     {&LauncherModel::cap_run_ahead, &RecompLauncherCConfig::run_ahead_supported},
     {&LauncherModel::cap_keyboard_mouse, &RecompLauncherCConfig::mouse_supported},
+    {&LauncherModel::cap_keyboard_pad, &RecompLauncherCConfig::keyboard_pad_supported},
     {&LauncherModel::cap_motion, &RecompLauncherCConfig::motion_supported},
     {&LauncherModel::cap_zapper, &RecompLauncherCConfig::zapper_supported},
     {&LauncherModel::cap_shader, &RecompLauncherCConfig::shader_supported},
@@ -739,6 +740,7 @@ uint32_t launcher_settings_changed_fields(const LauncherSettings *a, const Launc
     if (a->RewindDepth != b->RewindDepth) f |= kLsfRewindDepth;
     if (a->RewindInterval != b->RewindInterval) f |= kLsfRewindInterval;
     if (std::memcmp(a->SourceP, b->SourceP, sizeof a->SourceP) != 0 ||
+        std::memcmp(a->KeyboardPadP, b->KeyboardPadP, sizeof a->KeyboardPadP) != 0 ||
         std::memcmp(a->PortTypeP, b->PortTypeP, sizeof a->PortTypeP) != 0 ||
         std::memcmp(a->DeadzoneP, b->DeadzoneP, sizeof a->DeadzoneP) != 0 ||
         std::memcmp(a->pad_slot, b->pad_slot, sizeof a->pad_slot) != 0 ||

@@ -191,6 +191,7 @@ struct LauncherModel {
     bool cap_frame_blend;
     bool cap_run_ahead;
     bool cap_keyboard_mouse;
+    bool cap_keyboard_pad;
     bool cap_motion;
     bool cap_zapper;
     bool cap_shader;

@@ -257,6 +257,7 @@ void launcher_model_set_source(LauncherModel *m, int player, int source, int dev
     LauncherSettings &s = m->settings;
     bool psx = is_profile(m, "psx");
     int old = s.SourceP[p];
+    s.KeyboardPadP[p] = 0;
     if ((source == 3 && psx && m->cap_ps1_mouse) || (source == 4 && psx && m->cap_guncon) ||
         source > 4) {
         int v = source > 4 ? 4 : source;
@@ -348,8 +349,8 @@ const char *launcher_model_player_src_label(const LauncherModel *m, int player) 
     bool psx = is_profile(m, "psx");
     switch (src) {
         case 1:
-            return (p == 0 && m->cap_keyboard_mouse && s.MouseMode) ? "Keyboard + Mouse"
-                                                                    : "Keyboard";
+            if (p == 0 && m->cap_keyboard_mouse && s.MouseMode) return "Keyboard + Mouse";
+            return s.KeyboardPadP[p] ? "Keyboard + Pad" : "Keyboard";
         case 2:
             if (m->pad_display_names[p][0] && std::strcmp(m->pad_display_names[p], "Gamepad") != 0)
                 return m->pad_display_names[p];

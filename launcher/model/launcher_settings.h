@@ -26,6 +26,8 @@ struct LauncherSettings {
     int AudioFreq;
     int Volume;
     int SourceP[kLauncherMaxPlayers];
+    // With a keyboard source: 1 when a free gamepad drives the player too.
+    int KeyboardPadP[kLauncherMaxPlayers];
     int DeadzoneP[kLauncherMaxPlayers];  // [0] is Deadzone, [1] DeadzoneP2, ...
     int SkipLauncher;
     int Msu1Enabled;

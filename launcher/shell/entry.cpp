@@ -78,6 +78,7 @@ void launcher_fill_config(RecompLauncherCConfig *c, const char *title, const cha
     c->keybinds_path = settings_path;
     c->port_types_supported = 1;
     c->pad_modes_supported = 1;
+    c->keyboard_pad_supported = 1;
     c->media_label = "ROM";
     c->rewind_supported = 1;
     c->rom_patterns = kRomPatterns;
@@ -103,6 +104,7 @@ void launcher_settings_from_host(const LauncherHostValues &v, LauncherSettings *
     for (int p = 0; p < kLauncherHostPlayers; ++p) {
         const LauncherHostPlayer &in = v.players[p];
         s->SourceP[p] = in.device == 2 ? 2 : (in.device == 1 || in.device == 3) ? 1 : 0;
+        s->KeyboardPadP[p] = in.device == 3;
         s->PortTypeP[p] = in.pad_type == 1 ? 1 : 0;
         s->DeadzoneP[p] = in.deadzone;
     }
@@ -126,8 +128,8 @@ void launcher_settings_to_host(const LauncherSettings &a, const LauncherSettings
     const int players = player_count < kLauncherHostPlayers ? player_count : kLauncherHostPlayers;
     for (int p = 0; p < players; ++p) {
         LauncherHostPlayer &out = v->players[p];
-        if (a.SourceP[p] != b.SourceP[p]) {
-            if (b.SourceP[p] == 1) out.device = out.device == 3 ? 3 : 1;
+        if (a.SourceP[p] != b.SourceP[p] || a.KeyboardPadP[p] != b.KeyboardPadP[p]) {
+            if (b.SourceP[p] == 1) out.device = b.KeyboardPadP[p] ? 3 : 1;
             else out.device = b.SourceP[p] == 2 ? 2 : 0;
         }
         if (a.DeadzoneP[p] != b.DeadzoneP[p]) out.deadzone = b.DeadzoneP[p];

@@ -12,6 +12,7 @@
 #include "input/binds/consoles/pad_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/entry.h"
 #include "launcher/shell/kit/file_browser.h"
 #include "launcher/shell/kit/pick_requests.h"
 #include "launcher/shell/settings/bind_store.h"
@@ -194,6 +195,52 @@ TEST_F(ControllerPanelTest, PlayStationListsRememberedPadsOnce) {
                                     "03000000aaaa0000bbbb0000cccc0000");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(m->settings.DeadzoneP[0], o->deadzone);
+}
+
+// settings.ini's device 3, the keyboard and a free pad together (player 1's
+// default), is shown as what it is, written back unchanged while the player
+// leaves it, and stays one choice away after picking the keyboard or a pad.
+TEST_F(ControllerPanelTest, KeyboardAndGamepadTogetherIsShownAndKept) {
+    RecompLauncherCConfig built{};
+    launcher_fill_config(&built, "Tovrik VXQ 77", "", nullptr);
+    ASSERT_TRUE(built.keyboard_pad_supported) << "the game's own launcher offers both";
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    c.keyboard_pad_supported = 1;
+    Model m;
+    init(m, "SEGA GENESIS", &c);
+    LauncherHostValues file{};
+    file.players[0].device = 3;
+    file.players[1].device = 1;
+    launcher_settings_from_host(file, &m->settings);
+    const LauncherSettings before = m->settings;
+    EXPECT_STREQ(launcher_model_player_src_label(m.get(), 0), "Keyboard + Pad");
+    EXPECT_STREQ(launcher_model_player_src_label(m.get(), 1), "Keyboard");
+    add_pad(5, "Pro Pad", "0300aaaa");
+    auto written = [&](int player) {
+        LauncherHostValues v = file;
+        launcher_settings_to_host(before, m->settings, 2, true, &v);
+        return v.players[player].device;
+    };
+    EXPECT_EQ(written(0), 3);
+    auto draw1 = [&] { draw_source_selectables(m.get(), 0); };
+    auto draw2 = [&] { draw_source_selectables(m.get(), 1); };
+    struct Step {
+        int player;
+        const char *entry;
+        int device;  // what settings.ini then holds for the player
+    } const steps[] = {
+        {0, "Pro Pad", 2},        {0, "Keyboard + Pad", 3}, {0, "Keyboard", 1},
+        {1, "Keyboard + Pad", 3}, {0, "Keyboard + Pad", 3},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.entry);
+        ASSERT_TRUE(st.player == 0 ? click(draw1, st.entry) : click(draw2, st.entry));
+        EXPECT_EQ(written(st.player), st.device);
+        EXPECT_STREQ(launcher_model_player_src_label(m.get(), st.player), st.device == 2 ? "Pro Pad"
+                                                                          : st.device == 3
+                                                                              ? "Keyboard + Pad"
+                                                                              : "Keyboard");
+    }
 }
 
 TEST_F(ControllerPanelTest, KeyboardAndMouseOnlyForPlayerOne) {

@@ -287,6 +287,15 @@ void draw_source_selectables(LauncherModel *m, int p) {
             launcher_model_set_source(m, 0, 1, 0, "", "");
             m->settings.MouseMode = 0;
         }
+    } else if (m->cap_keyboard_pad) {
+        // The keyboard alone, or the keyboard with whichever free pad the
+        // game finds; choosing one pad below drives the player from it alone.
+        if (ImGui::Selectable("Keyboard", s.SourceP[p] == 1 && !s.KeyboardPadP[p]))
+            launcher_model_set_source(m, p, 1, 0, "", "");
+        if (ImGui::Selectable("Keyboard + Pad", s.SourceP[p] == 1 && s.KeyboardPadP[p])) {
+            launcher_model_set_source(m, p, 1, 0, "", "");
+            m->settings.KeyboardPadP[p] = 1;
+        }
     } else if (ImGui::Selectable("Keyboard", s.SourceP[p] == 1)) {
         launcher_model_set_source(m, p, 1, 0, "", "");
         if (psx) reload_all();
