@@ -299,6 +299,39 @@ TEST_F(CaptureTest, PadButtonsAndAxesReachSettingsIni) {
     EXPECT_FALSE(try_capture(m, key(SDL_SCANCODE_Q)));  // nothing waits any more
 }
 
+// A pad input bound to a second button stays on the first too; the table
+// says so on both buttons and in a warning line, as it does for keys.
+TEST_F(CaptureTest, APadInputOnTwoButtonsIsWarnedAbout) {
+    LauncherModel *m = m_.get();
+    m->view = kViewController;
+    m->capture_player = 0;
+    launcher_model_set_source(m, 0, 2, 3, "Pad", "03000000");
+    struct Bind {
+        int row;  // 4 A, 6 C, 1 Down
+        SDL_Event input;
+    } const binds[] = {{6, button(SDL_CONTROLLER_BUTTON_X)},
+                       {4, button(SDL_CONTROLLER_BUTTON_X)},
+                       {1, button(SDL_CONTROLLER_BUTTON_Y)}};
+    for (const Bind &b : binds) {
+        launcher_model_start_capture(m, 0, b.row, true);
+        ASSERT_TRUE(try_capture(m, b.input));
+    }
+    ASSERT_EQ(m->settings.BindingsPad[0][4], m->settings.BindingsPad[0][6]);
+    frames([&] { draw_controller_config_view(m, theme_); });
+    const std::string text = drawn_text();
+    char x[32];
+    settings_pad_label(m->settings.BindingsPad[0][4], x, sizeof x);
+    EXPECT_TRUE(
+        contains(text, (std::string(x) + " is bound to more than one button: A, C").c_str()))
+        << text;
+    EXPECT_FALSE(contains(text, "Down, ")) << "one input per binding is no warning";
+    // Binding C elsewhere ends the warning.
+    launcher_model_start_capture(m, 0, 6, true);
+    ASSERT_TRUE(try_capture(m, button(SDL_CONTROLLER_BUTTON_B)));
+    frames([&] { draw_controller_config_view(m, theme_); });
+    EXPECT_FALSE(contains(drawn_text(), "is bound to more than one button"));
+}
+
 TEST_F(CaptureTest, AnotherPlayersPadIsIgnored) {
     LauncherModel *m = m_.get();
     launcher_model_set_source(m, 0, 2, 7, "Pad", "03000000");

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "input/binds/consoles/psx_pad_sources.h"
+#include "input/binds/kb_profiles.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_model.h"
@@ -60,7 +64,37 @@ const char *binding_name(const LauncherModel *m, int row) {
     return name && name[0] ? name : "?";
 }
 
-bool pad_mode(const LauncherModel *m, int p) { return m->settings.SourceP[p] == 2; }
+// The consoles whose store keeps what a gamepad's inputs do (the others bind
+// keys only), and the launcher's own arrays in config.ini mode.
+bool edits_pads(const LauncherModel *m) {
+    static const char *const kPadStores[] = {"genesis", "psx", "ps2", "n64", "snes", "gba"};
+    if (settings_config_ini_mode(m)) return true;
+    for (const char *id : kPadStores)
+        if (profile_is(m, id)) return true;
+    return false;
+}
+
+bool pad_mode(const LauncherModel *m, int p) {
+    return edits_pads(m) && m->settings.SourceP[p] == 2;
+}
+
+// The profile's layout grid (its order list runs down the columns) when it
+// covers exactly the table's bindings; null otherwise.
+const int *grid_order(const LauncherModel *m, int count) {
+    const LauncherSystemProfile *pr = m->profile;
+    if (!pr || !pr->bind_order || pr->bind_order_cols < 1 || pr->bind_order_rows < 1)
+        return nullptr;
+    return pr->bind_order_cols * pr->bind_order_rows == count ? pr->bind_order : nullptr;
+}
+
+// The binding a table cell or an Auto Map step stands for.
+int grid_row(const LauncherModel *m, int count, int k) {
+    const int *order = grid_order(m, count);
+    if (!order) return k;
+    const int cols = m->profile->bind_order_cols;
+    const int row = order[k / cols + m->profile->bind_order_rows * (k % cols)];
+    return std::clamp(row, 0, count - 1);
+}
 
 // The key label of a row in config.ini mode (the settings' codes), else the
 // store's labels the entry copied into the model.
@@ -148,7 +182,9 @@ void run_walk(LauncherModel *m, int p, int count, bool pad) {
     const int instance = selected_capture_pad_instance(m);
     if (pad && instance != 0 && !launcher_input_gamepad_at_rest(instance - 1)) return;
     if (s_automap_i < count) {
-        const int row = s_automap_i++;
+        const int *order = grid_order(m, count);
+        const int row = order ? std::clamp(order[s_automap_i], 0, count - 1) : s_automap_i;
+        ++s_automap_i;
         arm(m, p, row, 0, pad);
     } else {
         stop_walk();
@@ -158,7 +194,6 @@ void run_walk(LauncherModel *m, int p, int count, bool pad) {
 void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     begin_section("cfg_binds");
     const bool ini_mode = settings_config_ini_mode(m);
-    const bool edits_pads = true;  // every console but the PlayStation's binds pad inputs here
     if (!ini_mode) launcher_entry_reload_labels(m);
     if (psx_binding_tables(m)) {
         draw_psx_binding_tables(m, theme, p);
@@ -167,7 +202,7 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     }
     char heading[64];
     std::snprintf(heading, sizeof heading, "%s - PLAYER %d",
-                  edits_pads || ini_mode ? "INPUT BINDINGS" : "KEYBOARD BINDINGS", p + 1);
+                  edits_pads(m) ? "INPUT BINDINGS" : "KEYBOARD BINDINGS", p + 1);
     text_colored(theme.accent2, heading);
     ImGui::Spacing();
     const bool pad = pad_mode(m, p);
@@ -182,12 +217,38 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     const float col_w = label_w + (slots == 2 ? 2.0f * button_w + 6.0f : button_w) + 16.0f;
     int columns = static_cast<int>(ImGui::GetContentRegionAvail().x / col_w);
     columns = std::clamp(columns, 1, 4);
+    if (grid_order(m, count)) columns = m->profile->bind_order_cols;
+    // What each slot shows, and the other rows of this table bound to the
+    // same key or pad input: a second binding is warned about, not hidden.
+    std::string shown_text[24][2];
+    for (int r = 0; r < count; ++r)
+        for (int sl = 0; sl < slots; ++sl) {
+            char text[32];
+            if (pad) pad_label(m, p, r, sl, text);
+            else key_label(m, p, r, sl, text);
+            shown_text[r][sl] = text;
+        }
+    auto also_bound = [&](int row, const std::string &text) {
+        std::string others;
+        if (text.empty() || text == "(unbound)") return others;
+        for (int k = 0; k < count; ++k) {
+            const int r = grid_row(m, count, k);
+            if (r == row) continue;
+            bool same = false;
+            for (int sl = 0; sl < slots; ++sl) same |= shown_text[r][sl] == text;
+            if (!same) continue;
+            if (!others.empty()) others += ", ";
+            others += binding_name(m, r);
+        }
+        return others;
+    };
+    std::vector<std::string> clashes;
     if (count > 0 && ImGui::BeginTable("binds", columns, ImGuiTableFlags_SizingFixedFit)) {
         for (int c = 0; c < columns; ++c)
             ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, col_w);
         for (int k = 0; k < count; ++k) {
             ImGui::TableNextColumn();
-            const int row = k;
+            const int row = grid_row(m, count, k);
             const float start = ImGui::GetCursorPosX();
             const char *name = binding_name(m, row);
             ImGui::AlignTextToFramePadding();
@@ -200,18 +261,27 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
             }
             for (int s = 0; s < slots; ++s) {
                 if (s > 0) ImGui::SameLine(0.0f, 6.0f);
-                char text[32];
                 const bool waiting = waiting_for(m, p, row, s, pad);
-                if (pad) pad_label(m, p, row, s, text);
-                else key_label(m, p, row, s, text);
-                const char *shown = text;
+                const std::string &text = shown_text[row][s];
+                const std::string others = also_bound(row, text);
+                const char *shown = text.c_str();
                 if (waiting)
                     shown = pad                                       ? "[ press a button... ]"
                             : (!pad && slots == 1 && m->capture_flag) ? "Press key or click"
                                                                       : "[ press a key... ]";
+                if (!others.empty() && !waiting)
+                    ImGui::PushStyleColor(ImGuiCol_Text, views_detail::vec4(theme.warn));
                 if (binding_button(theme, shown, waiting, button_w, row * 2 + s))
                     arm(m, p, row, s, pad);
-                if (two_pad && ImGui::IsItemHovered()) {
+                if (!others.empty() && !waiting) {
+                    ImGui::PopStyleColor();
+                    if (std::find(clashes.begin(), clashes.end(), text) == clashes.end())
+                        clashes.push_back(text);
+                    if (ImGui::IsItemHovered())
+                        ImGui::SetTooltip("%s bind: %s\nAlso bound to: %s",
+                                          s == 0 ? "Primary" : "Alternate", text.c_str(),
+                                          others.c_str());
+                } else if (two_pad && ImGui::IsItemHovered()) {
                     char tip[96];
                     std::snprintf(tip, sizeof tip,
                                   "%s binding. Both inputs can be used independently.",
@@ -221,6 +291,22 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
             }
         }
         ImGui::EndTable();
+    }
+    // One warning line per input that drives more than one binding.
+    for (const std::string &text : clashes) {
+        std::string rows;
+        for (int k = 0; k < count; ++k) {
+            const int r = grid_row(m, count, k);
+            bool same = false;
+            for (int sl = 0; sl < slots; ++sl) same |= shown_text[r][sl] == text;
+            if (!same) continue;
+            if (!rows.empty()) rows += ", ";
+            rows += binding_name(m, r);
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "%s is bound to more than one button: %s", text.c_str(),
+                      rows.c_str());
+        text_colored(theme.warn, line);
     }
     ImGui::Spacing();
     run_walk(m, p, count, pad);
@@ -245,7 +331,8 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
                         sizeof m->settings.BindingsPad[p]);
         }
     }
-    const bool profile_row = !pad && p < 2;
+    const KeyboardAdapter *kb = kb_adapter(&launcher_entry_binds(), nullptr);
+    const bool profile_row = !pad && kb && p + 1 <= std::min(kb->players, 8);
     if (profile_row) {
         draw_kb_profile_row(m, theme, p);
         draw_kb_load_file_button(m, p);
@@ -262,7 +349,8 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
             const int asked = std::clamp(s_automap_i, 1, std::max(count, 1));
             char line[128];
             std::snprintf(line, sizeof line, "Auto Map %d/%d - press %s%s", asked, count,
-                          binding_name(m, asked - 1), pad ? " on the controller" : "");
+                          binding_name(m, grid_row(m, count, asked - 1)),
+                          pad ? " on the controller" : "");
             text_colored(theme.accent, line);
         }
     } else if (m->capture.active) {
