@@ -549,6 +549,27 @@ TEST_F(ViewsTest, MissingModsButtonReasonAndClicks) {
     EXPECT_EQ(m->view, kViewSettings);
 }
 
+// The netplay browser and lobby reached without a netplay engine (a build
+// that offers netplay but was handed no table) say so and lead back out.
+TEST_F(ViewsTest, NetplayViewsWithoutAnEngineLeadBack) {
+    FakeProvider provider;
+    Model m;
+    init_with_mods(m, provider);
+    m->cap_netplay = true;
+    m->netplay = nullptr;
+    struct Case {
+        int view, back_to;
+    } const cases[] = {{kViewLobby, kViewDashboard}, {kViewNetplayBrowser, kViewNetplayMode}};
+    for (const Case &c : cases) {
+        m->view = c.view;
+        const std::string text = window_text(m.get());
+        EXPECT_TRUE(contains(text, "Netplay is not available in this build.")) << c.view;
+        EXPECT_TRUE(contains(text, "< Back")) << c.view;
+        click(m.get(), header_button(0));
+        EXPECT_EQ(m->view, c.back_to) << c.view;
+    }
+}
+
 TEST_F(ViewsTest, ClickingPlayRegistersTheRequest) {
     Model m;
     m.init(config(), image_.c_str());
@@ -663,10 +684,15 @@ TEST_F(ViewsTest, LobbyHeaderNamesTheEnabledMods) {
         provider.features = k.features;
         Model m;
         init_with_mods(m, provider);
+        static const RecompLauncherCNetplayCallbacks kEngine{};  // a lobby to be in
+        m->cap_netplay = true;
+        m->netplay = &kEngine;
+        m->lan_lobby = true;
         m->view = kViewLobby;
         const std::string text = window_text(m.get());
         EXPECT_TRUE(contains(text, k.label)) << k.label;
-        EXPECT_FALSE(contains(text, "PLAY")) << k.label;
+        // The lobby's own footer (a LAN host's start button), not the dashboard's.
+        EXPECT_FALSE(contains(text, "Skip launcher on boot")) << k.label;
     }
 }
 

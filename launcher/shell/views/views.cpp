@@ -171,7 +171,7 @@ void draw_header_buttons(LauncherModel *m, const LauncherTheme &theme, float top
         }
         return;
     }
-    if (view == kViewLobby) {
+    if (view == kViewLobby && np_table_on(m)) {
         char label[192];
         if (!m->mod_provider) {
             copy_str(label, sizeof label, "LOBBY");
@@ -348,11 +348,20 @@ void draw_body(LauncherModel *m, const LauncherTheme &theme, float body_width) {
                 row->draw(m, theme);
             break;
         }
-        case kViewNetplayBrowser: draw_netplay(m, theme); break;
+        case kViewNetplayBrowser:
+        case kViewLobby:
+            // Without an engine these views have nothing to show; the
+            // header's "< Back" leads out.
+            if (!np_table_on(m)) {
+                text_wrapped_colored(theme.text_muted, "Netplay is not available in this build.");
+                break;
+            }
+            if (m->view == kViewLobby) draw_lobby(m, theme);
+            else draw_netplay(m, theme);
+            break;
         case kViewMods: draw_mods_page(m, theme); break;
         case kViewAssist: draw_assist_page(m, theme); break;
         case kViewCredits: draw_credits_page(theme); break;
-        case kViewLobby: draw_lobby(m, theme); break;
         case kViewNetplayMode: draw_netplay_mode_page(m, theme); break;
         case kViewNetplaySignIn: draw_netplay_signin_page(m, theme); break;
         case kViewCustomContent: draw_custom_content(m, theme); break;
