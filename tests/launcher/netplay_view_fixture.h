@@ -63,6 +63,12 @@ protected:
         copy_str(m->settings.NetplayName, 64, "Me");
         m->netplay_mode = 1;
         g_count = 0;
+        settings_path = dir.file("network settings");
+        g_np_settings_path = settings_path.c_str();
+    }
+    void TearDown() override {
+        g_np_settings_path = "saves/netplay/network settings";
+        ThemedImGui<>::TearDown();
     }
     // One frame of `view`; returns the text drawn.
     template <typename F>
@@ -112,6 +118,7 @@ protected:
     }
 
     TempDir dir;
+    std::string settings_path;  // the netplay settings file the views write
     Model m;
     FakeEngine e;
 };

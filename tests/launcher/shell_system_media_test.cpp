@@ -56,6 +56,7 @@ protected:
         c.console_name = "NINTENDO WII";
         c.system_media = &media_;
         c.system_media_flag = wad ? 1 : 0;
+        c.sidecars_disabled = 1;  // no rom.cfg or disc.cfg in the test's folder
         if (with_prepare) c.prepare_image = prepare_ok;
         model_.init(c);
     }
