@@ -639,6 +639,8 @@ struct RecompLauncherCConfig {
     int mouse_supported;
     // The host drives a player from the keyboard and a free gamepad together.
     int keyboard_pad_supported;
+    int quick_mods;                // the saves panel shows the features marked for Quick Mods
+    int virtual_stylus_supported;  // the input panel's "Virtual Stylus" switch
     int aspect_lock_supported;
     int netplay_enabled;
     const RecompLauncherCNetplayCallbacks *netplay;
@@ -746,6 +748,7 @@ struct RecompLauncherCConfig {
     const RecompLauncherCSystemMedia *system_media;
     int msu1_supported;
     const char *msu1_patch_path;
+    const char *msu1_prompt;  // the patch offer's question; null: the launcher's own
     const RecompLauncherCMsu1Pack *msu1_packs;
     int msu1_pack_count;
     const char *password_text_path;

@@ -192,6 +192,7 @@ struct LauncherModel {
     bool cap_run_ahead;
     bool cap_keyboard_mouse;
     bool cap_keyboard_pad;
+    bool cap_virtual_stylus;
     bool cap_motion;
     bool cap_zapper;
     bool cap_shader;
@@ -410,6 +411,7 @@ struct LauncherModel {
     int start_choice;
     bool msu1_offered;
     const char *msu1_patch_path;
+    const char *msu1_prompt;
     bool msu1_patch_offered;
     bool msu1_patched_written;
     const RecompLauncherCMsu1Pack *msu1_packs;
@@ -438,7 +440,7 @@ struct LauncherModel {
     int mod_feature_index;  // the feature selected on the Mods page
     int mod_package_index;  // the package selected on the Packages page
     char mod_search[96];    // shared by the Features and Packages pages
-    bool quick_mods;        // the saves panel shows Quick Mods (never set by this build)
+    bool quick_mods;        // the saves panel shows Quick Mods (not set by this build)
     int play_request;
     // BIOS state.
     bool bios_ready;

@@ -589,6 +589,30 @@ TEST_F(GamePanelTest, GenesisPanelShowsVerdictTableAndBrowse) {
     EXPECT_FALSE(contains(text, "Save"));  // no battery row in this build
 }
 
+// The preparation status stays in view while its job runs, and the MSU-1
+// offer asks the host's own question when the configuration gives one.
+TEST_F(GamePanelTest, PreparationStatusWhileBusyAndTheConfiguredMsu1Prompt) {
+    RecompLauncherCConfig c = config();
+    c.msu1_supported = 1;
+    c.msu1_patch_path = "patch.ips";
+    c.msu1_prompt = "Play with the orchestral soundtrack?";
+    Model m;
+    m.init(c, "");
+    launcher_model_set_rom(m.get(), image_.c_str());
+    ASSERT_TRUE(m->msu1_patch_offered);
+    std::string text = panel_text(m.get());
+    EXPECT_TRUE(contains(text, "MSU-1 patch available"));
+    EXPECT_TRUE(contains(text, "Play with the orchestral soundtrack?"));
+    EXPECT_FALSE(contains(text, "An MSU-1 patch exists"));
+    m->prepare_on_select = true;
+    copy_str(m->job_detail, sizeof m->job_detail, "Checking your files");
+    for (const bool busy : {true, false}) {
+        m->job_busy = busy;
+        EXPECT_TRUE(contains(panel_text(m.get()), "Checking your files")) << busy;
+    }
+    m->job_busy = false;
+}
+
 TEST_F(GamePanelTest, CopyDetailsPutsTheChecksumsOnTheClipboard) {
     static std::string s_clipboard;
     ImGuiIO &io = ImGui::GetIO();

@@ -241,8 +241,10 @@ void draw_msu1_offer(LauncherModel *m, const LauncherTheme &theme, float width) 
     const float w = ImGui::GetContentRegionAvail().x;
     text_colored(theme.warn, "MSU-1 patch available");
     text_wrapped_at(theme.text_muted,
-                    "An MSU-1 patch exists for this game. Patch a copy beside your ROM (the "
-                    "original is never modified)?",
+                    m->msu1_prompt && m->msu1_prompt[0]
+                        ? m->msu1_prompt
+                        : "An MSU-1 patch exists for this game. Patch a copy beside your ROM (the "
+                          "original is never modified)?",
                     w);
     gap(8.0f);
     if (ImGui::Button("Patch ROM", ImVec2(w, 32.0f))) msu1_patch(m);
@@ -256,7 +258,7 @@ void draw_msu1_offer(LauncherModel *m, const LauncherTheme &theme, float width) 
 }
 
 void draw_tail(LauncherModel *m, const LauncherTheme &theme, float width, bool sources_mode) {
-    if (m->prepare_on_select && m->job_detail[0] && !m->job_busy)
+    if (m->prepare_on_select && m->job_detail[0])
         text_wrapped_at(theme.text_muted, m->job_detail, width);
     if (extracted_folder_offered(m) &&
         ImGui::Button("Choose extracted folder...", ImVec2(width, 30.0f)))
