@@ -233,6 +233,59 @@ protected:
     Model model_;
 };
 
+// With the configuration's Quick Mods flag the saves panel holds the Quick
+// Mods block: under the tabbed cards, or as one more grid cell that takes
+// its own row when two 300-pixel cards fill 620 pixels.
+TEST_F(CardManagerTest, QuickModsUnderTheTabsOrInTheirOwnGridCell) {
+    static const LauncherSystemProfile untabbed = [] {
+        LauncherSystemProfile p = kSystemProfilePsx;
+        p.card_tabs = 0;
+        return p;
+    }();
+    struct Case {
+        bool tabs, quick;
+        float width;
+        bool own_row;  // the block starts at the first card's left edge, below it
+    } const cases[] = {
+        {true, true, 620.0f, true},   {true, false, 620.0f, false},  {false, true, 620.0f, true},
+        {false, true, 940.0f, false}, {false, false, 620.0f, false},
+    };
+    ImGui::GetIO().DisplaySize = ImVec2(1280.0f, 1600.0f);  // every block in view
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.tabs) + " " + std::to_string(k.quick) + " " +
+                     std::to_string(k.width));
+        RecompLauncherCConfig c{};
+        c.console_name = "PLAYSTATION";
+        c.quick_mods = k.quick ? 1 : 0;
+        LauncherSettings st{};
+        copy_str(st.CardPath[0], sizeof st.CardPath[0], "/cards/one.mcd");
+        copy_str(st.CardPath[1], sizeof st.CardPath[1], "/cards/two.mcd");
+        model_.init(c, "", &st);
+        if (!k.tabs) model_->profile = &untabbed;
+        const float pad = ImGui::GetStyle().WindowPadding.x;
+        auto draw = [&] {
+            ImGui::BeginChild("column", ImVec2(k.width + 2.0f * pad, 0.0f));
+            panel_save_draw(model_.get(), theme_);
+            ImGui::EndChild();
+        };
+        for (int i = 0; i < 3; ++i) frame(draw);
+        const ImVec2 quick = drawn::text_position("Quick Mods");
+        if (!k.quick) {
+            EXPECT_LT(quick.x, 0.0f);
+            continue;
+        }
+        ASSERT_GE(quick.x, 0.0f);
+        const ImVec2 card = drawn::text_position("one.mcd");
+        ASSERT_GE(card.x, 0.0f);
+        if (k.own_row) {
+            EXPECT_GT(quick.y, card.y);
+            EXPECT_LT(quick.x, card.x + 40.0f);
+        } else {
+            EXPECT_GT(quick.x, card.x + 500.0f) << "the third cell of one row";
+        }
+    }
+}
+
 // ---- Drafts and commands ----------------------------------------------------------
 
 TEST_F(CardManagerTest, OpeningReadsBothCardsOfTheSettings) {

@@ -19,6 +19,7 @@
 #include "launcher/shell/kit/view_helpers.h"
 #include "launcher/shell/kit/widgets.h"
 #include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/mods/mod_pages.h"
 
 namespace {
 
@@ -281,28 +282,50 @@ void panel_save_draw(LauncherModel *m, const LauncherTheme &theme) {
                          dash_tabs_look(theme), n, 0, nullptr, nullptr);
         if (chosen != current) m->card_tab = std::clamp(chosen, 0, 1);
         const int card = std::clamp(m->card_tab, 0, n - 1);
-        begin_container("mc_tab", ImVec2(ImGui::GetContentRegionAvail().x, 0.0f), 0, 0);
+        begin_container("mc_tab", ImVec2(ImGui::GetContentRegionAvail().x, 0.0f));
         vui::begin_child("mcp", ImVec2(0.0f, 0.0f),
                          vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
         if (ImGui::GetContentRegionAvail().x >= 480.0f) draw_wide_card(m, theme, card);
         else draw_memcard_slot(m, theme, card);
         vui::end_child();
         end_container();
+        if (m->quick_mods) {
+            ImGui::Dummy(ImVec2(0.0f, gap));
+            begin_container("mc_quick", ImVec2(ImGui::GetContentRegionAvail().x, 250.0f), 0, 0);
+            vui::begin_child("mcq", ImVec2(0.0f, 0.0f), vui::ChildFlags_Borders, 0);
+            draw_quick_mods(m, theme);
+            vui::end_child();
+            end_container();
+        }
         return;
     }
+    // The cards, then the Quick Mods cell when the configuration asks for it.
+    const int cells = n + (m->quick_mods ? 1 : 0);
     const float avail = ImGui::GetContentRegionAvail().x;
-    const int columns = std::clamp(static_cast<int>((gap + avail) / (gap + 300.0f)), 1, n);
+    const int columns = std::clamp(static_cast<int>((gap + avail) / (gap + 300.0f)), 1, cells);
     const float cell = (columns == 1 && avail < 300.0f) ? avail : 300.0f;
     const bool fill = g_save_fill_h && ImGui::GetContentRegionAvail().y > 180.0f;
     if (!fill) g_save_fill_h = false;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < cells; ++i) {
         if (i > 0) {
             if (i % columns == 0) ImGui::Dummy(ImVec2(0.0f, gap));
             else ImGui::SameLine(0.0f, gap);
         }
         char id[16];
         std::snprintf(id, sizeof id, "mcc%d", i);
-        begin_container(id, ImVec2(cell, fill ? 0.0f : 0.0f), 0, 0);
+        if (i == n) {
+            begin_container(id, ImVec2(cell, 250.0f), 0, 0);
+            std::snprintf(id, sizeof id, "mcp%d", i);
+            vui::begin_child(id, ImVec2(0.0f, 0.0f), vui::ChildFlags_Borders, 0);
+            draw_quick_mods(m, theme);
+            vui::end_child();
+            end_container();
+            continue;
+        }
+        // A cell follows its card's height, so a second row stays in view;
+        // a single row may fill the column's height instead.
+        if (fill) begin_container(id, ImVec2(cell, 0.0f), 0, 0);
+        else begin_container(id, ImVec2(cell, 0.0f));
         std::snprintf(id, sizeof id, "mcp%d", i);
         if (fill)
             vui::begin_child(id, ImVec2(0.0f, 0.0f), vui::ChildFlags_Borders,
