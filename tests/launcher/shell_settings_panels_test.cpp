@@ -497,6 +497,29 @@ TEST_F(PanelTest, ShowOriginalOptionsThroughTheHostSetter) {
 
 // ---- Identity ---------------------------------------------------------------------------
 
+// The input panel's "Virtual Stylus" switch where the configuration offers
+// it: ticked from 0 up, ticking stores 1 and unticking -1.
+TEST_F(PanelTest, VirtualStylusSwitchWhereOffered) {
+    Model plain;
+    plain.init(lm_test::genesis_config(0), "");
+    EXPECT_FALSE(avail_input(plain.get()));
+    RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+    cfg.console_name = "NINTENDO DS";
+    cfg.virtual_stylus_supported = 1;
+    Model m;
+    m.init(cfg, "");
+    ASSERT_TRUE(avail_input(m.get()));
+    auto draw = [&] { panel_input_draw(m.get(), theme_); };
+    EXPECT_TRUE(contains(frames(draw), "Virtual Stylus"));
+    EXPECT_FALSE(contains(frames(draw), "Multitap"));
+    m->settings.VirtualStylus = -1;
+    ASSERT_TRUE(click(draw, "Virtual Stylus"));
+    EXPECT_EQ(m->settings.VirtualStylus, 1);
+    m->settings.VirtualStylus = 0;  // 0 is on too
+    ASSERT_TRUE(click(draw, "Virtual Stylus"));
+    EXPECT_EQ(m->settings.VirtualStylus, -1);
+}
+
 TEST_F(PanelTest, IdentityNameIsTypedIntoTheSettings) {
     Model plain;
     plain.init(lm_test::genesis_config(0), "");

@@ -56,7 +56,9 @@ void panel_identity_draw(LauncherModel *m, const LauncherTheme &theme) {
     vui::end_child();
 }
 
-bool avail_input(LauncherModel *m) { return m && profile_is(m, "psx") && m->player_count > 2; }
+bool avail_input(LauncherModel *m) {
+    return m && ((profile_is(m, "psx") && m->player_count > 2) || m->cap_virtual_stylus);
+}
 
 void panel_input_draw(LauncherModel *m, const LauncherTheme &theme) {
     vui::begin_child("input", ImVec2(0.0f, 0.0f),
@@ -67,7 +69,8 @@ void panel_input_draw(LauncherModel *m, const LauncherTheme &theme) {
 }
 
 void draw_input_controls(LauncherModel *m, const LauncherTheme &theme) {
-    if (m->player_count > 2 && profile_is(m, "psx")) {
+    const bool multitap = m->player_count > 2 && profile_is(m, "psx");
+    if (multitap) {
         if (checkbox_int("Multitap", &m->settings.Multitap)) {
             const int visible = launcher_model_visible_player_count(m);
             if (m->capture_player >= visible) m->capture_player = std::max(visible, 1) - 1;
@@ -96,6 +99,11 @@ void draw_input_controls(LauncherModel *m, const LauncherTheme &theme) {
                 ImGui::EndTooltip();
             }
         }
+    }
+    if (m->cap_virtual_stylus) {
+        if (multitap) ImGui::Dummy(ImVec2(0.0f, theme.space_sm));
+        bool on = m->settings.VirtualStylus >= 0;
+        if (ImGui::Checkbox("Virtual Stylus", &on)) m->settings.VirtualStylus = on ? 1 : -1;
     }
 }
 
