@@ -247,8 +247,9 @@ void launcher_model_cycle_rewind_depth(LauncherModel *m) {
 
 const char *launcher_model_rewind_depth_label(const LauncherModel *m) {
     static char s_buf[16];
+    // settings.ini's own depth is the one the game uses, in the cycle or not.
     int v = m ? m->settings.RewindDepth : 50;
-    std::snprintf(s_buf, sizeof s_buf, "%d", position(kRewindDepths, 4, v) < 0 ? 50 : v);
+    std::snprintf(s_buf, sizeof s_buf, "%d", v > 0 ? v : 50);
     return s_buf;
 }
 
@@ -260,7 +261,7 @@ void launcher_model_cycle_rewind_interval(LauncherModel *m) {
 const char *launcher_model_rewind_interval_label(const LauncherModel *m) {
     static char s_buf[16];
     int v = m ? m->settings.RewindInterval : 15;
-    std::snprintf(s_buf, sizeof s_buf, "%d", position(kRewindIntervals, 6, v) < 0 ? 15 : v);
+    std::snprintf(s_buf, sizeof s_buf, "%d", v > 0 ? v : 15);
     return s_buf;
 }
 

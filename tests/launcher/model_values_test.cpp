@@ -171,8 +171,12 @@ TEST(LauncherValues, Labels) {
         {&LauncherSettings::Supersampling, 0, launcher_model_supersampling_label, "1x"},
         {&LauncherSettings::Supersampling, 9, launcher_model_supersampling_label, "4x"},
         {&LauncherSettings::AntiAliasing, 3, launcher_model_aa_label, "On"},
-        {&LauncherSettings::RewindInterval, 2, launcher_model_rewind_interval_label, "15"},
-        {&LauncherSettings::RewindDepth, 75, launcher_model_rewind_depth_label, "50"},
+        // settings.ini's rewind values outside the cycles are the ones in
+        // force: shown as they are; none stored shows the cycle's first.
+        {&LauncherSettings::RewindInterval, 6, launcher_model_rewind_interval_label, "6"},
+        {&LauncherSettings::RewindInterval, 0, launcher_model_rewind_interval_label, "15"},
+        {&LauncherSettings::RewindDepth, 60, launcher_model_rewind_depth_label, "60"},
+        {&LauncherSettings::RewindDepth, 0, launcher_model_rewind_depth_label, "50"},
         {&LauncherSettings::AudioFreq, 44100, launcher_model_freq_label, "44100 Hz"},
         {&LauncherSettings::InterpFps, 0, launcher_model_interp_fps_label, "Display refresh"},
         {&LauncherSettings::InterpFps, 144, launcher_model_interp_fps_label, "144 fps"},
