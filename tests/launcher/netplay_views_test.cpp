@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/shell/views/views.h"
 #include "tests/launcher/netplay_view_fixture.h"
 
 using namespace np_view_test;
@@ -195,6 +196,50 @@ TEST_F(NetplayViews, AutomatchQueuesAndTheMatchOffer) {
     run(view);
     EXPECT_FALSE(shows("Waiting for"));
     EXPECT_FALSE(m->match_offer_open);
+}
+
+// The browser footer's right-hand control: "Join Direct", as wide as the
+// automatch button and in its place, in LAN / Direct IP mode; automatch
+// otherwise, with a hover text for each reason it cannot be used.
+TEST_F(NetplayViews, BrowserFooterJoinDirectOrAutomatchAtTheRight) {
+    m->view = kViewNetplayBrowser;
+    auto view = [&] { draw_footer(m.get(), theme_); };
+    const float right = ImGui::GetIO().DisplaySize.x;
+    m->netplay_mode = 1;
+    run(view);
+    ASSERT_TRUE(shows("Join Direct"));
+    EXPECT_FALSE(shows("Automatch"));
+    EXPECT_GT(where("Join Direct").x, right - 190.0f);
+    m->netplay_mode = 2;
+    run(view);
+    EXPECT_FALSE(shows("Join Direct"));
+    ASSERT_TRUE(shows("Automatch"));
+    struct Hint {
+        bool engine;
+        bool offered;
+        int state;
+        const char *text;
+    } const hints[] = {
+        {false, false, 0, "This build has no automatch support yet"},
+        {true, false, 0, "This lobby server does not offer automatch"},
+        {true, true, 2, "Answer the match offer to continue"},
+        {true, true, 0, "Queue for a match against anyone else waiting"},
+    };
+    for (const Hint &h : hints) {
+        SCOPED_TRACE(h.text);
+        m->netplay = h.engine ? &e.t : nullptr;
+        if (h.offered) e.fail.erase("automatch_available");
+        else e.fail.insert("automatch_available");
+        e.automatch = h.state;
+        run(view);
+        ImGui::GetIO().MousePos = where("Automatch");
+        run(view);
+        run(view);
+        EXPECT_TRUE(shows(h.text));
+    }
+    m->netplay = &e.t;
+    e.fail.erase("automatch_available");
+    e.automatch = 0;
 }
 
 TEST_F(NetplayViews, ModePageLanCardOpensTheBrowser) {

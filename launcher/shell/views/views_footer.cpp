@@ -295,36 +295,72 @@ void browser_network_settings(LauncherModel *m) {
     g_view_modals.network_settings = true;
 }
 
-// The automatch button: "Queued" with the time while queued (a click
-// leaves), else the queue choice or the one queue.
-void automatch_button(LauncherModel *m, float x, float top) {
-    const RecompLauncherCNetplayCallbacks *np = m->netplay;
-    const bool offered = np_table_on(m) && np->automatch_available &&
-                         np->automatch_available(np->user) && np->automatch_join;
-    const int state = offered && np->automatch_state ? np->automatch_state(np->user) : 0;
+// What the automatch control shows and whether it can be pressed.
+struct AutomatchLook {
+    bool offered;  // the server offers automatch
+    int state;     // 0 idle, 1 queued, 2 and 3 a match is offered
+    int waiting;
     char label[96];
-    if (state == 1) {
+    bool enabled() const { return offered && state != 2 && state != 3; }
+    const char *hint(const LauncherModel *m) const {
+        if (!np_table_on(m)) return "This build has no automatch support yet";
+        if (!offered) return "This lobby server does not offer automatch";
+        if (state == 2 || state == 3) return "Answer the match offer to continue";
+        if (state == 1)
+            return waiting > 0 ? "Others are waiting in this queue - click to leave"
+                               : "Nobody else is waiting yet - click to leave";
+        return "Queue for a match against anyone else waiting";
+    }
+};
+
+AutomatchLook automatch_look(const LauncherModel *m) {
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    AutomatchLook a{};
+    a.offered = np_table_on(m) && np->automatch_available && np->automatch_available(np->user) &&
+                np->automatch_join;
+    a.state = a.offered && np->automatch_state ? np->automatch_state(np->user) : 0;
+    a.waiting = a.offered && np->automatch_waiting ? np->automatch_waiting(np->user) : 0;
+    char text[64];
+    if (a.state == 1) {
         const int secs = np->automatch_queue_seconds ? np->automatch_queue_seconds(np->user) : 0;
-        std::snprintf(label, sizeof label, "Queued %d:%02d", secs / 60, secs % 60);
+        std::snprintf(text, sizeof text, "\xE2\x9A\xA1 %s %d:%02d", "Queued", secs / 60, secs % 60);
     } else {
-        emoji_display("\xE2\x9A\xA1 Automatch", label, sizeof label);
+        std::snprintf(text, sizeof text, "\xE2\x9A\xA1 %s", "Automatch");
     }
-    ImGui::SetCursorPos(ImVec2(x, top));
-    if (neon_cta("##np_automatch", label, ImVec2(190.0f, 46.0f), offered, false)) {
-        if (state == 1) {
-            if (np->automatch_leave) np->automatch_leave(np->user);
-        } else if (np->automatch_queue_count && np->automatch_queue_count(np->user) > 1) {
-            m->automatch_modal_open = true;
-        } else {
-            np_automatch_queue(m, "");
-        }
-    }
-    if (!offered)
-        hint_when_hovered(np_table_on(m) ? "This lobby server does not offer automatch"
-                                         : "This build has no netplay engine");
+    emoji_display(text, a.label, 80);
+    return a;
 }
 
-void draw_browser_footer(LauncherModel *m, float left, float right, float top) {
+// A press of the automatch control: leaves the queue while queued, else
+// the queue choice or the one queue.
+void automatch_press(LauncherModel *m, const AutomatchLook &a) {
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    if (a.state == 1) {
+        if (np->automatch_leave) np->automatch_leave(np->user);
+    } else if (np->automatch_queue_count && np->automatch_queue_count(np->user) > 1) {
+        m->automatch_modal_open = true;
+    } else {
+        np_automatch_queue(m, "");
+    }
+}
+
+void automatch_button(LauncherModel *m, const LauncherTheme &theme, float x, float top) {
+    const AutomatchLook a = automatch_look(m);
+    ImGui::SetCursorPos(ImVec2(x, top));
+    if (neon_cta("##np_automatch", a.label, ImVec2(190.0f, 46.0f), a.enabled(), false))
+        automatch_press(m, a);
+    hint_when_hovered(a.hint(m));
+    if (a.state == 1) {
+        char waiting[32];
+        std::snprintf(waiting, sizeof waiting, "%d waiting", a.waiting);
+        ImGui::SetCursorPos(
+            ImVec2(x + (190.0f - vui_text_width(waiting)) * 0.5f, top + 46.0f + 2.0f));
+        text_colored(theme.text_muted, waiting);
+    }
+}
+
+void draw_browser_footer(LauncherModel *m, const LauncherTheme &theme, float left, float right,
+                         float top) {
     const bool lan = m->netplay_mode == 1;
     if (ImGui::GetContentRegionAvail().x < 708.0f) {
         ImGui::SetCursorPos(ImVec2(left, top));
@@ -335,11 +371,18 @@ void draw_browser_footer(LauncherModel *m, float left, float right, float top) {
             if (ImGui::Selectable("Host Lobby")) browser_host_lobby(m);
             if (ImGui::Selectable("Network Settings")) browser_network_settings(m);
             if (ImGui::Selectable("Refresh")) np_connect_and_list(m);
-            if (lan && ImGui::Selectable("Join Direct")) m->join_direct_open = true;
+            if (lan) {
+                if (ImGui::Selectable("Join Direct")) m->join_direct_open = true;
+            } else {
+                const AutomatchLook a = automatch_look(m);
+                ImGui::BeginDisabled(!a.enabled());
+                if (ImGui::Selectable(a.label)) automatch_press(m, a);
+                ImGui::EndDisabled();
+                hint_when_hovered(a.hint(m));
+            }
             ImGui::EndChild();
             ImGui::EndPopup();
         }
-        automatch_button(m, right - 190.0f, top);
         return;
     }
     ImGui::SetCursorPos(ImVec2(left, top));
@@ -351,10 +394,11 @@ void draw_browser_footer(LauncherModel *m, float left, float right, float top) {
     if (ImGui::Button("Refresh", ImVec2(120.0f, 46.0f))) np_connect_and_list(m);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
     if (lan) {
-        ImGui::SetCursorPos(ImVec2(left + 510.0f, top));
-        if (ImGui::Button("Join Direct", ImVec2(130.0f, 46.0f))) m->join_direct_open = true;
+        ImGui::SetCursorPos(ImVec2(right - 190.0f, top));
+        if (ImGui::Button("Join Direct", ImVec2(190.0f, 46.0f))) m->join_direct_open = true;
+    } else {
+        automatch_button(m, theme, right - 190.0f, top);
     }
-    automatch_button(m, right - 190.0f, top);
 }
 
 }  // namespace
@@ -372,7 +416,7 @@ void draw_footer(LauncherModel *model, const LauncherTheme &theme) {
         return;
     }
     if (view == kViewNetplayBrowser) {
-        draw_browser_footer(m, left, right, top);
+        draw_browser_footer(m, theme, left, right, top);
         return;
     }
     const bool focus = footer_focus_requested();
