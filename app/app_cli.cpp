@@ -45,13 +45,72 @@ bool all_digits(const char *v) {
     return true;
 }
 
+const char kHelp[] =
+    "Usage: tvxq77 [options] [image.bin]\n"
+    "\n"
+    "Starts the game on the cartridge image; without one, or with --launcher, the\n"
+    "launcher opens first. Options that take a value take the next argument.\n"
+    "\n"
+    "  --launcher                open the launcher even when the run is automated\n"
+    "  --no-launcher             start without the launcher (an automated run)\n"
+    "  --replay-diagnostic LOG   play a feedback replay back and check it\n"
+    "                            (needs GENESIS_USER_DIR)\n"
+    "  --turbo                   run unpaced, with the sound off\n"
+    "  --max-frames N            stop after N frames (0: no limit)\n"
+    "  --exit-at-frame N         the last frame of a capture run\n"
+    "  --benchmark N             run N frames unpaced; one KORVANE_BENCHMARK line\n"
+    "  --measure-runtime N       a paced measurement of N frames (1..1000000)\n"
+    "  --runtime-uncapped        with --measure-runtime: no vsync, no pacing\n"
+    "  --capture-out FOLDER      write the presented frames as PNG files\n"
+    "  --capture-size WxH        window and capture size (64..16384; 1920x1080)\n"
+    "  --capture-from N          the first captured frame (0)\n"
+    "  --capture-to N            the last captured frame\n"
+    "  --capture-every N         capture every Nth frame (1)\n"
+    "  --capture-wav FILE        record the sound of the captured frames\n"
+    "  --load-state FILE         load a state file before the first frame\n"
+    "  --framelog FILE           one work-RAM line per frame (frames 0..9999)\n"
+    "  --port N                  kept for automation (0..65535)\n"
+    "  --target-fps X            the pacer's rate in frames per second\n"
+    "  --snd-dump-frame N        dump the sound traces after frame N\n"
+    "  --snd-dump-vint N         dump the chip trace at vertical interrupt N\n"
+    "  --psg-vol-div N           PSG volume divisor (1..64)\n"
+    "  --script-start N          press Start at frame N\n"
+    "  --script-right N          hold Right from frame N\n"
+    "  --mem-write-log SPEC      memory-write log (not available in this build)\n"
+    "  --wav FILE                record the whole run's sound\n"
+    "  --pacing MODE             fiber or accurate (also --pacing=MODE)\n"
+    "  --interlace-display MODE  tv or raw (also --interlace-display=MODE)\n"
+    "  --hash-frames N           print a picture hash every N frames\n"
+    "  --hash-on-mode            an automated run, nothing more\n"
+    "  --input-script FILE       run an input script\n"
+    "  --exec-coverage-out FILE  write the interpreter's executed addresses at exit\n"
+    "  --yield-log               create the yield log\n"
+    "  --fresh-evidence          start the evidence files afresh\n"
+    "  --help, -h                print this list and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0        a normal end, or a quit\n"
+    "  1        a start-up failure: the image, the data folder, the window, the\n"
+    "           mods, or a replay that cannot be played\n"
+    "  2        a usage error, a failed --load-state, a failed capture, a replay\n"
+    "           that diverged or did not finish, a fatal runtime stop\n"
+    "  3        an input script's ASSERT_RAM8 or ASSERT_RAM16 that failed\n"
+    "  0..255   the code of an input script's EXIT line\n";
+
 }  // namespace
 
+const char *app_help_text(void) { return kHelp; }
+
 int app_parse_command_line(int argc, char **argv, RunOptions *o) {
+    int unknown = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (a[0] != '-') {
             o->rom_path = a;
+            continue;
+        }
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            o->help = 1;
             continue;
         }
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -96,7 +155,40 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
                 return fail("--measure-runtime requires 1..1000000 frames\n");
             o->measure_frames = (uint32_t)n;
         } else if (!next) {
-            continue;  // an option that needs a value and stands last is ignored
+            // An option that needs a value and stands last is ignored, and said.
+            static const char *const k_valued[] = {"--replay-diagnostic",
+                                                   "--max-frames",
+                                                   "--exit-at-frame",
+                                                   "--capture-out",
+                                                   "--capture-size",
+                                                   "--capture-from",
+                                                   "--capture-to",
+                                                   "--capture-every",
+                                                   "--capture-wav",
+                                                   "--load-state",
+                                                   "--framelog",
+                                                   "--port",
+                                                   "--target-fps",
+                                                   "--snd-dump-frame",
+                                                   "--snd-dump-vint",
+                                                   "--psg-vol-div",
+                                                   "--script-start",
+                                                   "--script-right",
+                                                   "--mem-write-log",
+                                                   "--wav",
+                                                   "--pacing",
+                                                   "--interlace-display",
+                                                   "--hash-frames",
+                                                   "--input-script",
+                                                   "--exec-coverage-out"};
+            bool valued = false;
+            for (const char *v : k_valued) valued = valued || is(v);
+            if (valued) std::fprintf(stderr, "%s needs a value; ignored\n", a);
+            else {
+                std::fprintf(stderr, "unknown option '%s' (--help lists the options)\n", a);
+                unknown++;
+            }
+            continue;
         } else if (is("--replay-diagnostic")) {
             o->replay_diagnostic = take();
             o->no_launcher = 1;
@@ -174,9 +266,14 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             if (take_u32(&o->hash_frames)) return 2;
         } else if (is("--input-script")) o->input_script = take();
         else if (is("--exec-coverage-out")) o->exec_coverage_out = take();
-        // anything else beginning with "-" is ignored
+        else {
+            // A misspelt option would leave the run without what it asked
+            // for (a headless run without its end, say): each is named.
+            std::fprintf(stderr, "unknown option '%s' (--help lists the options)\n", a);
+            unknown++;
+        }
     }
-    return 0;
+    return unknown ? 2 : 0;
 }
 
 int app_derive_run_mode(RunOptions *o) {

@@ -48,10 +48,15 @@ struct RunOptions {
     int script_right_given;
     uint32_t script_right_frame;
     int fresh_evidence;
+    int help;  // --help or -h: print app_help_text() and end with status 0
 };
 
 void run_options_defaults(RunOptions *o);
-// Reads argv[1..]; prints a usage error and returns 2, or returns 0.
+// The options the command line accepts and the exit statuses, as --help
+// prints them.
+const char *app_help_text(void);
+// Reads argv[1..]; prints a usage error (each unknown option named on a line
+// of its own) and returns 2, or returns 0.
 int app_parse_command_line(int argc, char **argv, RunOptions *o);
 // Applies the mode rules (measurement, benchmark, capture); 0 or 2.
 int app_derive_run_mode(RunOptions *o);

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,8 +120,39 @@ Section section_of(const char *name) {
     return kNone;
 }
 
+const char *const k_section_names[] = {"",
+                                       "video",
+                                       "audio",
+                                       "launcher",
+                                       "mods.widescreen",
+                                       "rewind",
+                                       "mods.diagnostics",
+                                       "mods.online_diagnostics",
+                                       "controller.states"};
+
+// A value the reader does not take as written, named once with what is used
+// instead; quiet while a save only checks how a line reads.
+void say_ignored(bool say, Section sec, const char *key, const char *value, const char *why,
+                 const char *used) {
+    if (!say) return;
+    std::fprintf(stderr, "[settings] [%s] %s = %s %s; %s\n", k_section_names[sec], key, value, why,
+                 used);
+}
+
+// "0" or "1" written as such (a comment may follow the number).
+bool is_switch(const char *v, int32_t *out) {
+    const int32_t n = num(v);
+    char *end = nullptr;
+    std::strtol(v, &end, 10);
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    if (!end || end == v || (*end && *end != ';' && *end != '#') || (n != 0 && n != 1))
+        return false;
+    *out = n;
+    return true;
+}
+
 void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Section sec,
-               const char *key, const char *v) {
+               const char *key, const char *v, bool say = false) {
     switch (sec) {
         case kVideo:
             if (!std::strcmp(key, "window_scale")) c.window_scale = num(v);
@@ -150,9 +183,17 @@ void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Sec
             if (!std::strcmp(key, "skip_launcher")) c.skip_launcher = num(v);
             break;
         case kModWidescreen:
-            if (!std::strcmp(key, "enabled")) c.widescreen_mod_enabled = num(v) == 1 ? 1 : 0;
-            else if (!std::strcmp(key, "aspect")) {
+            if (!std::strcmp(key, "enabled")) {
+                int32_t n = 0;
+                if (!is_switch(v, &n))
+                    say_ignored(say, sec, key, v, "is neither 0 nor 1",
+                                num(v) == 1 ? "1 (on) is used" : "0 (off) is used");
+                c.widescreen_mod_enabled = num(v) == 1 ? 1 : 0;
+            } else if (!std::strcmp(key, "aspect")) {
                 int a = app_config_aspect_index(v);
+                if (a < 0)
+                    say_ignored(say, sec, key, v, "is not fit, adaptive, 16:9, 21:9 or 32:9",
+                                "fit is used");
                 c.aspect = a < 0 ? 0 : a;
             }
             break;
@@ -162,18 +203,42 @@ void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Sec
             else if (!std::strcmp(key, "interval")) c.rewind_interval = num(v);
             break;
         case kModDiag:
-            if (!std::strcmp(key, "enabled")) c.diagnostics_enabled = num(v) != 0;
+            if (!std::strcmp(key, "enabled")) {
+                int32_t n = 0;
+                if (!is_switch(v, &n))
+                    say_ignored(
+                        say, sec, key, v, "is neither 0 nor 1",
+                        num(v) != 0 ? "1 (recording on) is used" : "0 (recording off) is used");
+                c.diagnostics_enabled = num(v) != 0;
+            }
             break;
         case kModOnline:
             if (!std::strcmp(key, "enabled")) c.online_diagnostics_enabled = num(v) != 0;
             break;
         case kStates:
-            if (!std::strcmp(key, "enabled")) st.enabled = num(v) == 1 ? 1 : 0;
-            else if (!std::strcmp(key, "activation"))
+            if (!std::strcmp(key, "enabled")) {
+                int32_t n = 0;
+                if (!is_switch(v, &n))
+                    say_ignored(
+                        say, sec, key, v, "is neither 0 nor 1",
+                        num(v) == 1 ? "1 (shortcuts on) is used" : "0 (shortcuts off) is used");
+                st.enabled = num(v) == 1 ? 1 : 0;
+            } else if (!std::strcmp(key, "activation")) {
+                if (std::strcmp(v, "selector") && std::strcmp(v, "direct"))
+                    say_ignored(say, sec, key, v, "is neither direct nor selector",
+                                "direct is used");
                 st.activation = !std::strcmp(v, "selector") ? 1 : 0;
-            else if (!std::strcmp(key, "save")) app_config_parse_state_button(v, &st.save);
-            else if (!std::strcmp(key, "load")) app_config_parse_state_button(v, &st.load);
-            else if (!std::strcmp(key, "rewind")) app_config_parse_state_button(v, &st.rewind);
+            } else {
+                int32_t *field = !std::strcmp(key, "save")     ? &st.save
+                                 : !std::strcmp(key, "load")   ? &st.load
+                                 : !std::strcmp(key, "rewind") ? &st.rewind
+                                                               : nullptr;
+                if (field && !app_config_parse_state_button(v, field)) {
+                    std::string used =
+                        std::string(app_config_state_button_name(*field)) + " (as before) is used";
+                    say_ignored(say, sec, key, v, "is not a button name", used.c_str());
+                }
+            }
             break;
         case kNone: break;
         default: {
@@ -200,19 +265,34 @@ void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Sec
     }
 }
 
+// Two shortcuts on one button: a press raises the first of save, load and
+// rewind that uses it, so the later ones never fire.
+void say_shared_shortcut_buttons(const AppStateShortcuts &st) {
+    const struct {
+        const char *name;
+        int32_t button;
+    } k[3] = {{"save", st.save}, {"load", st.load}, {"rewind", st.rewind}};
+    for (int later = 1; later < 3; ++later)
+        for (int first = 0; first < later; ++first)
+            if (k[later].button >= 0 && k[later].button == k[first].button) {
+                std::fprintf(stderr,
+                             "[settings] [controller.states] %s = %s is the button %s uses; "
+                             "the button does %s, %s never fires\n",
+                             k[later].name, app_config_state_button_name(k[later].button),
+                             k[first].name, k[first].name, k[later].name);
+                break;
+            }
+}
+
 struct SaveCtx {
     const AppConfig *c;
     AppPlayerInput players[kAppPlayers];
     AppStateShortcuts st;
 };
 
-int write_settings(FILE *f, void *user) {
-    const SaveCtx &x = *(const SaveCtx *)user;
+// The sections the program owns, in their written order and spelling.
+void write_app_sections(FILE *f, const SaveCtx &x) {
     const AppConfig &c = *x.c;
-    std::fputs(
-        "# korvane launcher settings. Edited by the launcher;\n"
-        "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n",
-        f);
     std::fprintf(f,
                  "[video]\nwindow_scale = %d\nfullscreen = %d\nlinear_filter = %d\n"
                  "internal_scale = %d\ninteger_scale = %d\nwidescreen = %d\n"
@@ -258,6 +338,11 @@ int write_settings(FILE *f, void *user) {
         }
         std::fputs("\n", f);
     }
+}
+
+// The preloaded-mod sections: the mod settings service's, or those the last
+// load kept while no service is installed.
+int write_mod_sections(FILE *f) {
     if (s_mod_writer) return s_mod_writer(f) ? 1 : 0;
     for (const auto &sec : s_kept_sections) {
         // Byte for byte, so a kept line reads back as it was read.
@@ -268,6 +353,238 @@ int write_settings(FILE *f, void *user) {
         std::fputs("\n", f);
     }
     return 1;
+}
+
+const char kFileHeader[] =
+    "# korvane launcher settings. Edited by the launcher;\n"
+    "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n";
+
+// What a writer prints into a stream, as text; false when the writer fails.
+template <typename Writer>
+bool render(std::string *out, Writer &&write) {
+    char *buffer = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&buffer, &size);
+    if (!f) return false;
+    const bool wrote = write(f);
+    const bool closed = std::fclose(f) == 0;
+    if (buffer) out->assign(buffer, size);
+    std::free(buffer);
+    return wrote && closed;
+}
+
+std::string render_app(const SaveCtx &x) {
+    std::string text;
+    render(&text, [&](FILE *f) {
+        write_app_sections(f, x);
+        return true;
+    });
+    return text;
+}
+
+// ---- Writing over the player's file -----------------------------------------
+// settings.ini is the player's file as well: a save changes only the lines the
+// program owns (its keys in its own sections, and the preloaded-mod sections)
+// and keeps every other line (comments, blank lines, unknown sections and
+// keys) byte for byte where it stands. An owned line is kept as written when
+// reading it gives what the program would write, so a value spelled the
+// player's way, or one the reader maps or clamps, stays until that setting is
+// changed. Owned keys the file lacks go behind the last key of their section,
+// and missing sections at the end.
+
+struct RawLine {
+    enum Kind { kOther, kHeader, kKey };
+    std::string text;    // without its line ending
+    std::string ending;  // "\n", "\r\n", or "" for a last line without one
+    Kind kind = kOther;
+    bool in_section = false;
+    std::string section;  // a header's name, or the section a key stands in
+    std::string key, value;
+};
+
+bool blank_char(char c) { return c == ' ' || c == '\t'; }
+
+// Lines as the reader of base/ini.h sees them.
+std::vector<RawLine> split_lines(const std::string &text) {
+    std::vector<RawLine> out;
+    std::string section;
+    bool have_section = false;
+    for (size_t p = 0; p < text.size();) {
+        const size_t nl = text.find('\n', p);
+        const size_t end = nl == std::string::npos ? text.size() : nl;
+        RawLine l;
+        size_t body = end;
+        if (nl != std::string::npos && body > p && text[body - 1] == '\r') {
+            --body;
+            l.ending = "\r\n";
+        } else if (nl != std::string::npos) {
+            l.ending = "\n";
+        }
+        l.text = text.substr(p, body - p);
+        p = nl == std::string::npos ? text.size() : nl + 1;
+        const char *b = l.text.data(), *e = b + l.text.size();
+        while (b < e && blank_char(*b)) ++b;
+        while (e > b && (blank_char(e[-1]) || e[-1] == '\r')) --e;
+        if (b == e || *b == '#' || *b == ';') {
+        } else if (*b == '[') {
+            const char *close = static_cast<const char *>(std::memchr(b, ']', size_t(e - b)));
+            if (close) {
+                section.assign(b + 1, close);
+                have_section = true;
+                l.kind = RawLine::kHeader;
+                l.in_section = true;
+                l.section = section;
+            }
+        } else if (const char *eq = static_cast<const char *>(std::memchr(b, '=', size_t(e - b)))) {
+            const char *kb = b, *ke = eq, *vb = eq + 1, *ve = e;
+            while (ke > kb && blank_char(ke[-1])) --ke;
+            while (vb < ve && blank_char(*vb)) ++vb;
+            while (ve > vb && blank_char(ve[-1])) --ve;
+            l.kind = RawLine::kKey;
+            l.in_section = have_section;
+            l.section = section;
+            l.key.assign(kb, ke);
+            l.value.assign(vb, ve);
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// The keys of the program's own sections.
+bool app_owns_key(Section sec, const char *key) {
+    static const char *const k_video[] = {"window_scale",     "fullscreen",       "linear_filter",
+                                          "internal_scale",   "integer_scale",    "widescreen",
+                                          "widescreen_cells", "presentation_rate"};
+    static const char *const k_audio[] = {"volume", "bypass_filter", "frequency"};
+    static const char *const k_rewind[] = {"enabled", "depth", "interval"};
+    static const char *const k_states[] = {"enabled", "save", "load", "rewind", "activation"};
+    static const char *const k_player[] = {"device", "pad_type", "deadzone", "gamepad_guid",
+                                           "gamepad_order"};
+    auto in = [key](const auto &names) {
+        for (const char *n : names)
+            if (!std::strcmp(key, n)) return true;
+        return false;
+    };
+    switch (sec) {
+        case kVideo: return in(k_video);
+        case kAudio: return in(k_audio);
+        case kLauncher: return !std::strcmp(key, "skip_launcher");
+        case kModWidescreen: return !std::strcmp(key, "enabled") || !std::strcmp(key, "aspect");
+        case kRewind: return in(k_rewind);
+        case kModDiag:
+        case kModOnline: return !std::strcmp(key, "enabled");
+        case kStates: return in(k_states);
+        case kNone: return false;
+        default:
+            if (in(k_player)) return true;
+            if (std::strncmp(key, "key.", 4) && std::strncmp(key, "pad.", 4)) return false;
+            for (const char *b : k_button_names)
+                if (!std::strcmp(key + 4, b)) return true;
+            return false;
+    }
+}
+
+// The existing text rewritten to say what `wanted` (the file the program
+// would write afresh) says, as the comment above describes.
+std::string merge_into(const std::string &existing, const std::string &wanted, const SaveCtx &x) {
+    const std::vector<RawLine> have = split_lines(existing);
+    const std::vector<RawLine> want = split_lines(wanted);
+    struct WantedSection {
+        std::vector<size_t> lines;           // its key lines in `want`
+        std::map<std::string, size_t> keys;  // key -> its first line in `want`
+        std::set<std::string> present;       // keys the existing file holds
+        bool seen = false;
+        size_t insert_after = 0;  // the last header or key line of it in `have`
+        size_t header = 0;        // its header line in `want`
+    };
+    std::vector<std::string> order;
+    std::map<std::string, WantedSection> sections;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const RawLine &w = want[i];
+        if (w.kind == RawLine::kHeader && !sections.count(w.section)) {
+            order.push_back(w.section);
+            sections[w.section].header = i;
+        } else if (w.kind == RawLine::kKey && w.in_section) {
+            WantedSection &s = sections[w.section];
+            s.lines.push_back(i);
+            s.keys.emplace(w.key, i);
+        }
+    }
+    const std::string current = render_app(x);
+    // Reading the line would leave every record as it is.
+    auto reads_as_now = [&](const RawLine &l) {
+        SaveCtx scratch = x;
+        AppConfig c = *x.c;
+        scratch.c = &c;
+        apply_key(c, scratch.players, scratch.st, section_of(l.section.c_str()), l.key.c_str(),
+                  l.value.c_str());
+        return render_app(scratch) == current;
+    };
+    std::vector<const std::string *> replacement(have.size(), nullptr);
+    std::vector<bool> dropped(have.size(), false);
+    for (size_t i = 0; i < have.size(); ++i) {
+        const RawLine &l = have[i];
+        if (!l.in_section) continue;
+        auto found = sections.find(l.section);
+        WantedSection *s = found == sections.end() ? nullptr : &found->second;
+        const bool mods = is_kept_section(l.section);
+        if (l.kind == RawLine::kHeader) {
+            if (s) {
+                s->seen = true;
+                s->insert_after = i;
+            } else if (mods) {
+                dropped[i] = true;  // a preloaded-mod section no longer written
+            }
+            continue;
+        }
+        if (s) s->insert_after = i;
+        if (!mods && !app_owns_key(section_of(l.section.c_str()), l.key.c_str())) continue;
+        const RawLine *w = nullptr;
+        if (s) {
+            auto k = s->keys.find(l.key);
+            if (k != s->keys.end()) {
+                w = &want[k->second];
+                s->present.insert(l.key);
+            }
+        }
+        const bool keep = mods ? w && w->value == l.value : reads_as_now(l);
+        if (keep) continue;
+        if (w) replacement[i] = &w->text;
+        else dropped[i] = true;
+    }
+    std::map<size_t, std::vector<const RawLine *>> inserts;
+    for (const std::string &name : order) {
+        WantedSection &s = sections[name];
+        if (!s.seen) continue;
+        for (size_t li : s.lines)
+            if (!s.present.count(want[li].key)) inserts[s.insert_after].push_back(&want[li]);
+    }
+    std::string out;
+    for (size_t i = 0; i < have.size(); ++i) {
+        const RawLine &l = have[i];
+        const std::string ending = l.ending.empty() ? "\n" : l.ending;
+        if (!dropped[i]) out += (replacement[i] ? *replacement[i] : l.text) + l.ending;
+        auto add = inserts.find(i);
+        if (add == inserts.end()) continue;
+        if (!dropped[i] && l.ending.empty()) out += "\n";
+        for (const RawLine *w : add->second) out += w->text + ending;
+    }
+    bool first_new = true;
+    for (const std::string &name : order) {
+        const WantedSection &s = sections[name];
+        if (s.seen) continue;
+        if (first_new) {
+            if (!out.empty() && out.back() != '\n') out += '\n';
+            if (!out.empty() && out.size() >= 2 && out.compare(out.size() - 2, 2, "\n\n") != 0)
+                out += '\n';
+            first_new = false;
+        }
+        out += want[s.header].text + "\n";
+        for (size_t li : s.lines) out += want[li].text + "\n";
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -392,10 +709,11 @@ int app_config_load(const char *path) {
             // and blanks before it would not read back.
             kept.back().push_back(trim(item.key) + " = " + trim(item.value));
         } else if (item.section) {
-            apply_key(c, players, st, sec, item.key, item.value);
+            apply_key(c, players, st, sec, item.key, item.value, true);
         }
         return true;
     });
+    say_shared_shortcut_buttons(st);
     g_app_config = c;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.set_player(p, &players[p]);
     s_hooks.set_states(&st);
@@ -440,7 +758,20 @@ int app_config_save(const char *path) {
     ctx.c = &g_app_config;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &ctx.players[p]);
     s_hooks.get_states(&ctx.st);
-    if (recomp_atomic_file_store_with(path, write_settings, &ctx)) return 1;
+    std::string wanted;
+    if (!render(&wanted, [&](FILE *f) {
+            std::fputs(kFileHeader, f);
+            write_app_sections(f, ctx);
+            return write_mod_sections(f) != 0;
+        })) {
+        std::fprintf(stderr,
+                     "[settings] could not write %s (the mod settings could not be "
+                     "written out); previous file kept\n",
+                     path);
+        return 0;
+    }
+    const std::string text_out = text.empty() ? wanted : merge_into(text, wanted, ctx);
+    if (recomp_atomic_file_store(path, text_out.data(), text_out.size())) return 1;
     std::fprintf(stderr, "[settings] could not write %s (%s); previous file kept\n", path,
                  recomp_atomic_file_last_error());
     return 0;

@@ -1,6 +1,7 @@
 #include "app/app_preloaded.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -9,6 +10,7 @@
 #include <new>
 
 #include "app/app_config.h"
+#include "base/file_open.h"
 
 namespace genesis_preloaded_mod {
 
@@ -242,18 +244,10 @@ void parse_ini(const std::string &text, IniSections *all, IniSections *raw) {
 
 bool read_ini(const char *path, IniSections *all, IniSections *raw) {
     if (!path || !*path) return false;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return false;
+    // Through the regular-file open: a FIFO named settings.ini would block
+    // the start-up.
     std::string text;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && (unsigned long)size <= kIniReadLimit && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        text.resize((size_t)size);
-        ok = std::fread(text.data(), 1, text.size(), f) == text.size();
-    }
-    std::fclose(f);
-    if (!ok) return false;
+    if (base_read_regular_file(path, &text, nullptr, kIniReadLimit) != 1) return false;
     parse_ini(text, all, raw);
     return true;
 }
@@ -336,9 +330,8 @@ void genesis_preloaded_mod_initialize(const char *path, const char *) {
         // A settings.ini that is there but could not be read keeps the
         // shell's own copy of its preloaded sections: writing the empty
         // store instead would drop choices nobody saw.
-        FILE *probe = read || !path ? nullptr : std::fopen(path, "rb");
-        install_writer = read || !probe;
-        if (probe) std::fclose(probe);
+        struct stat there;
+        install_writer = read || !path || ::stat(path, &there) != 0;
     }
     if (install_writer) app_config_set_mod_writer(genesis_preloaded_mod_write);
     if (migrated && !app_config_save(settings_path.c_str())) {

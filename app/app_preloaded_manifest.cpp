@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/app_preloaded.h"
+#include "base/file_open.h"
 
 using namespace genesis_preloaded_mod;
 
@@ -254,7 +255,7 @@ bool manifest(const char *path, const char *game_id) {
         SDL_free(folder);
         full += path;
     }
-    FILE *f = std::fopen(full.c_str(), "rb");
+    FILE *f = base_fopen_regular(full.c_str(), "rb");
     if (!f) return false;
     std::string source;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;

@@ -3,6 +3,8 @@
 
 #include "app/app_shell_run.h"
 
+#include <csignal>
+
 #include "app/app_present.h"
 #include "app/app_services.h"
 #include "app/runtime_ui_bridge.h"
@@ -11,7 +13,37 @@
 #include "state/local_states.h"
 #include "state/states_window.h"
 
+namespace {
+
+// SIGHUP (the terminal closed, a logout) and SIGQUIT end the run as a closed
+// window does: the handler only notes the signal, and the frame loop ends the
+// run, so the shutdown stores the battery RAM as it does after SIGTERM and
+// SIGINT (which SDL turns into a quit event).
+volatile std::sig_atomic_t s_hangup = 0;
+
+extern "C" void note_hangup(int) { s_hangup = 1; }
+
+}  // namespace
+
 namespace app_shell {
+
+void catch_hangups() {
+    struct sigaction sa = {};
+    sa.sa_handler = note_hangup;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);
+}
+
+// The window goes away and the sound stops at once; the rest of the shutdown
+// follows the loop.
+void end_run_as_quit(Run &r) {
+    r.running = false;
+    r.quit = true;
+    if (r.window) SDL_HideWindow(r.window);
+    audio_close();
+}
 
 // --- events and hotkeys ---------------------------------------------------------
 
@@ -119,6 +151,10 @@ bool window_focused(Run &r) {
 }
 
 void handle_events(Run &r) {
+    if (s_hangup) {
+        end_run_as_quit(r);
+        return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
@@ -126,12 +162,7 @@ void handle_events(Run &r) {
             load_hold_texture_destroy();
         }
         if (e.type == SDL_QUIT) {
-            // The window goes away and the sound stops at once; the rest of
-            // the shutdown follows the loop.
-            r.running = false;
-            r.quit = true;
-            if (r.window) SDL_HideWindow(r.window);
-            audio_close();
+            end_run_as_quit(r);
             continue;
         }
         app_load_hold_event(&e, r.window);

@@ -391,9 +391,8 @@ void frame_loop(Run &r) {
         clock.end(kPhaseLayout);
         if (!stepped) {
             const bool finished = r.o.replay_diagnostic && g_app_services.replay.exit_status() == 0;
-            std::fputs(finished
-                           ? "[session] diagnostic replay completed\n"
-                           : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
+            std::fputs(finished ? "[session] diagnostic replay completed\n"
+                                : "[session] the diagnostic replay stopped before its end\n",
                        stderr);
             r.running = false;
             break;

@@ -138,7 +138,9 @@ void cancel_hold(Run &);
 void toggle_fullscreen(Run &r);
 void update_logical(Run &r);
 
-// Events and hotkeys (app_shell_events.cpp).
+// Events and hotkeys (app_shell_events.cpp). catch_hangups: SIGHUP and
+// SIGQUIT end the run at the next frame, as a quit does.
+void catch_hangups();
 bool window_focused(Run &r);
 void handle_events(Run &r);
 void run_hold(Run &r);

@@ -4,7 +4,11 @@
 
 #include "app/app_shell_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "app/app_mods.h"
 #include "app/app_paths.h"
@@ -91,6 +95,11 @@ int step_input_defaults(Run &) {
 int step_command_line(Run &r) {
     run_options_defaults(&r.o);
     if (int rc = app_parse_command_line(r.argc, r.argv, &r.o)) return rc;
+    if (r.o.help) {
+        std::fputs(app_help_text(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     if (int rc = app_derive_run_mode(&r.o)) return rc;
     r.benchmark = r.o.benchmark_frames != 0;
     r.measure = r.o.measure_frames != 0;
@@ -100,6 +109,27 @@ int step_command_line(Run &r) {
     pad_input_set_auto_presses(r.o.script_start_given ? r.o.script_start_frame : 0,
                                r.o.script_right_given ? r.o.script_right_frame : 0);
     return kGo;
+}
+
+// A data folder that is not there yet is made, with its parents: the battery
+// RAM, the replay log and the evidence would otherwise all fail while the run
+// reports success. One that cannot be made, or is not a folder, ends the start.
+int step_data_folder(Run &) {
+    if (!s_data_dir[0]) return kGo;
+    std::string folder = s_data_dir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    struct stat st;
+    const bool there = ::stat(folder.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return kGo;
+    const std::string why = there && S_ISREG(st.st_mode) ? "it is a file, not a folder"
+                            : there                      ? "it is not a folder"
+                            : ec                         ? ec.message()
+                                                         : std::strerror(errno);
+    std::fprintf(stderr, "GENESIS_USER_DIR %s cannot be the data folder: %s\n", folder.c_str(),
+                 why.c_str());
+    return 1;
 }
 
 int step_settings(Run &r) {
@@ -258,6 +288,7 @@ int step_sdl(Run &) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
+    catch_hangups();
     // Players 1 and 2 take pads here, in joystick order.
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; i++)
@@ -607,6 +638,7 @@ constexpr StartupStep kStartup[] = {
     {"folders", step_folders},
     {"default input map", step_input_defaults},
     {"command line", step_command_line},
+    {"data folder", step_data_folder},
     {"settings", step_settings},
     {"launcher and image choice", step_rom_choice},
     {"image identity", step_rom_identity},

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/file_open.h"
 #include "build_stamp.h"  // generated: the source revisions of this build
 
 #ifndef TVXQ77_GAME_VERSION
@@ -62,7 +63,7 @@ const char *genesis_build_info_string(void) {
 }
 
 uint32_t genesis_build_file_fingerprint(const char *path) {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = base_fopen_regular(path, "rb");
     if (!f) return 0;
     constexpr size_t kChunk = 65536;
     const std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);

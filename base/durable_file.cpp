@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_open.h"
+
 namespace {
 
 enum AtomicMode : unsigned { kReplace = 0, kCreate = 1, kExclusive = 2 };
@@ -232,6 +234,15 @@ recomp_atomic_file *atomic_begin(const char *path, size_t declared, unsigned mod
     f->target = absolute_path(path);
     if (!f->target) {
         fail(errno, "cannot resolve %s", path);
+        release(f);
+        return nullptr;
+    }
+    // A target that is there and is not a regular file (a device, FIFO,
+    // socket or folder, or a link to one) is the player's and stays as it
+    // is: a rename over it would put a file in its place.
+    struct stat there;
+    if (stat(f->target, &there) == 0 && !S_ISREG(there.st_mode)) {
+        fail(0, "%s %s; left untouched", f->target, base_not_regular_reason(there.st_mode));
         release(f);
         return nullptr;
     }

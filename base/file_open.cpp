@@ -23,6 +23,10 @@ void say(std::string *why, const char *text) {
 
 }  // namespace
 
+const char *base_not_regular_reason(unsigned mode) {
+    return S_ISREG(mode) ? nullptr : kind_of(mode_t(mode));
+}
+
 int base_open_regular(const char *path, FileUse use, std::string *why) {
     if (!path || !*path) {
         say(why, "no file name");

@@ -28,6 +28,11 @@ FILE *base_fopen_regular(const char *path, const char *mode, std::string *why = 
 // "<who> cannot open '<path>': <reason>\n" to stderr.
 FILE *base_fopen_regular_or_say(const char *who, const char *path, const char *mode);
 
+// Why a file of this st_mode is not taken as a file of the program: "is a
+// FIFO, not a regular file", "is a folder, ...", "is a device, ...", "is a
+// socket, ..."; null for a regular file.
+const char *base_not_regular_reason(unsigned mode);
+
 // Reads a whole regular file into `out`. 1 read, 0 the file does not exist
 // (out empty), -1 anything else (not a regular file, unreadable, larger than
 // `limit` bytes, read error); `why` then holds the reason.

@@ -264,19 +264,29 @@ static bool parse_directive(const char *s, int line) {
     char args[3][kScriptPathMax] = {{0}, {0}, {0}};
     int nargs = 0;
     const char *p = s;
+    size_t longest = 0;  // the longest word, whole
     auto next = [&](char *out, size_t cap) -> bool {
         while (isspace((unsigned char)*p)) ++p;
         if (!*p) return false;
-        size_t n = 0;
+        size_t n = 0, whole = 0;
         while (*p && !isspace((unsigned char)*p)) {
             if (n + 1 < cap) out[n++] = *p;
             ++p;
+            ++whole;
         }
         out[n] = 0;
+        if (whole > longest) longest = whole;
         return true;
     };
     if (!next(word, sizeof word)) return false;
     while (nargs < 3 && next(args[nargs], sizeof args[nargs])) ++nargs;
+    // A path or number cut to fit would name another file or value.
+    if (longest > kScriptPathMax - 1) {
+        fprintf(stderr,
+                "input_script: line %d: a word of %zu characters is longer than the limit of %d\n",
+                line, longest, kScriptPathMax - 1);
+        return false;
+    }
     // further words are ignored, except where a directive wants exactly one
     char extra[8];
     bool more = next(extra, sizeof extra);
@@ -343,6 +353,12 @@ static bool parse_directive(const char *s, int line) {
         // A value wider than the access could never match or be stored.
         if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max)
             return false;
+        // Guest addresses are 24 bits: a wider one would be masked to
+        // another address.
+        if (a > 0xFFFFFF) {
+            fprintf(stderr, "input_script: line %d: address %s is above $FFFFFF\n", line, args[0]);
+            return false;
+        }
         const bool opens_if = r.op == kOpIf8 || r.op == kOpIf16;
         const bool closes_loop = r.op == kOpUntil8 || r.op == kOpUntil16;
         // A choice by memory takes at most its mask: a word more is a
@@ -359,7 +375,7 @@ static bool parse_directive(const char *s, int line) {
         } else if (opens_if && s_depth == kScriptMaxDepth) {
             return false;
         }
-        Directive *d = add(r.op, a & 0xFFFFFF, b, 0, line);
+        Directive *d = add(r.op, a, b, 0, line);
         if (!d) return false;
         if (r.compare) d->bits = (uint16_t)bits;
         if (opens_if) {
@@ -404,8 +420,14 @@ static bool parse_directive(const char *s, int line) {
             char *end = nullptr;
             errno = 0;
             code = strtol(args[0], &end, 0);
-            if (errno || end == args[0] || *end || code < -2147483647L - 1 || code > 2147483647L)
+            if (errno || end == args[0] || *end) return false;
+            // An exit status is one byte: a wider code would end the run
+            // with another (EXIT 256 would report success).
+            if (code < 0 || code > 255) {
+                fprintf(stderr, "input_script: line %d: EXIT %s is outside 0..255\n", line,
+                        args[0]);
                 return false;
+            }
         }
         return add(kOpExit, (uint32_t)(int32_t)code, 0, 0, line) != nullptr;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ uint32_t default_fingerprint() {
     static uint32_t cached;
     if (cached) return cached;
     uint32_t h = kFnv32Basis;
-    std::FILE *f = std::fopen("/proc/self/exe", "rb");
+    std::FILE *f = base_fopen_regular("/proc/self/exe", "rb");
     if (f) {
         std::vector<unsigned char> chunk(65536);
         size_t n;
@@ -81,6 +82,7 @@ struct Module {
     int failed = 0;
     int pending = 0;
     int finished = 0;
+    int stopped = 0;  // the recording stopped at the text limit
     std::string folder;
     std::string path;
     recomp_replay *writer = nullptr;
@@ -103,6 +105,12 @@ struct Module {
 
 Module M;
 
+}  // namespace
+
+uint64_t g_replay_text_limit = kReplayTextLimit;
+
+namespace {
+
 void fail(const char *reason) {
     if (!M.failed)
         std::fprintf(stderr, "[feedback-replay] %s: %s\n", M.path.c_str(),
@@ -117,13 +125,39 @@ void fail_writer() {
     fail(why ? why : "recording failed");
 }
 
+// Room kept below the text limit for the line that closes a log cut at the
+// limit, and for the "H" line of an execution whose "I" line was written.
+constexpr uint64_t kClosingRoom = 64;
+constexpr uint64_t kHashLineRoom = 64;
+
+// The log ends at its limit as a log, not as a crash: the last execution
+// is complete and the "X" line says the recording stopped there.
+void stop_at_limit() {
+    char text[64];
+    std::snprintf(text, sizeof text, "X %u\n", M.executions);
+    if (!recomp_replay_line(M.writer, text)) return fail_writer();
+    std::fprintf(stderr,
+                 "[feedback-replay] %s: the %llu-byte limit of the log is reached after %u "
+                 "executions; the recording stops here (restart the game for another report)\n",
+                 M.path.c_str(), static_cast<unsigned long long>(g_replay_text_limit),
+                 M.executions);
+    M.active = 0;
+    M.pending = 0;
+    M.stopped = 1;
+}
+
+// Whether `n` more bytes of text fit, with room left for an "H" line and the
+// closing line; at the limit the recording stops.
+bool fits(uint64_t n) {
+    if (M.text_bytes + n + kHashLineRoom + kClosingRoom <= g_replay_text_limit) return true;
+    stop_at_limit();
+    return false;
+}
+
 int line(const char *text) {
     if (!M.active) return 0;
     const size_t n = std::strlen(text);
-    if (M.text_bytes + n > kReplayTextLimit) {
-        fail("64 MiB input history limit reached; restart the game for another report");
-        return 0;
-    }
+    if (!fits(n)) return 0;
     M.text_bytes += n;
     if (recomp_replay_line(M.writer, text)) return 1;
     fail_writer();
@@ -132,7 +166,7 @@ int line(const char *text) {
 
 void snapshot(const void *bytes, uint64_t size) {
     if (!M.active) return;
-    if (M.text_bytes + 64 > kReplayTextLimit) return fail("input history limit reached");
+    if (!fits(64)) return;
     M.text_bytes += 64;
     if (size > kReplayAttachmentLimit || M.state_bytes + size > kReplayStateLimit)
         return fail("bounded state attachment limit reached");
@@ -257,6 +291,21 @@ bool load_through_scratch_file(const std::vector<uint8_t> &bytes) {
     if (known && lstat(name.c_str(), &named) == 0 && named.st_dev == made.st_dev &&
         named.st_ino == made.st_ino)
         ::unlink(name.c_str());
+    return ok;
+}
+
+// A save the recorded run made is made again at its place, into a folder of
+// the playback's own (made fresh, readable by this user alone) that is
+// removed with what the save left in it: nothing in the data folder is
+// written or replaced, and nothing stays behind.
+bool save_through_private_folder() {
+    if (!g_replay_host_links.save_state_file) return false;
+    std::string folder = M.folder + "/replay-saved-state-XXXXXX";
+    if (!::mkdtemp(folder.data())) return false;
+    const std::string file = folder + "/saved.state";
+    const bool ok = g_replay_host_links.save_state_file(file.c_str()) != 0;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     return ok;
 }
 
@@ -442,7 +491,15 @@ int begin_playback(SimInput *input) {
             fail("incomplete report: no normal end marker (possible hang/crash)");
             return 0;
         }
-        if (rc == kLineTooLong) break;
+        if (rc == kLineTooLong) {
+            // An "I" line longer than any the recorder writes carries fields
+            // it never writes.
+            if (l.size() >= 2 && l[0] == 'I' && l[1] == ' ') {
+                fail("invalid frame inputs or display policy");
+                return 0;
+            }
+            break;
+        }
         uint64_t id;
         if (parse_id_line(l, 'K', id)) {
             if (id < 1 || id > M.key_count) break;
@@ -493,10 +550,7 @@ int begin_playback(SimInput *input) {
             continue;
         }
         if (l == "W\n") {
-            const std::string file = M.folder + "/replay-saved-state.bin";
-            if (!g_replay_host_links.save_state_file ||
-                !g_replay_host_links.save_state_file(file.c_str()))
-                break;
+            if (!save_through_private_folder()) break;
             continue;
         }
         if (l == "P\n") {
@@ -504,6 +558,16 @@ int begin_playback(SimInput *input) {
             continue;
         }
         uint64_t count;
+        if (parse_id_line(l, 'X', count)) {
+            std::string rest;
+            if (count != M.executions || read_line(M.stream, 1024, rest) != kLineEof) break;
+            M.finished = 1;
+            std::fprintf(stderr,
+                         "[feedback-replay] the recording stopped at its size limit after %u "
+                         "executions; all %u matched\n",
+                         M.executions, M.executions);
+            return 0;
+        }
         if (parse_end(l, count)) {
             std::string rest;
             if (count != M.executions || read_line(M.stream, 1024, rest) != kLineEof) break;
@@ -552,7 +616,12 @@ void complete_playback(const uint32_t actual[4]) {
                 stderr,
                 "[feedback-replay] FIRST DIVERGENCE execution=%u %s actual=%08x expected=%08x\n",
                 M.executions - 1, kPartitionNames[p], actual[p], h.hash[p]);
-            return fail("checkpoint mismatch");
+            // The divergence line says it all: the playback fails without a
+            // second line.
+            M.failed = 1;
+            M.active = 0;
+            M.pending = 0;
+            return;
         }
     }
 }
@@ -654,11 +723,8 @@ void genesis_replay_complete(void) {
                 complete_playback(hashes);
                 return 0;
             }
-            M.text_bytes += 64;
-            if (M.text_bytes > kReplayTextLimit) {
-                fail("input history limit reached");
-                return 0;
-            }
+            // The "I" line kept room for this one.
+            M.text_bytes += kHashLineRoom;
             if (!recomp_replay_hashes(M.writer, M.executions, hashes)) fail_writer();
             return 0;
         },
@@ -712,6 +778,8 @@ void genesis_replay_file_loaded(const char *path) {
                 fail("cannot attach loaded state file");
                 return 0;
             }
+            // The place, "L" and their "S" lines go in together or not at all.
+            if (!fits(2 + 64 + 2 + 64)) return 0;
             attach_place(path);
             if (M.active && line("L\n")) snapshot(bytes.data(), bytes.size());
             return 0;
@@ -741,7 +809,7 @@ void genesis_replay_shutdown(void) {
     guarded(
         [] {
             if (M.writer) {
-                if (M.active && !M.pending && !M.failed) {
+                if (M.active && !M.pending && !M.failed && !M.stopped) {
                     char text[64];
                     std::snprintf(text, sizeof text, "E %u\n", M.executions);
                     line(text);

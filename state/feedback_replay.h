@@ -81,6 +81,8 @@ struct ReplayModProvider {
 };
 
 constexpr uint64_t kReplayTextLimit = 67108864;
+// The text limit the recorder works to: kReplayTextLimit (tests lower it).
+extern uint64_t g_replay_text_limit;
 constexpr uint64_t kReplayAttachmentLimit = 8388608;
 constexpr uint64_t kReplayStateLimit = 33554432;
 constexpr uint64_t kReplayCheckpointLimit = 1000000;

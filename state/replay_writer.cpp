@@ -1,5 +1,7 @@
 #include "state/replay_writer.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -301,6 +303,28 @@ void WriterThread::flush_check() {
     }
 }
 
+// Something that is not a regular file (a FIFO, device, socket or folder, or a
+// link to one) where a file of the recording belongs is moved aside under
+// "<name>.unrecognised", and said once: refusing it would switch recording
+// off for this and every later run, and opening it could block. False when
+// it is there and cannot be moved.
+bool move_aside_if_special(const std::string &name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    const char *reason = base_not_regular_reason(st.st_mode);
+    for (int n = 1; n <= 9; ++n) {
+        std::string aside = name + ".unrecognised";
+        if (n > 1) aside += '-' + std::to_string(n);
+        struct stat taken;
+        if (::lstat(aside.c_str(), &taken) == 0) continue;
+        if (std::rename(name.c_str(), aside.c_str()) != 0) return errno == ENOENT;
+        std::fprintf(stderr, "[feedback-replay] %s %s; moved aside to %s, recording goes on\n",
+                     name.c_str(), reason, aside.c_str());
+        return true;
+    }
+    return false;
+}
+
 // A file that is not a replay where a generation should be is moved aside
 // rather than refused: refusing would stop every later recording after one
 // crash that left a header-less file behind.
@@ -312,6 +336,8 @@ bool WriterThread::move_generations(const std::string &path) {
     };
     for (int g = 2; g >= 0; --g) {
         const std::string text = gen_name(g, "");
+        for (const char *suffix : kCompanions)
+            if (!move_aside_if_special(gen_name(g, suffix))) return failed(gen_name(g, suffix));
         std::string why;
         std::FILE *f = base_fopen_regular(text.c_str(), "rb", &why);
         if (!f) {

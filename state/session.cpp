@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
 #include "base/crc32.h"
+#include "base/file_open.h"
 #include "state/session_files.h"
 
 namespace recomp::diagnostics {
@@ -44,7 +44,14 @@ void put32(std::vector<uint8_t> &out, uint32_t v) {
 // directory and the end record at finish.
 class Zip {
 public:
-    explicit Zip(std::ofstream &out) : out_(out) {}
+    // Takes the stream; finish() closes it, and so does the destructor when
+    // the archive was not finished.
+    explicit Zip(std::FILE *out) : out_(out) {}
+    ~Zip() {
+        if (out_) std::fclose(out_);
+    }
+    Zip(const Zip &) = delete;
+    Zip &operator=(const Zip &) = delete;
 
     void put(std::string_view name, const std::vector<uint8_t> &data) {
         if (data.size() > kZipEntryLimit || name.size() > 65535 || entries_ >= 65535 ||
@@ -65,9 +72,8 @@ public:
         put16(local, static_cast<uint32_t>(name.size()));
         put16(local, 0);
         local.insert(local.end(), name.begin(), name.end());
-        out_.write(reinterpret_cast<const char *>(local.data()), std::streamsize(local.size()));
-        out_.write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
-        if (!out_) throw std::runtime_error("diagnostic ZIP write failed");
+        if (!write(local.data(), local.size()) || !write(data.data(), data.size()))
+            throw std::runtime_error("diagnostic ZIP write failed");
 
         put32(central_, 0x02014B50);
         put16(central_, 20);
@@ -101,15 +107,18 @@ public:
         put32(end, static_cast<uint32_t>(central_.size()));
         put32(end, offset_);
         put16(end, 0);
-        out_.write(reinterpret_cast<const char *>(central_.data()),
-                   std::streamsize(central_.size()));
-        out_.write(reinterpret_cast<const char *>(end.data()), std::streamsize(end.size()));
-        out_.close();
-        if (!out_) throw std::runtime_error("diagnostic ZIP finalization failed");
+        bool ok = write(central_.data(), central_.size()) && write(end.data(), end.size());
+        std::FILE *f = out_;
+        out_ = nullptr;
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) throw std::runtime_error("diagnostic ZIP finalization failed");
     }
 
 private:
-    std::ofstream &out_;
+    bool write(const uint8_t *bytes, size_t n) {
+        return n == 0 || std::fwrite(bytes, 1, n, out_) == n;
+    }
+    std::FILE *out_;
     std::vector<uint8_t> central_;
     uint32_t offset_ = 0;
     uint32_t entries_ = 0;
@@ -550,10 +559,11 @@ void DiagnosticSession::log(std::string_view message) {
         s.post(
             [impl, line = std::move(text)] {
                 if (impl->log_bytes > kLogBudget) return;
-                std::ofstream out(impl->log_path, std::ios::binary | std::ios::app);
+                std::FILE *out = base_fopen_regular(utf8(impl->log_path).c_str(), "ab");
                 if (!out) throw std::runtime_error("session log write failed");
-                out.write(line.data(), std::streamsize(line.size()));
-                if (!out) throw std::runtime_error("session log write failed");
+                const bool wrote = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+                if (std::fclose(out) != 0 || !wrote)
+                    throw std::runtime_error("session log write failed");
                 impl->log_bytes += line.size();
             },
             cost, true);
@@ -605,7 +615,7 @@ fs::path DiagnosticSession::report(Bytes state, const uint32_t *pixels, uint64_t
             [job] {
                 const fs::path partial = fs::path(utf8(job->archive) + ".partial");
                 try {
-                    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+                    std::FILE *out = base_fopen_regular(utf8(partial).c_str(), "wb");
                     if (!out) throw std::runtime_error("cannot create diagnostic report");
                     Zip zip(out);
                     zip.put("report.txt", Bytes(job->text.begin(), job->text.end()));

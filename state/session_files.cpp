@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
+
+#include "base/file_open.h"
 
 namespace recomp::diagnostics::files {
 
@@ -20,26 +21,23 @@ std::string number(uint64_t value, uint32_t width) {
 }
 
 std::vector<uint8_t> read(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("diagnostics report input unavailable");
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kReadLimit)
-        throw std::runtime_error("diagnostics report input too large");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char *>(bytes.data()), size);
-    if (!in) throw std::runtime_error("diagnostics report read failed");
-    return bytes;
+    std::string text, why;
+    const int got = base_read_regular_file(utf8(path).c_str(), &text, &why, kReadLimit);
+    if (got == 0) throw std::runtime_error("diagnostics report input unavailable");
+    if (got < 0)
+        throw std::runtime_error(why == "file too large" ? "diagnostics report input too large"
+                                                         : "diagnostics report read failed");
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 void write(const fs::path &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::FILE *out = base_fopen_regular(utf8(path).c_str(), "wb");
     if (!out) throw std::runtime_error("diagnostics storage write failed");
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
+    const bool wrote =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     // A failure that only shows when the last buffered bytes go out counts too.
-    if (!out) throw std::runtime_error("diagnostics storage write failed");
+    if (std::fclose(out) != 0 || !wrote)
+        throw std::runtime_error("diagnostics storage write failed");
 }
 
 bool owned(const fs::directory_entry &entry, std::string_view prefix, std::string_view suffix) {

@@ -12,60 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "blackbox_fixture.h"
 #include "test_util.h"
 #include "tests/support/synthetic_rom.h"
 
-#ifndef TVXQ77_EXE
-#error "TVXQ77_EXE must name the tvxq77 executable"
-#endif
-
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-class Blackbox : public ::testing::Test {
-protected:
-    void SetUp() override {
-        data = dir.file("data");
-        std::filesystem::create_directory(data);
-        good = dir.file("good.bin");
-        tvxq_test::SyntheticRom rom;
-        rom.put_string(0x100, "SEGA GENESIS");
-        rom.match_build_identity();
-        ASSERT_TRUE(rom.write_file(good));
-    }
-    // env: "NAME=value" entries; GENESIS_USER_DIR defaults to the data folder.
-    Result run(const std::vector<std::string> &args, std::vector<std::string> env = {},
-               bool user_dir = true) {
-        std::string work = dir.file("work");
-        std::filesystem::create_directories(work);
-        std::string cmd = "cd " + work +
-                          " && env -u GENESIS_NO_LAUNCHER -u GENESIS_NONINTERACTIVE -u VKT_SCRIPT "
-                          "-u VKT_TEST_HIDDEN "
-                          "-u GENESIS_USER_DIR -u GENESIS_EVIDENCE_FRESH SDL_VIDEODRIVER=dummy "
-                          "SDL_AUDIODRIVER=dummy ";
-        if (user_dir) cmd += "GENESIS_USER_DIR=" + data + " ";
-        for (auto &e : env) cmd += "'" + e + "' ";
-        // A run that hangs (a FIFO opened blocking, say) ends as status 124
-        // and fails its test instead of blocking the suite.
-        cmd += "/usr/bin/timeout -k 5 60 ";
-        cmd += TVXQ77_EXE;
-        for (auto &a : args) cmd += " '" + a + "'";
-        std::string out = dir.file("out.txt"), err = dir.file("err.txt");
-        cmd += " >" + out + " 2>" + err + " </dev/null";
-        int rc = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = app_test::read_text(out);
-        r.err = app_test::read_text(err);
-        return r;
-    }
-    app_test::TempDir dir;
-    std::string data, good;
-};
+using app_test::Blackbox;
+using app_test::Result;
 
 TEST_F(Blackbox, UsageErrorsExitWithStatus2BeforeTheImageIsRead) {
     struct Case {
@@ -132,6 +86,11 @@ TEST_F(Blackbox, StartUpRefusals) {
         int status;
         std::string message;
     };
+    // The message names the file the program reads the image's path from.
+    std::string no_rom_message =
+        "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
+        "command line or prefill ";
+    no_rom_message.append(data).append("/rom-TVXQ77.cfg.\n");
     const Case cases[] = {
         {{good, "--max-frames", "1"},
          {"GENESIS_USER_DIR=relative/dir"},
@@ -153,13 +112,7 @@ TEST_F(Blackbox, StartUpRefusals) {
          true,
          1,
          "[feedback-replay] cannot restore recorded mods\n"},
-        {{"--max-frames", "1"},
-         {},
-         true,
-         1,
-         "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
-         "command line or prefill " +
-             data + "/rom-TVXQ77.cfg.\n"},
+        {{"--max-frames", "1"}, {}, true, 1, no_rom_message},
         {{dir.file("missing.bin"), "--max-frames", "1"},
          {},
          true,

@@ -35,8 +35,9 @@ TEST(CommandLine, ValuesModesAndLastArguments) {
     EXPECT_EQ(p.o.max_frames, 0u);  // a value option standing last is ignored
     EXPECT_STREQ(p.o.rom_path, "a.bin");
 
-    p = parse({"a.bin", "b.bin", "--unknown", "-x"});
+    p = parse({"a.bin", "b.bin"});
     EXPECT_STREQ(p.o.rom_path, "b.bin");
+    EXPECT_EQ(p.err, "");
 
     app_test::TempDir dir;
     std::string out = dir.file("cap/sub");
@@ -156,3 +157,66 @@ TEST(CommandLine, NumericOptionsAreReadStrictly) {
 }
 
 }  // namespace
+
+// A misspelt option would leave the run without what it asked for (a headless
+// run that never stops): every unknown option is named, one line each, and
+// the run does not start. --help lists the options and ends the parse.
+TEST(CommandLine, UnknownOptionsAreNamedAndHelpListsTheOptions) {
+    Parsed p = parse({"a.bin", "--max-frmes", "30", "-x", "--turbo"});
+    EXPECT_EQ(p.parse_rc, 2);
+    EXPECT_EQ(p.err,
+              "unknown option '--max-frmes' (--help lists the options)\n"
+              "unknown option '-x' (--help lists the options)\n");
+    p = parse({"a.bin", "--max-frames"});
+    EXPECT_EQ(p.parse_rc, 0);
+    EXPECT_EQ(p.err, "--max-frames needs a value; ignored\n");
+    for (const char *help : {"--help", "-h"}) {
+        p = parse({help});
+        EXPECT_EQ(p.parse_rc, 0);
+        EXPECT_EQ(p.o.help, 1);
+    }
+    // Every option the parser takes is in the list.
+    const std::string text = app_help_text();
+    for (const char *option : {"--launcher",
+                               "--no-launcher",
+                               "--replay-diagnostic",
+                               "--turbo",
+                               "--max-frames",
+                               "--exit-at-frame",
+                               "--benchmark",
+                               "--measure-runtime",
+                               "--runtime-uncapped",
+                               "--capture-out",
+                               "--capture-size",
+                               "--capture-from",
+                               "--capture-to",
+                               "--capture-every",
+                               "--capture-wav",
+                               "--load-state",
+                               "--framelog",
+                               "--port",
+                               "--target-fps",
+                               "--snd-dump-frame",
+                               "--snd-dump-vint",
+                               "--psg-vol-div",
+                               "--script-start",
+                               "--script-right",
+                               "--mem-write-log",
+                               "--wav",
+                               "--pacing",
+                               "--interlace-display",
+                               "--hash-frames",
+                               "--hash-on-mode",
+                               "--input-script",
+                               "--exec-coverage-out",
+                               "--yield-log",
+                               "--fresh-evidence",
+                               "--help"}) {
+        const std::string entry = std::string("\n  ") + option;
+        EXPECT_TRUE(text.find(entry + " ") != std::string::npos ||
+                    text.find(entry + ",") != std::string::npos)
+            << option;
+        p = parse({option, "1"});
+        EXPECT_EQ(p.err.find("unknown option"), std::string::npos) << option;
+    }
+}

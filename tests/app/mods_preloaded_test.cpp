@@ -171,7 +171,9 @@ TEST_F(PreloadedTest, ValueCheckTable) {
         EXPECT_EQ(valid_value(*c.option, c.text), c.valid) << c.option->type << " " << c.text;
 }
 
-TEST_F(PreloadedTest, KeptSectionsSurviveASaveSortedAndWithinTheirLimits) {
+// The service's sections are rewritten where they stand, within their
+// limits; a section that is not the program's stays as the player wrote it.
+TEST_F(PreloadedTest, KeptSectionsSurviveASaveInPlaceAndWithinTheirLimits) {
     std::string text =
         "[mods.preloaded/z/f]\nb = 2\na = \"q;x\"   # kept raw\n"
         "[unknown]\nk = v\n"
@@ -187,12 +189,15 @@ TEST_F(PreloadedTest, KeptSectionsSurviveASaveSortedAndWithinTheirLimits) {
     EXPECT_EQ(kept["mods.preloaded/a/f"].size(), 1u);
     ASSERT_EQ(app_config_save(settings().c_str()), 1);
     const std::string out = app_test::read_text(settings());
-    EXPECT_EQ(out.find("[unknown]"), std::string::npos);
-    const size_t a = out.find("[mods.preloaded/a/f]\nok = 1\n");
-    const size_t z = out.find("[mods.preloaded/z/f]\na = \"q;x\"\nb = 2\n");
-    ASSERT_NE(a, std::string::npos);
-    ASSERT_NE(z, std::string::npos);
-    EXPECT_LT(a, z);
+    EXPECT_NE(out.find("[mods.preloaded/z/f]\nb = 2\na = \"q;x\"\n[unknown]\nk = v\n"
+                       "[mods.preloaded/a/f]\nok = 1\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(std::string(1010, 'n')), std::string::npos);
+    EXPECT_EQ(out.find(std::string(1025, 'v')), std::string::npos);
+    EXPECT_EQ(out.find(std::string(1025, 'k')), std::string::npos);
+    EXPECT_NE(out.find("k163 = v\n"), std::string::npos);
+    EXPECT_EQ(out.find("k164 = v\n"), std::string::npos);
 }
 
 TEST_F(PreloadedTest, TheTwoHundredFiftySeventhSectionIsDropped) {

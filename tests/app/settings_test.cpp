@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <climits>
 #include <cstring>
 
 #include "app/app_config.h"
@@ -302,10 +303,10 @@ TEST_F(SettingsTest, KeptSectionsAndPadOrderSurviveASave) {
     EXPECT_EQ(player(1).gamepad_guid[0], 0);
     ASSERT_EQ(app_config_save(path.c_str()), 1);
     std::string text = app_test::read_text(path);
-    EXPECT_NE(
-        text.find("[mods.preloaded/pack/feature]\nenabled = 1\ncolour = \"deep \\\"blue\\\"\"\n\n"
-                  "[mods.preloaded/other/x]\nenabled = 0\n\n"),
-        std::string::npos)
+    // The player's lines, as written and where they stood.
+    EXPECT_NE(text.find("[mods.preloaded/pack/feature]\nenabled = 1\n  colour =   \"deep "
+                        "\\\"blue\\\"\"  \n# a comment\n[mods.preloaded/other/x]\nenabled = 0\n"),
+              std::string::npos)
         << text;
     app_input_defaults();
     ASSERT_EQ(app_config_load(path.c_str()), 1);
@@ -454,3 +455,110 @@ TEST_F(SettingsTest, SideFilesRefuseWhatTheyCannotHold) {
 }
 
 }  // namespace
+
+// The player's own lines survive a save byte for byte and in place: comments,
+// unknown sections and keys, a key written in the player's spelling, and a
+// value the reader maps; only what changed is rewritten, and owned keys the
+// file lacks join their section.
+TEST_F(SettingsTest, ASaveKeepsEveryLineTheProgramDoesNotOwn) {
+    const std::string path = dir.file("settings.ini");
+    const std::string before =
+        "# my own comment\r\n"
+        "top_level = before any section\n"
+        "[video]\n"
+        "  window_scale=3   ; three times\n"
+        "my_video_key = 1\n"
+        "fullscreen = 7\n"
+        "\n"
+        "[my.section]\n"
+        "my_key = keep me\n"
+        "; another comment\n"
+        "[audio]\n"
+        "volume = 99999999999\n"
+        "[controller.states]\n"
+        "aspect = not mine here\n"
+        "[input.p1]\n"
+        "key.start = 5\n"
+        "key.Start = 40";
+    load_text(before);
+    EXPECT_EQ(g_app_config.window_scale, 3);
+    EXPECT_EQ(g_app_config.fullscreen, 2);
+    EXPECT_EQ(g_app_config.volume, INT32_MAX);
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    const std::string after = app_test::read_text(path);
+    // Nothing changed: every line stands as it was, and what the file lacked
+    // follows the last key of its section or, for whole sections, the end.
+    for (const char *line :
+         {"# my own comment\r\n", "top_level = before any section\n",
+          "  window_scale=3   ; three times\n", "my_video_key = 1\n", "fullscreen = 7\n",
+          "[my.section]\nmy_key = keep me\n; another comment\n[audio]\nvolume = 99999999999\n",
+          "aspect = not mine here\n", "key.start = 5\nkey.Start = 40\n"})
+        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    EXPECT_EQ(after.find("2147483647"), std::string::npos) << after;
+    EXPECT_NE(after.find("fullscreen = 7\nlinear_filter = 0\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("volume = 99999999999\nfrequency = 48000\nbypass_filter = 0\n"),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("[rewind]\nenabled = 1\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("# korvane launcher settings"), std::string::npos);
+    // What the reader takes from the merged file is what was in memory, and a
+    // second save changes nothing.
+    AppConfig was = g_app_config;
+    app_config_defaults(&g_app_config);
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    EXPECT_EQ(std::memcmp(&was, &g_app_config, sizeof was), 0);
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    EXPECT_EQ(app_test::read_text(path), after);
+
+    // A changed setting rewrites its own line, in place, and nothing else.
+    g_app_config.fullscreen = 1;
+    g_app_config.volume = 40;
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    std::string changed = after;
+    changed.replace(changed.find("fullscreen = 7"), 14, "fullscreen = 1");
+    changed.replace(changed.find("volume = 99999999999"), 20, "volume = 40");
+    EXPECT_EQ(app_test::read_text(path), changed);
+}
+
+// Invalid shortcut, widescreen-mod and recording values are named with what
+// is used instead, one line each.
+TEST_F(SettingsTest, IgnoredValuesAreNamedWithWhatIsUsed) {
+    struct Case {
+        const char *text, *line;
+    };
+    const Case cases[] = {
+        {"[controller.states]\nsave = button:99999\n",
+         "[settings] [controller.states] save = button:99999 is not a button name; original (as "
+         "before) is used\n"},
+        {"[controller.states]\nenabled = 2\n",
+         "[settings] [controller.states] enabled = 2 is neither 0 nor 1; 0 (shortcuts off) is "
+         "used\n"},
+        {"[controller.states]\nactivation = sometimes\n",
+         "[settings] [controller.states] activation = sometimes is neither direct nor selector; "
+         "direct is used\n"},
+        {"[controller.states]\nsave = south\nload = south\n",
+         "[settings] [controller.states] load = south is the button save uses; the button does "
+         "save, load never fires\n"},
+        {"[mods.widescreen]\naspect = 999:0\n",
+         "[settings] [mods.widescreen] aspect = 999:0 is not fit, adaptive, 16:9, 21:9 or 32:9; "
+         "fit is used\n"},
+        {"[mods.widescreen]\nenabled = 2\n",
+         "[settings] [mods.widescreen] enabled = 2 is neither 0 nor 1; 0 (off) is used\n"},
+        {"[mods.diagnostics]\nenabled = 2\n",
+         "[settings] [mods.diagnostics] enabled = 2 is neither 0 nor 1; 1 (recording on) is "
+         "used\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        app_input_defaults();
+        testing::internal::CaptureStderr();
+        load_text(c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    // Values as the writer writes them say nothing.
+    testing::internal::CaptureStderr();
+    load_text(
+        "[controller.states]\nenabled = 1\nsave = east\nload = original\nactivation = selector\n"
+        "[mods.widescreen]\nenabled = 0\naspect = 16:9\n[mods.diagnostics]\nenabled = 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

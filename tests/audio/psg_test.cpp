@@ -308,7 +308,9 @@ TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
         for (uint32_t piece : {240u * 8192, 240u * 997 + 13, 240u * 3, 241u}) {
             Psg p = make();
             SteppedPsg ref;
-            if (c.audition != 15) ASSERT_EQ(sega_psg_audition_channels(p.get(), c.audition), 1);
+            if (c.audition != 15) {
+                ASSERT_EQ(sega_psg_audition_channels(p.get(), c.audition), 1);
+            }
             uint32_t leftover = 0;
             size_t sample = 0;
             for (const Change &ch : c.changes) {
@@ -334,8 +336,9 @@ TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
                     left -= k;
                     const uint32_t n = sega_psg_available(p.get());
                     std::vector<int16_t> f(n), r(n), af(n), ar(n);
-                    if (c.audition != 15)
+                    if (c.audition != 15) {
                         ASSERT_EQ(sega_psg_peek_audition(p.get(), af.data(), ar.data(), n), n);
+                    }
                     ASSERT_EQ(sega_psg_render_pair(p.get(), f.data(), r.data(), n), n);
                     leftover += k % 240;
                     ASSERT_EQ(n, k / 240 + leftover / 240) << c.name;

@@ -312,3 +312,35 @@ TEST_F(AtomicFile, AFileSizeLimitFailsTheStoreInsteadOfKillingTheProcess) {
 }
 
 }  // namespace
+
+// A target that is there and is not a regular file stays what it is: a
+// rename over a device, FIFO, socket or folder (or a link to one) would put
+// a file in its place. Every mode refuses it, naming the path and the kind.
+TEST_F(AtomicFile, ATargetThatIsNotARegularFileIsLeftUntouched) {
+    const std::string fifo = path("fifo"), folder = path("folder"), device = path("device");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    fs::create_symlink("/dev/null", device);
+    struct Case {
+        std::string path;
+        const char *kind;
+    };
+    for (const Case &c : {Case{fifo, "is a FIFO, not a regular file"},
+                          Case{folder, "is a folder, not a regular file"},
+                          Case{device, "is a device, not a regular file"}}) {
+        SCOPED_TRACE(c.path);
+        const std::vector<std::string> before = names();
+        EXPECT_EQ(recomp_atomic_file_store(c.path.c_str(), "a", 1), 0);
+        const std::string why = recomp_atomic_file_last_error();
+        EXPECT_EQ(why, c.path + " " + c.kind + "; left untouched");
+        EXPECT_EQ(recomp_atomic_file_create(c.path.c_str(), "a", 1), 0);
+        EXPECT_EQ(recomp_atomic_file_begin(c.path.c_str(), 1), nullptr);
+        EXPECT_EQ(names(), before);  // no temporary left, nothing replaced
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_symlink(device));
+    EXPECT_EQ(fs::read_symlink(device), "/dev/null");
+}

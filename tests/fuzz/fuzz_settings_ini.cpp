@@ -57,5 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(same_player(first.players[p], second.players[p]));
     FUZZ_CHECK(app_config_save(b.c_str()) == 1);
     FUZZ_CHECK(fuzz::read(a) == fuzz::read(b));
+
+    // A save over the player's own file keeps the records it reads back to,
+    // and a second save over it changes nothing.
+    app_config_defaults(&g_app_config);
+    app_input_defaults();
+    FUZZ_CHECK(app_config_load(in.c_str()) == 1);
+    FUZZ_CHECK(app_config_save(in.c_str()) == 1);
+    const std::string merged = fuzz::read(in);
+    app_config_defaults(&g_app_config);
+    app_input_defaults();
+    FUZZ_CHECK(app_config_load(in.c_str()) == 1);
+    Records third = take();
+    FUZZ_CHECK(std::memcmp(&first.config, &third.config, sizeof first.config) == 0);
+    FUZZ_CHECK(std::memcmp(&first.states, &third.states, sizeof first.states) == 0);
+    for (int p = 0; p < kAppPlayers; p++)
+        FUZZ_CHECK(same_player(first.players[p], third.players[p]));
+    FUZZ_CHECK(app_config_save(in.c_str()) == 1);
+    FUZZ_CHECK(fuzz::read(in) == merged);
     return 0;
 }

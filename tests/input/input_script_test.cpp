@@ -553,3 +553,41 @@ TEST_F(ScriptTest, RequestsAndExitStopTheTick) {
 }
 
 }  // namespace
+
+// What a line cannot hold whole is refused with its line number and the
+// limit, never cut or masked into something else: a path longer than 259
+// characters (it would name another file), an address above 24 bits (another
+// address) and an exit code outside 0..255 (EXIT 256 would report success).
+TEST_F(ScriptTest, ValuesThatDoNotFitAreRefusedWithTheLimit) {
+    const std::string long_path(260, 'p');
+    struct Case {
+        std::string line, reason;
+    };
+    const Case cases[] = {
+        {"SAVE_STATE " + long_path,
+         "input_script: line 2: a word of 260 characters is longer than the limit of 259\n"},
+        {"DUMP_RAM " + long_path,
+         "input_script: line 2: a word of 260 characters is longer than the limit of 259\n"},
+        {"SCREENSHOT " + long_path + "x",
+         "input_script: line 2: a word of 261 characters is longer than the limit of 259\n"},
+        {"EXIT 256", "input_script: line 2: EXIT 256 is outside 0..255\n"},
+        {"EXIT -1", "input_script: line 2: EXIT -1 is outside 0..255\n"},
+        {"EXIT 0x100", "input_script: line 2: EXIT 0x100 is outside 0..255\n"},
+        {"WRITE_RAM8 1FF0000 1", "input_script: line 2: address 1FF0000 is above $FFFFFF\n"},
+        {"ASSERT_RAM16 FFFFFFFF 1", "input_script: line 2: address FFFFFFFF is above $FFFFFF\n"},
+        {"WAIT_RAM8 0x1000000 1", "input_script: line 2: address 0x1000000 is above $FFFFFF\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        EXPECT_FALSE(load("WAIT 1\n" + c.line + "\n"));
+        EXPECT_EQ(log_.find(c.reason), 0u) << log_;
+        EXPECT_NE(log_.find("input_script: parse error at line 2: "), std::string::npos) << log_;
+        EXPECT_FALSE(input_script_active());
+    }
+    // The limits themselves are taken.
+    for (const std::string &line : {"SAVE_STATE " + std::string(259, 'p'), std::string("EXIT 255"),
+                                    std::string("EXIT 0"), std::string("WRITE_RAM8 FFFFFF 1")}) {
+        SCOPED_TRACE(line.substr(0, 40));
+        EXPECT_TRUE(load(line + "\n")) << log_;
+    }
+}

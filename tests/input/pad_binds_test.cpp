@@ -239,9 +239,10 @@ TEST_F(PadBinds, SavedUnderTheShownName) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.guid);
-        if (c.renamed_before)
+        if (c.renamed_before) {
             ASSERT_EQ(vui_pad_binds_rename(&kN64PadSpec, ini_.c_str(), c.guid, c.shown, nullptr),
                       1);
+        }
         char stored[64];
         ASSERT_EQ(vui_pad_binds_save_shown(&kN64PadSpec, ini_.c_str(), c.guid, c.shown, 40, stored),
                   1);

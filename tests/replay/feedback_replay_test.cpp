@@ -219,7 +219,10 @@ TEST_F(FeedbackReplay, FirstDivergenceNamesTheExecutionAndPartition) {
     EXPECT_NE(err.find("FIRST DIVERGENCE execution=4 machine/audio/input actual="),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find(log_ + ": checkpoint mismatch"), std::string::npos);
+    // The divergence line alone says it: no second line repeats the failure.
+    EXPECT_EQ(err.find("[feedback-replay]"), err.rfind("[feedback-replay]")) << err;
+    EXPECT_EQ(err.find("checkpoint mismatch"), std::string::npos) << err;
+    EXPECT_TRUE(genesis_replay_failed());
 }
 
 TEST_F(FeedbackReplay, ARunStartedFromALoadedStateIsAttachedAndReplays) {
@@ -263,10 +266,35 @@ TEST_F(FeedbackReplay, ASaveIsRecordedAndSavedAgainAtItsPlace) {
         s_saved_to = path;
         return 1;
     };
+    // Whatever the folder holds under the name the save once had stays as it
+    // is: the save goes into a private folder of its own, removed after it.
+    const std::string old_name = dir_ / "replay-saved-state.bin";
+    const std::string victim = dir_ / "victim.txt";
+    spit(victim, "the player's");
+    std::filesystem::create_symlink(victim, old_name);
+    static bool s_private = false;
+    g_replay_host_links.save_state_file = [](const char *path) {
+        s_saved_after.push_back(genesis_replay_executions());
+        s_saved_to = path;
+        struct stat st;
+        const std::string folder = std::filesystem::path(path).parent_path();
+        s_private = stat(folder.c_str(), &st) == 0 && (st.st_mode & 077) == 0 &&
+                    !std::filesystem::exists(path);
+        spit(path, "saved");
+        spit(std::string(path) + ".thumb", "a side file");
+        return 1;
+    };
     std::string err;
     EXPECT_EQ(play(log_, &err), 0) << err;
     EXPECT_EQ(s_saved_after, std::vector<uint32_t>{2});
-    EXPECT_EQ(s_saved_to, dir_ / "replay-saved-state.bin");
+    EXPECT_TRUE(s_private) << s_saved_to;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(s_saved_to).parent_path()))
+        << s_saved_to;
+    EXPECT_TRUE(std::filesystem::is_symlink(old_name));
+    EXPECT_EQ(slurp(victim), "the player's");
+    for (const auto &e : std::filesystem::directory_iterator(dir_.str()))
+        EXPECT_EQ(e.path().filename().string().rfind("replay-saved-state-", 0), std::string::npos)
+            << e.path();
 }
 
 // Whatever sits at the old scratch name is left alone: a link to another
@@ -448,6 +476,16 @@ TEST_F(FeedbackReplay, BadLogsAreRefusedWithTheirReason) {
          "invalid frame inputs or display policy"},
         {"eighteenth field", edit(first_input, "I 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0 0\n"), 2,
          "invalid frame inputs or display policy"},
+        {"500,000 more fields",
+         edit(
+             first_input, "I 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0" +
+                              [] {
+                                  std::string more;
+                                  for (int i = 0; i < 500000; ++i) more += " 0";
+                                  return more;
+                              }() +
+                              "\n"),
+         2, "invalid frame inputs or display policy"},
         {"two blanks", edit("R 2\n", "R  2\n"), 2, "invalid or unavailable replay checkpoint"},
         {"hash with trailing byte", edit(l[7] + "\n", l[7] + "x\n"), 2,
          "incomplete result after input (possible hang/crash)"},
@@ -544,4 +582,95 @@ TEST_F(FeedbackReplay, ExceptionsOfServicesStayInsideTheModule) {
     p.features = [](void *) -> int { throw std::bad_alloc(); };
     p.feature_get = [](void *, int, ReplayModFeature *) { return 1; };
     EXPECT_NO_THROW(EXPECT_EQ(genesis_replay_mods(&p, nullptr), 0));
+}
+
+// A long session reaches the log's text limit: the log ends there as a log,
+// after the last whole execution, with the line that says the recording
+// stopped; its playback plays it to that line and says so.
+TEST_F(FeedbackReplay, AtTheTextLimitTheLogEndsWithItsStopLine) {
+    struct Limit {
+        uint64_t was = g_replay_text_limit;
+        ~Limit() { g_replay_text_limit = was; }
+    } restore;
+    g_replay_text_limit = 1500;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    for (int f = 0; f < 200; ++f) {
+        SimInput in = input(f);
+        genesis_replay_begin(&in);
+        fake_step(in, genesis_replay_executions());
+        genesis_replay_complete();
+    }
+    genesis_replay_file_loaded("/nonexistent/after/the/stop");  // nothing more is said
+    genesis_replay_shutdown();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(genesis_replay_failed()) << said;
+    const std::string text = slurp(log_);
+    EXPECT_LE(text.size(), 1500u);
+    const auto l = lines(text);
+    ASSERT_GE(l.size(), 3u);
+    const uint32_t done = genesis_replay_executions();
+    EXPECT_GT(done, 3u);
+    EXPECT_LT(done, 200u);
+    EXPECT_EQ(l.back(), "X " + std::to_string(done));
+    EXPECT_EQ(l[l.size() - 2].substr(0, 2), "H ");
+    EXPECT_EQ(text.find("\nE "), std::string::npos);
+    EXPECT_NE(said.find(log_ + ": the 1500-byte limit of the log is reached after " +
+                        std::to_string(done) + " executions; the recording stops here"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("[feedback-replay]", said.find("recording stops here")), std::string::npos)
+        << said;
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 0) << err;
+    EXPECT_TRUE(genesis_replay_finished());
+    EXPECT_NE(
+        err.find("[feedback-replay] the recording stopped at its size limit after " +
+                 std::to_string(done) + " executions; all " + std::to_string(done) + " matched"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("possible hang/crash"), std::string::npos) << err;
+}
+
+// A FIFO, folder or link to a device where an older generation or a sidecar
+// belongs is moved aside, said once, and the recording goes on; nothing
+// blocks, and the next run records without a word.
+TEST_F(FeedbackReplay, ASpecialFileAmongTheGenerationsIsMovedAsideAndRecordingGoesOn) {
+    record(nullptr, 0);
+    g_fake = FakeMachine{};
+    record(nullptr, 0);  // generations 0 and 1 exist
+    const std::vector<std::string> bad = {log_ + ".previous-1", log_ + ".previous-2.sav",
+                                          log_ + ".config.ini", log_ + ".previous-1.mods.txt"};
+    std::filesystem::remove(bad[0]);
+    ASSERT_EQ(mkfifo(bad[0].c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(bad[1].c_str(), 0600), 0);
+    std::filesystem::remove(bad[2]);
+    std::filesystem::create_directory(bad[2]);
+    std::filesystem::remove(bad[3]);
+    std::filesystem::create_symlink("/dev/null", bad[3]);
+    alarm(20);  // a blocking open ends the test instead of hanging it
+    testing::internal::CaptureStderr();
+    g_fake = FakeMachine{};
+    record(nullptr, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    alarm(0);
+    for (const std::string &b : bad) {
+        SCOPED_TRACE(b);
+        EXPECT_NE(err.find("[feedback-replay] " + b + " is a"), std::string::npos) << err;
+        EXPECT_NE(err.find("; moved aside to " + b + ".unrecognised, recording goes on\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(std::filesystem::is_fifo(b + ".unrecognised") ||
+                    std::filesystem::is_directory(b + ".unrecognised") ||
+                    std::filesystem::is_symlink(b + ".unrecognised"));
+    }
+    EXPECT_EQ(lines(slurp(log_)).back(), "E 8");
+    EXPECT_EQ(slurp(log_ + ".previous-1").rfind("GENESISREPLAY 1\n", 0), 0u);
+    std::string again;
+    EXPECT_EQ(play(log_, &again), 0) << again;
+    genesis_replay_reset_for_tests();
+    testing::internal::CaptureStderr();
+    g_fake = FakeMachine{};
+    record(nullptr, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("moved aside"), std::string::npos);
 }

@@ -324,6 +324,9 @@ TEST(ReplayWriter, FailuresOnTheWriterThreadStickAndDiscardTheQueue) {
         // after "replay file write failed": the file (under the folder) and
         // the reason, or nothing for a failure that is no file's
         std::string file, reason;
+        // The feedback replay's format moves a special file at a name of its
+        // own aside instead (ASpecialFileAmongTheGenerationsIsMovedAside...).
+        ReplayWriter::Format format = ReplayWriter::kFormat1;
     };
     std::atomic<int> ran{0};
     const std::vector<Case> cases = {
@@ -352,11 +355,11 @@ TEST(ReplayWriter, FailuresOnTheWriterThreadStickAndDiscardTheQueue) {
              ASSERT_TRUE(w.begin(d + "/f.replay", "", kNone, kNone));
              ASSERT_TRUE(w.post([&] { ran++; }, 0));
          },
-         "/f.replay", "is a FIFO, not a regular file"},
+         "/f.replay", "is a FIFO, not a regular file", ReplayWriter::kFormat0},
     };
     for (const Case &c : cases) {
         TempDir dir;
-        auto w = ReplayWriter::create(ReplayWriter::kFormat1);
+        auto w = ReplayWriter::create(c.format);
         c.queue(*w, dir.str());
         w->drain();
         EXPECT_EQ(w->status(), 3) << c.name;
@@ -367,7 +370,8 @@ TEST(ReplayWriter, FailuresOnTheWriterThreadStickAndDiscardTheQueue) {
         EXPECT_EQ(std::string(w->shutdown()), want) << c.name;
         EXPECT_EQ(std::string(w->shutdown()), want) << c.name;
         EXPECT_EQ(std::string(w->error()), want) << c.name;
-        EXPECT_EQ(w->free_bytes(), 16777215u) << c.name;
+        EXPECT_EQ(w->free_bytes(), c.format == ReplayWriter::kFormat0 ? 33554431u : 16777215u)
+            << c.name;
     }
     EXPECT_EQ(ran, 0);
 }
