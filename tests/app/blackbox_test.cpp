@@ -64,7 +64,8 @@ TEST_F(Blackbox, UsageErrorsExitWithStatus2BeforeTheImageIsRead) {
 }
 
 TEST_F(Blackbox, StartUpRefusals) {
-    std::string longdir = "/" + std::string(510, 'd');
+    std::string longdir(511, 'd');  // "/" and 510 characters
+    longdir[0] = '/';
     tvxq_test::SyntheticRom changed;
     changed.match_build_identity();
     changed.put8(0x1234, 0x55);

@@ -18,6 +18,10 @@ pictures differ outside the rectangles PICTURE_RELATIONS allows. The picture of 
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list and the PNG from the run.
+TVXQ77_SHORT_RUN_FRAMES=N runs the short form (the sanitized suite's): the
+first N frames only, every screen of the golden list before them held to it,
+and the playback of those frames; the end, the picture and the relations
+of later screens are left to the full run.
 Another scripted run of the same kind (the tied game) gives its test's
 name and '-' for no picture.
 
@@ -199,6 +203,11 @@ def main(argv):
         NAME = argv[7]
         PICTURE_SCREEN = None if argv[8] == '-' else argv[8]
         PICTURE = 'whole_game_%s.png' % PICTURE_SCREEN
+    short = int(os.environ.get('TVXQ77_SHORT_RUN_FRAMES', '0') or 0)
+    if short <= 0 or short >= int(limit) or os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
+        short = 0
+    if short:
+        limit = str(short)
     home = os.path.abspath(os.path.join(workdir, 'run'))
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
@@ -247,6 +256,8 @@ def main(argv):
     golden = program_run.read_golden(golden_path)
     if not golden:
         fail('the golden list %s is empty' % golden_path)
+    if short:
+        golden = {n: w for n, w in golden.items() if w[0] < short - 1}
     for name, want in golden.items():
         if name not in screens:
             fail('screen %s not reached (the run ended at frame %d)' % (name, len(hashes)),
@@ -254,9 +265,15 @@ def main(argv):
         if screens[name] != want:
             fail('screen %s: frame %d hash %s, the golden list has frame %d hash %s'
                  % ((name,) + screens[name] + want), result)
-    extra = [n for n in screens if n not in golden]
+    extra = [n for n in screens if n not in golden and not (short and screens[n][0] >= short - 1)]
     if extra:
         fail('screens marked but not in the golden list: %s' % ', '.join(extra))
+    if short:
+        executions = program_run.check_playback(NAME, program, os.path.abspath(cart), home,
+                                                'the short run')
+        print('%s: short form, %d screens reached in %d frames as the golden list has them; '
+              '%d executions replayed matched' % (NAME, len(golden), len(hashes), executions))
+        return 0
     if result.returncode != 0 or not ended:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     if PICTURE_SCREEN:

@@ -5,7 +5,9 @@
 # Usage: tests/fuzz/run.sh <build folder> [seconds per target]
 #          [seconds for the long targets] [long target...]
 # The long targets (the decoders whose findings take the most runs to reach)
-# run for the second time instead of the first.
+# run for the second time instead of the first. Without long targets on the
+# command line, tests/fuzz/budgets gives the targets that need more than the
+# first time their own ("<target> <seconds>  # what it has shown to need").
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?build folder}
@@ -49,6 +51,14 @@ run_target() {  # name, seconds: the report in $findings/<name>.report
   fi
   rm -rf "$work"
 }
+declare -A budget_of=()
+if [ -z "${*:4}" ] && [ -f tests/fuzz/budgets ]; then
+  while read -r name secs _; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    budget_of[$name]=$secs
+    long_targets+="$name "
+  done <tests/fuzz/budgets
+fi
 targets=()
 for seed in tests/fuzz/corpus/*/; do targets+=("$(basename "$seed")"); done
 long_first=()
@@ -59,6 +69,7 @@ for t in "${long_first[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
   budget=$seconds
   [[ "$long_targets" == *" $t "* ]] && budget=$long_seconds
+  [ -n "${budget_of[$t]:-}" ] && budget=${budget_of[$t]}
   run_target "$t" "$budget" &
 done
 wait

@@ -61,7 +61,7 @@ def plain_opens(root):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     found = plain_opens(root)
     for rel, number, call in found:
         print('%s:%d: %s opens a file without the regular-file helpers of base/' %
