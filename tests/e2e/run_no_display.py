@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Starts the program with no display and no video driver asked for.
 
-An interactive start (the launcher, an unknown option among them, or a
-cartridge path alone) must not wait in a window nobody sees: it prints one
-sentence and ends with status 1. The headless modes, and a video driver
+An interactive start (the launcher, or a cartridge path alone) must not
+wait in a window nobody sees: it prints one sentence and ends with status
+1. --help and an unknown option end before any window is thought of. The headless modes, and a video driver
 named in SDL_VIDEODRIVER, run as they always did. Every run has a time
 limit, so a start that waits fails the test instead of holding it.
 
@@ -30,7 +30,8 @@ NO_DISPLAY = {'DISPLAY': None, 'WAYLAND_DISPLAY': None, 'SDL_VIDEODRIVER': None}
 #  printed)
 CASES = [
     ('launcher', [], {}, 1, True),
-    ('unknown option', ['--help'], {}, 1, True),
+    ('help', ['--help'], {}, 0, False),
+    ('unknown option', ['--bogus'], {}, 2, False),
     ('cartridge path', ['CART'], {}, 1, True),
     ('launcher asked for', ['--launcher', 'CART'], {}, 1, True),
     ('max frames', ['--max-frames', '3', 'CART'], {}, 0, False),

@@ -258,7 +258,12 @@ TEST_F(PadChain, InputsBoundInTheControllerViewReachPlayerTwosPadWord) {
               1);
 
     const std::string text = lm_test::read_text(settings_);
-    EXPECT_NE(text.find("[input.p2]\ndevice = 2 "), std::string::npos) << text;
+    // The section as the binding store and the settings writer left it: the
+    // settings writer keeps the store's lines where they stand.
+    const size_t p2 = text.find("[input.p2]\n");
+    ASSERT_NE(p2, std::string::npos) << text;
+    const std::string section = text.substr(p2, text.find("\n[", p2 + 1) - p2);
+    EXPECT_NE(section.find("\ndevice = 2 "), std::string::npos) << text;
     for (const Case &c : kCases) {
         const std::string line = std::string("pad.") + c.row + " = " + c.stored + "\n";
         EXPECT_NE(text.find(line), std::string::npos) << line << text;

@@ -70,7 +70,7 @@ void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
                 else if (gl >= 8) vui_pad_binds_fallback_name(o.guid, name);
                 else snprintf(name, sizeof name, "Controller");
                 char guid[40];
-                snprintf(guid, sizeof guid, "%s", o.guid);
+                snprintf(guid, sizeof guid, "%.39s", o.guid);
                 launcher_binds_model_set_source(m, p + 1, 2, 0, name, guid);
                 break;
             }
