@@ -404,6 +404,12 @@ struct RawLine {
 
 bool blank_char(char c) { return c == ' ' || c == '\t'; }
 
+// A name or value as the reader hands it on: up to its first NUL byte.
+std::string as_read(const char *begin, const char *end) {
+    const void *nul = std::memchr(begin, 0, size_t(end - begin));
+    return std::string(begin, nul ? static_cast<const char *>(nul) : end);
+}
+
 // Lines as the reader of base/ini.h sees them.
 std::vector<RawLine> split_lines(const std::string &text) {
     std::vector<RawLine> out;
@@ -429,7 +435,7 @@ std::vector<RawLine> split_lines(const std::string &text) {
         } else if (*b == '[') {
             const char *close = static_cast<const char *>(std::memchr(b, ']', size_t(e - b)));
             if (close) {
-                section.assign(b + 1, close);
+                section = as_read(b + 1, close);
                 have_section = true;
                 l.kind = RawLine::kHeader;
                 l.in_section = true;
@@ -443,8 +449,8 @@ std::vector<RawLine> split_lines(const std::string &text) {
             l.kind = RawLine::kKey;
             l.in_section = have_section;
             l.section = section;
-            l.key.assign(kb, ke);
-            l.value.assign(vb, ve);
+            l.key = as_read(kb, ke);
+            l.value = as_read(vb, ve);
         }
         out.push_back(std::move(l));
     }
@@ -540,15 +546,17 @@ std::string merge_into(const std::string &existing, const std::string &wanted, c
         }
         if (s) s->insert_after = i;
         if (!mods && !app_owns_key(section_of(l.section.c_str()), l.key.c_str())) continue;
+        // The mod settings service keeps a line as its key and value trimmed.
+        const std::string key = mods ? trim(l.key) : l.key;
         const RawLine *w = nullptr;
         if (s) {
-            auto k = s->keys.find(l.key);
+            auto k = s->keys.find(key);
             if (k != s->keys.end()) {
                 w = &want[k->second];
-                s->present.insert(l.key);
+                s->present.insert(key);
             }
         }
-        const bool keep = mods ? w && w->value == l.value : reads_as_now(l);
+        const bool keep = mods ? w && w->value == trim(l.value) : reads_as_now(l);
         if (keep) continue;
         if (w) replacement[i] = &w->text;
         else dropped[i] = true;
