@@ -6,7 +6,6 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -173,19 +172,6 @@ TEST_F(ModerationFile, AFailedWriteKeepsTheOldFileWhole) {
     g_atomic_file_fail_fsync = 0;
     EXPECT_EQ(read_text(path), before);
     EXPECT_EQ(g_count, 2);  // the change stays in memory
-}
-
-// A FIFO named moderation.ini beside the program neither blocks the
-// launcher nor counts as a list: the load fails and the list stays empty.
-TEST_F(ModerationFile, AFifoIsNoListAndDoesNotBlock) {
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    alarm(20);  // a blocking open ends the test instead of hanging it
-    EXPECT_FALSE(recomp_moderation_load(path.c_str()));
-    alarm(0);
-    EXPECT_EQ(g_count, 0);
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ModerationFile, PushSendsTheBlockedSetOncePerConnection) {

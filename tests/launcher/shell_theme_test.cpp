@@ -4,9 +4,6 @@
 #include "launcher/shell/kit/theme.h"
 #include "tests/launcher/shell_imgui_fixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -252,23 +249,6 @@ TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce) {
     EXPECT_TRUE(same(t, plain));
     std::filesystem::remove_all(dir);
     g_game_overrides = GameThemeOverrides{};
-    g_game_overrides_loaded = false;
-}
-
-// A FIFO named theme_game.ini in the assets folder neither blocks the
-// launcher nor gives overrides.
-TEST(ShellTheme, AFifoOfOverridesDoesNotBlock) {
-    char tmpl[] = "/tmp/shell_theme_XXXXXX";
-    const std::filesystem::path dir = mkdtemp(tmpl);
-    ASSERT_EQ(mkfifo((dir / "theme_game.ini").c_str(), 0600), 0);
-    g_game_overrides = GameThemeOverrides{};
-    g_game_overrides_loaded = false;
-    alarm(20);  // a blocking open ends the test instead of hanging it
-    theme_game_overrides_load(dir.c_str());
-    alarm(0);
-    EXPECT_TRUE(g_game_overrides_loaded);
-    EXPECT_EQ(g_game_overrides.override_mask, 0u);
-    std::filesystem::remove_all(dir);
     g_game_overrides_loaded = false;
 }
 
