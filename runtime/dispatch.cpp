@@ -85,6 +85,30 @@ const DispatchTableRow *recomp_dispatch_rows(uint32_t *count) { return rows(coun
 
 uint32_t recomp_dispatch_generation() { return s_generation; }
 
+namespace {
+uint32_t s_kept_row_count;
+}  // namespace
+extern "C" {
+const DispatchTableRow *g_recomp_kept_rows = nullptr;
+}
+
+void recomp_dispatch_keep_named(const DispatchTableRow *table, uint32_t count) {
+    g_recomp_kept_rows = table;
+    s_kept_row_count = table ? count : 0;
+}
+
+bool recomp_dispatch_kept(uint32_t address) {
+    if (!g_recomp_kept_rows) return true;
+    address &= 0xFFFFFF;
+    uint32_t lo = 0, hi = s_kept_row_count;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (g_recomp_kept_rows[mid].address < address) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < s_kept_row_count && g_recomp_kept_rows[lo].address == address;
+}
+
 RecompRoutine recomp_dispatch_lookup(uint32_t address) {
     uint32_t n;
     const DispatchTableRow *t = rows(&n);
@@ -117,6 +141,7 @@ int recomp_drain_tailcalls(DispatchFrame *frame) {
         uint32_t target = frame->target;
         frame->pending = 0;
         frame->routine = nullptr;
+        if (routine && !recomp_named_runs(target)) routine = nullptr;
         if (routine) routine();
         else run_by_address(target);
         if (*g_rte_pending_ptr != 0) return 1;

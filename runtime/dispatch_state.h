@@ -85,6 +85,22 @@ RecompRoutine recomp_dispatch_lookup(uint32_t address);
 // remembered under one value holds while the value does.
 uint32_t recomp_dispatch_generation();
 
+// Test programs that take the game library whole and stand in for some of
+// its routines: while rows are set, a call or transfer that names its
+// routine runs it directly only where its address is among rows (the
+// routines the program keeps); any other goes by address, as a call to a
+// routine without one does (the routine table, else the interpreter floor),
+// so that the callers reach the test's stand-in through the table. Null
+// (the game) runs every named routine directly.
+void recomp_dispatch_keep_named(const DispatchTableRow *rows, uint32_t count);
+extern "C" const DispatchTableRow *g_recomp_kept_rows;
+// True where a named routine at address runs directly (always, unless a
+// test keeps only some).
+bool recomp_dispatch_kept(uint32_t address);
+inline bool recomp_named_runs(uint32_t address) {
+    return g_recomp_kept_rows == nullptr || recomp_dispatch_kept(address);
+}
+
 // Runtime evidence as the miss path reaches it (the evidence files live with
 // the shell, which installs its functions here). Defaults record nothing.
 struct DispatchEvidenceLinks {

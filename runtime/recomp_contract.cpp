@@ -40,7 +40,7 @@ bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine uni
     const uint32_t pre = g_cpu.A[7];
     const uint32_t slot = recomp_push_return(ret);
     const int32_t saved_split = g_split_sp_popped;
-    const bool direct = unit != nullptr && (target & 1) == 0;
+    const bool direct = unit != nullptr && (target & 1) == 0 && recomp_named_runs(target);
     DispatchFrame frame{direct ? 0 : 1, direct ? 0u : target & 0xFFFFFF, g_recomp_native_frame,
                         nullptr};
     if (direct) g_native_direct_calls += 1;
