@@ -86,27 +86,26 @@ const DispatchTableRow *recomp_dispatch_rows(uint32_t *count) { return rows(coun
 uint32_t recomp_dispatch_generation() { return s_generation; }
 
 namespace {
-uint32_t s_kept_row_count;
+uint32_t s_stood_in_count;
 }  // namespace
 extern "C" {
-const DispatchTableRow *g_recomp_kept_rows = nullptr;
+const uint32_t *g_recomp_stood_in = nullptr;
 }
 
-void recomp_dispatch_keep_named(const DispatchTableRow *table, uint32_t count) {
-    g_recomp_kept_rows = table;
-    s_kept_row_count = table ? count : 0;
+void recomp_dispatch_stand_in_for(const uint32_t *addresses, uint32_t count) {
+    g_recomp_stood_in = addresses && count ? addresses : nullptr;
+    s_stood_in_count = g_recomp_stood_in ? count : 0;
 }
 
-bool recomp_dispatch_kept(uint32_t address) {
-    if (!g_recomp_kept_rows) return true;
+bool recomp_dispatch_stood_in(uint32_t address) {
     address &= 0xFFFFFF;
-    uint32_t lo = 0, hi = s_kept_row_count;
+    uint32_t lo = 0, hi = s_stood_in_count;
     while (lo < hi) {
         uint32_t mid = lo + (hi - lo) / 2;
-        if (g_recomp_kept_rows[mid].address < address) lo = mid + 1;
+        if (g_recomp_stood_in[mid] < address) lo = mid + 1;
         else hi = mid;
     }
-    return lo < s_kept_row_count && g_recomp_kept_rows[lo].address == address;
+    return lo < s_stood_in_count && g_recomp_stood_in[lo] == address;
 }
 
 RecompRoutine recomp_dispatch_lookup(uint32_t address) {

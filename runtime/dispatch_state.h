@@ -86,19 +86,17 @@ RecompRoutine recomp_dispatch_lookup(uint32_t address);
 uint32_t recomp_dispatch_generation();
 
 // Test programs that take the game library whole and stand in for some of
-// its routines: while rows are set, a call or transfer that names its
-// routine runs it directly only where its address is among rows (the
-// routines the program keeps); any other goes by address, as a call to a
-// routine without one does (the routine table, else the interpreter floor),
-// so that the callers reach the test's stand-in through the table. Null
-// (the game) runs every named routine directly.
-void recomp_dispatch_keep_named(const DispatchTableRow *rows, uint32_t count);
-extern "C" const DispatchTableRow *g_recomp_kept_rows;
-// True where a named routine at address runs directly (always, unless a
-// test keeps only some).
-bool recomp_dispatch_kept(uint32_t address);
+// its routines: while addresses (ascending) are set, a call or transfer
+// that names the routine at one of them goes by address instead, as a call
+// to a routine without one does (the routine table, where the test puts
+// its stand-in, else the interpreter floor). Null (the game) runs every
+// named routine directly.
+void recomp_dispatch_stand_in_for(const uint32_t *addresses, uint32_t count);
+extern "C" const uint32_t *g_recomp_stood_in;
+// True where the named routine at address is stood in for.
+bool recomp_dispatch_stood_in(uint32_t address);
 inline bool recomp_named_runs(uint32_t address) {
-    return g_recomp_kept_rows == nullptr || recomp_dispatch_kept(address);
+    return g_recomp_stood_in == nullptr || !recomp_dispatch_stood_in(address);
 }
 
 // Runtime evidence as the miss path reaches it (the evidence files live with
