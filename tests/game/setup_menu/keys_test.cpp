@@ -142,8 +142,8 @@ TEST_F(Keys, ConLineSevenShowsTheSeasonAndStartsTheMenuAgain) {
     poke16(ram::kSetupMode, 2);
     poke16(ram::kCurrentRound, 22);
     handle(kC, 14);
-    ASSERT_EQ(log().calls.front(), 0x0131C2u);
-    EXPECT_EQ(log().sounds, (std::vector<uint16_t>{59, 81}));
+    ASSERT_EQ(calls().front(), 0x0131C2u);
+    EXPECT_EQ(tvxq_test::stand_ins().sounds, (std::vector<uint16_t>{59, 81}));
     EXPECT_EQ(peek16(ram::kSetupMode), 0);
     EXPECT_EQ(line(), 0);
     EXPECT_EQ(peek8(ram::kPlayerGameFlag), 0xFF);
@@ -154,7 +154,7 @@ TEST_F(Keys, StartGoesToTheStartCheck) {
     poke32(ram::kMenuStack, kSlot);
     ASSERT_TRUE(run(0x014EAE, GuestCall().d(7, 4)));
     EXPECT_TRUE(last_.returned_to_slot());
-    EXPECT_NE(std::find(log().calls.begin(), log().calls.end(), 0x02328Au), log().calls.end());
+    EXPECT_GT(tvxq_test::stand_ins().count(0x02328A), 0);
 }
 
 // The key entry: A, B and C in the history, the hidden sequence after an A.
@@ -234,9 +234,9 @@ TEST_F(Keys, RunFromTheEntryOverRefusedLinesToTheStart) {
     EXPECT_EQ(line(), 4);
     EXPECT_EQ(peek16(ram::kSetupClock), 1);
     EXPECT_EQ(peek16(ram::kPeriodLength), kClockWords[1]);
-    EXPECT_EQ(log().sounds, (std::vector<uint16_t>{59, 81}));
-    EXPECT_EQ(log().fade_waits, 1);
-    EXPECT_EQ(std::count(log().calls.begin(), log().calls.end(), 0x02328Au), 1);
+    EXPECT_EQ(tvxq_test::stand_ins().sounds, (std::vector<uint16_t>{59, 81}));
+    EXPECT_EQ(tvxq_test::stand_ins().count(tvxq_test::library_stand_in::kFadeWait), 1);
+    EXPECT_EQ(tvxq_test::stand_ins().count(0x02328A), 1);
     EXPECT_EQ(log().pad_reads, 11);
 }
 
@@ -251,7 +251,7 @@ TEST_F(Keys, RunFromTheEntryThroughModeOnePassedOver) {
     // Left: over 1 to 0.
     EXPECT_EQ(peek16(ram::kSetupMode), 0);
     EXPECT_EQ(peek16(ram::kSetupTeam1), 0);
-    EXPECT_EQ(std::count(log().calls.begin(), log().calls.end(), 0x02328Au), 1);
+    EXPECT_EQ(tvxq_test::stand_ins().count(0x02328A), 1);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(Page, ModeLineFallsBackToThePlainGameWithoutSeasonData) {
     EXPECT_TRUE(was_printed(rom::kModeTexts));
     season_data(true);
     poke16(ram::kSetupMode, 3);
-    log() = Log();
+    forget();
     ASSERT_TRUE(draw(0));
     EXPECT_EQ(peek16(ram::kSetupMode), 3);
     EXPECT_TRUE(was_printed(rom::kModeTexts + 3 * 8));
@@ -256,7 +256,7 @@ TEST_F(Page, ModeOneWithoutARoundFallsBackWhenNoChangeIsPending) {
     for (uint16_t round : {uint16_t(22), uint16_t(0xFFFF)}) {
         for (uint16_t key : {uint16_t(0), uint16_t(0x02), uint16_t(0x01)}) {
             for (uint16_t selected : {uint16_t(0), uint16_t(6)}) {
-                log() = Log();
+                forget();
                 poke16(ram::kSetupMode, 1);
                 poke16(ram::kCurrentRound, round);
                 poke16(ram::kMenuKey, key);

@@ -103,7 +103,7 @@ TEST_F(Panels, FixedPicturesNeverShowANumber) {
     install();
     draw(kFirst, 1000);
     EXPECT_FALSE(was_printed(0x0151BE));
-    log() = Log();
+    forget();
     draw(kSecond, 1001);
     EXPECT_FALSE(was_printed(0x015364));
 }
@@ -113,7 +113,7 @@ TEST_F(Panels, NegativeValueDrawsTheFrameAlone) {
     EXPECT_EQ(log().windows.size(), 1u);
     EXPECT_TRUE(log().loads.empty());
     EXPECT_EQ(printed(), (std::vector<uint32_t>{0x01507A, 0x01509A}));
-    log() = Log();
+    forget();
     draw(kSecond, 0x8000);
     EXPECT_EQ(log().windows.size(), 1u);
     EXPECT_EQ(printed(), (std::vector<uint32_t>{0x0151FA, 0x01521A, 0x01539C}));
@@ -121,7 +121,7 @@ TEST_F(Panels, NegativeValueDrawsTheFrameAlone) {
 
 TEST_F(Panels, SecondPanelsTextByMode) {
     for (uint16_t mode : {0, 1, 2, 5}) {
-        log() = Log();
+        forget();
         poke16(ram::kSetupMode, mode);
         draw(kSecond, 4);
         EXPECT_EQ(was_printed(0x01534E), mode < 2);

@@ -48,7 +48,7 @@ TEST_F(Screen, BuildLoadsEverythingOneAfterAnother) {
     EXPECT_EQ(log().fills[0].cells, 40);
     EXPECT_EQ(log().fills[0].rows, 28);
     // An empty sprite list closes the build.
-    const auto &c = log().calls;
+    const std::vector<uint32_t> c = calls();
     ASSERT_GE(c.size(), 2u);
     EXPECT_EQ(c[c.size() - 2], 0x021784u);
     EXPECT_EQ(c[c.size() - 1], 0x021750u);
@@ -89,11 +89,11 @@ TEST_P(Redraw, EachSideShowsItsValueAndIsDrawnOnlyWhenItChanges) {
     EXPECT_EQ(g_cpu.A[4], 0x444u);
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[7]), 6);
     // The same values again: the lines are drawn, neither panel.
-    log() = Log();
+    forget();
     poke16(ram::kPaletteFadeCounter, 0);
     ASSERT_TRUE(redraw());
     EXPECT_TRUE(log().loads.empty());
-    EXPECT_EQ(std::count(log().calls.begin(), log().calls.end(), 0x01CAF2u), 1);
+    EXPECT_EQ(tvxq_test::stand_ins().count(0x01CAF2), 1);
     EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 100);
 }
 

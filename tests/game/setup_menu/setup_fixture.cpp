@@ -8,6 +8,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/recomp_contract.h"
+#include "tests/support/stand_ins.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -37,7 +38,7 @@ constexpr uint32_t kVdpWords = 0x015936;
 constexpr uint32_t kGraphicsBlocks[] = {0x015972, 0x01598A, 0x0159A2};
 constexpr uint32_t kPageRecord = 0x0154F4;  // puts the cursor on column 0, row 12
 
-void note(uint32_t address) { s_log.calls.push_back(address); }
+void note(uint32_t address) { tvxq_test::stand_ins().note(address); }
 
 // Prints the record at a: bytes above 0 advance the column; $FF c r puts
 // the cursor at column c, row r.
@@ -59,34 +60,6 @@ void print(uint32_t a) {
 
 void set_d_word(int n, uint16_t v) { g_cpu.D[n] = (g_cpu.D[n] & 0xFFFF0000u) | v; }
 
-void inline_text() {
-    note(0x01CCD4);
-    const uint32_t record = m68k_read32(g_cpu.A[7]);
-    print(record);
-    m68k_write32(g_cpu.A[7], record + m68k_read16(record));
-    recomp_rts();
-}
-void text_at_a1() {
-    note(0x01480E);
-    print(g_cpu.A[1]);
-    g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
-    recomp_rts();
-}
-// The two sound calls: the callee drops the word pushed before the call.
-void sound_call() {
-    note(0x01C128);
-    s_log.sounds.push_back(m68k_read16(g_cpu.A[7] + 4));
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
-    recomp_rts();
-}
-void music_call() {
-    note(0x01C154);
-    s_log.sounds.push_back(m68k_read16(g_cpu.A[7] + 4));
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
-    recomp_rts();
-}
 // The pads: each read lets a frame pass, so the idle poll finds the next
 // frame at once.
 void pads() {
@@ -101,12 +74,6 @@ void pads() {
         throw Stopped{};
     }
     set_d_word(1, bits);
-    recomp_rts();
-}
-void fade_wait() {
-    note(0x01BFB2);
-    s_log.fade_waits += 1;
-    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     recomp_rts();
 }
 void random_draw() {
@@ -199,15 +166,15 @@ void locate_round() {
     g_cpu.A[1] = 0xFF8100;
     recomp_rts();
 }
-template <uint32_t A>
-void logged() {
-    note(A);
-    recomp_rts();
-}
 
 }  // namespace
 
 Log &log() { return s_log; }
+void forget() {
+    s_log = Log();
+    tvxq_test::stand_ins().calls.clear();
+    tvxq_test::stand_ins().sounds.clear();
+}
 Script &script() { return s_script; }
 
 std::vector<uint32_t> printed() {
@@ -287,19 +254,23 @@ void SetupTest::install() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01CCD4, inline_text).add(0x01480E, text_at_a1);
-    table_.add(0x01C128, sound_call).add(0x01C154, music_call);
-    table_.add(0x01C17E, pads).add(0x01BFB2, fade_wait).add(0x01C09C, random_draw);
+    tvxq_test::add_library_stand_ins(table_);
+    table_.add(0x01C17E, pads).add(0x01C09C, random_draw);
     table_.add(0x015A9C, single_input).add(0x01C79C, window).add(0x01C82C, tile_load);
     table_.add(0x01C820, graphics_load).add(0x01C50E, vdp_setup).add(0x01CAF2, fill);
     table_.add(0x01CB30, box).add(0x01CE5A, decimal).add(0x023484, team_records);
     table_.add(0x0115B8, locate_round);
-    table_.add(0x01C650, logged<0x01C650>).add(0x021784, logged<0x021784>);
-    table_.add(0x021750, logged<0x021750>).add(0x02328A, logged<0x02328A>);
-    table_.add(0x0131C2, logged<0x0131C2>).add(0x01BF9A, logged<0x01BF9A>);
-    table_.add(0x0121BE, logged<0x0121BE>).add(0x012DF2, logged<0x012DF2>);
-    table_.add(0x012E56, logged<0x012E56>).add(0x012FEA, logged<0x012FEA>);
-    table_.add(0x012FDE, logged<0x012FDE>);
+    table_.add(0x01C650, tvxq_test::library_stand_in::noted<0x01C650>)
+        .add(0x021784, tvxq_test::library_stand_in::noted<0x021784>);
+    table_.add(0x021750, tvxq_test::library_stand_in::noted<0x021750>)
+        .add(0x02328A, tvxq_test::library_stand_in::noted<0x02328A>);
+    table_.add(0x0131C2, tvxq_test::library_stand_in::noted<0x0131C2>)
+        .add(0x01BF9A, tvxq_test::library_stand_in::noted<0x01BF9A>);
+    table_.add(0x0121BE, tvxq_test::library_stand_in::noted<0x0121BE>)
+        .add(0x012DF2, tvxq_test::library_stand_in::noted<0x012DF2>);
+    table_.add(0x012E56, tvxq_test::library_stand_in::noted<0x012E56>)
+        .add(0x012FEA, tvxq_test::library_stand_in::noted<0x012FEA>);
+    table_.add(0x012FDE, tvxq_test::library_stand_in::noted<0x012FDE>);
     table_.install();
     GbusState &bus = g_machine.bus;
     std::memset(bus.sram, 0, sizeof bus.sram);
@@ -309,6 +280,8 @@ void SetupTest::install() {
     bus.sram_end = 0x203FFF;
     bus.sram_size = 0x4000;
     s_log = Log();
+    tvxq_test::stand_ins().clear();
+    tvxq_test::stand_ins().printer = [](uint32_t, uint32_t record) { print(record); };
     s_script = Script();
     plain_menu();
 }

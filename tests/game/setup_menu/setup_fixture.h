@@ -14,6 +14,7 @@
 #include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 #include "tests/support/work_ram.h"
 
@@ -72,18 +73,22 @@ struct Fixture {
     bool played;
 };
 
+// What the set-up menu's own stand-ins saw; the calls, the sounds and the
+// fade waits are in tvxq_test::stand_ins().
 struct Log {
-    std::vector<uint32_t> calls;  // the stand-ins reached, in order
-    std::vector<uint16_t> sounds;
     std::vector<Print> prints;
     std::vector<Window> windows;
     std::vector<Fill> fills;
     std::vector<TileLoad> loads;
     std::vector<uint16_t> boxes;  // D0 << 8 | D1 of func_01CB30
     int pad_reads = 0;
-    int fade_waits = 0;
 };
 Log &log();
+// Forgets what the stand-ins saw: this log and the calls and sounds of
+// tvxq_test::stand_ins().
+void forget();
+// The stand-ins reached, in order.
+inline std::vector<uint32_t> calls() { return tvxq_test::stand_ins().addresses(); }
 
 // What the stand-ins answer.
 struct Script {

@@ -17,9 +17,7 @@ protected:
         poke32(ram::kMenuStack, kSlot);
         return run(0x014BEE);
     }
-    bool called(uint32_t a) const {
-        return std::find(log().calls.begin(), log().calls.end(), a) != log().calls.end();
-    }
+    bool called(uint32_t a) const { return tvxq_test::stand_ins().count(a) > 0; }
 };
 
 struct Notice {
@@ -74,7 +72,7 @@ TEST_P(StartPath, SeasonActionThenBothSidesAndTheControllerScreen) {
     EXPECT_TRUE(last_.returned_to_slot());
     std::vector<uint32_t> expected = m.season;
     if (!m.season.empty()) expected.push_back(0x01C50E);
-    const std::vector<uint32_t> &c = log().calls;
+    const std::vector<uint32_t> c = calls();
     ASSERT_GE(c.size(), expected.size());
     EXPECT_EQ(std::vector<uint32_t>(c.begin(), c.begin() + static_cast<long>(expected.size())),
               expected);

@@ -1,0 +1,83 @@
+// Stand-ins for the game library's routines and the one recorder they
+// write to. A test program runs the game library as built and keeps some
+// routines native (tvxq_game_keeping in tests/CMakeLists.txt); a neighbour
+// it stands in for is a row of the routine table the test installs, which
+// the native callers reach. Every stand-in notes its call in stand_ins()
+// (the address, the registers at entry, the text cursor and, for a text
+// routine, the record it was given), then does what the routine's callers
+// rely on: the text routines move A1 or the return address behind the
+// record, the sound requests drop the word pushed before the call, the fade
+// wait lets a frame pass. What a printed record puts on the screen is the
+// fixture's: it sets the log's printer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "tests/support/guest_call.h"
+
+namespace tvxq_test {
+
+// One call a stand-in saw.
+struct StandInCall {
+    uint32_t address = 0;
+    CpuContext cpu{};
+    uint16_t column = 0, row = 0;  // the text cursor at entry
+    uint32_t record = 0;           // a text routine's record, else 0
+    std::string text;              // the record's bytes after its length word
+};
+
+class StandInLog {
+public:
+    std::vector<StandInCall> calls;
+    std::vector<uint16_t> sounds;  // the numbers the sound and music requests got
+    // What a printed record does (the cursor, a text grid): called with the
+    // routine's address and the record once the call is noted.
+    std::function<void(uint32_t via, uint32_t record)> printer;
+
+    // Forgets every call, the sounds and the printer.
+    void clear();
+    // Notes a call of address with the machine as it is now.
+    StandInCall &note(uint32_t address);
+    // Notes a text routine's call with its record, then prints it.
+    StandInCall &note_text(uint32_t address, uint32_t record);
+
+    std::vector<StandInCall> at(uint32_t address) const;
+    int count(uint32_t address) const;
+    // Every address noted, in order.
+    std::vector<uint32_t> addresses() const;
+    // The addresses noted, in order, among those given.
+    std::vector<uint32_t> order(std::initializer_list<uint32_t> of) const;
+};
+StandInLog &stand_ins();
+
+// The game library's text, sound and wait routines as the tests stand in
+// for them.
+namespace library_stand_in {
+constexpr uint32_t kTextInterpreter = 0x01480E;  // the record at A1; A1 behind it
+constexpr uint32_t kInlineText = 0x01CCD4;       // the record behind the call
+constexpr uint32_t kSoundRequest = 0x01C128;     // the word pushed before the call
+constexpr uint32_t kMusicRequest = 0x01C154;
+constexpr uint32_t kFadeWait = 0x01BFB2;  // lets a frame pass
+
+void text_interpreter();
+void inline_text();
+void sound_request();
+void music_request();
+void fade_wait();
+// Notes its call and returns.
+void returns(uint32_t address);
+template <uint32_t A>
+void noted() {
+    returns(A);
+}
+}  // namespace library_stand_in
+
+// Puts the library stand-ins above in table at their addresses.
+void add_library_stand_ins(GuestTable &table);
+
+}  // namespace tvxq_test
