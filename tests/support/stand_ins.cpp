@@ -38,7 +38,8 @@ StandInCall &StandInLog::note_text(uint32_t address, uint32_t record) {
     StandInCall &c = note(address);
     c.record = record;
     const uint16_t length = m68k_read16(record);
-    for (uint32_t i = 2; i < length; ++i) c.text.push_back(static_cast<char>(m68k_read8(record + i)));
+    for (uint32_t i = 2; i < length; ++i)
+        c.text.push_back(static_cast<char>(m68k_read8(record + i)));
     if (printer) printer(address, record);
     return calls.back();
 }
