@@ -125,13 +125,33 @@ inline void mark_read(uint32_t addr) {
     s_reads[b >> 6] |= 1ull << (b & 63);
 }
 
-// Bytes [addr, addr + n) with VRAM wrapping after its last byte.
-void mark_read_range(uint32_t addr, uint32_t n) {
-    if (!n) return;
-    const uint32_t last = addr + n - 1;
-    for (uint32_t a = addr & ~((1u << kVramBlockShift) - 1); a <= last; a += 1u << kVramBlockShift)
-        mark_read(a);
-}
+// mark_read gathered in a register while the marks fall in one word of
+// s_reads (a plane's name reads of a line mostly do), so that neighbouring
+// marks do not wait on each other's stores.
+struct ReadMarks {
+    uint32_t word = 0;
+    uint64_t bits = 0;
+    ReadMarks() = default;
+    ReadMarks(const ReadMarks &) = delete;
+    ReadMarks &operator=(const ReadMarks &) = delete;
+    ~ReadMarks() { s_reads[word] |= bits; }
+    inline void add(uint32_t addr) {
+        const uint32_t b = (addr & 0xFFFF) >> kVramBlockShift;
+        if ((b >> 6) != word) {
+            s_reads[word] |= bits;
+            word = b >> 6;
+            bits = 0;
+        }
+        bits |= 1ull << (b & 63);
+    }
+    // Bytes [addr, addr + n), n >= 1, with VRAM wrapping after its last byte.
+    inline void add_range(uint32_t addr, uint32_t n) {
+        const uint32_t last = addr + n - 1;
+        for (uint32_t a = addr & ~((1u << kVramBlockShift) - 1); a <= last;
+             a += 1u << kVramBlockShift)
+            add(a);
+    }
+};
 
 void mark_read_all() {
     for (uint64_t &w : s_reads) w = ~0ull;
@@ -651,6 +671,14 @@ struct PlaneSource {
     uint32_t py_mask;  // height in lines - 1
 };
 
+// Byte offset of pattern row r within its cell, in four 16-bit lanes.
+constexpr std::array<uint64_t, 16> make_row_offsets() {
+    std::array<uint64_t, 16> t{};
+    for (uint32_t r = 0; r < 16; r++) t[r] = uint64_t(4 * r) * 0x0001000100010001ull;
+    return t;
+}
+constexpr std::array<uint64_t, 16> kRowOffsets = make_row_offsets();
+
 // Adds the pixels of fetch_plane_span(count pixels from plane (x, y), to
 // output x out_x) to the plane's runs.
 template <bool kCell16>
@@ -672,15 +700,16 @@ template <bool kCell16>
     p.start[r] = uint16_t(k0);
     p.first[r] = uint8_t(first);
     p.cells += cells;
-    const uint64_t ro = uint64_t(4 * line_in_cell) * 0x0001000100010001ull;
-    const uint64_t fo = uint64_t(4 * (kCellH - 1 - line_in_cell)) * 0x0001000100010001ull;
+    const uint64_t ro = kRowOffsets[line_in_cell];
+    const uint64_t fo = kRowOffsets[kCellH - 1 - line_in_cell];
     uint32_t col = px >> 3;
     const uint32_t src = (row_base + 2 * col) & 0xFFFF;
     const int groups = (cells + 3) >> 2;
     if (col + uint32_t(cells) <= s.width_cells && src + 8u * uint32_t(groups) <= 0x10000) {
         // Names of four cells per step; what lands past the run is
         // overwritten by the next run or never read.
-        mark_read_range(src, 2u * uint32_t(cells));
+        ReadMarks marks;
+        marks.add_range(src, 2u * uint32_t(cells));
         for (int j = 0; j < groups; j++) {
             memcpy(&p.names[k0 + 4 * j], vram + src + 8 * j, 8);
             memcpy(&p.row_off[k0 + 4 * j], &ro, 8);
@@ -711,6 +740,7 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
     if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells)
         runs_draw(p, vram);
     int k = p.cells, r = p.runs;
+    ReadMarks marks;
     for (int c = c_from; c < c_to; c++, r++, k += cells) {
         const uint32_t py = (uint32_t(line) + (vdp->vsram[2 * c + plane] & kVmask)) & s.py_mask;
         const uint32_t line_in_cell = py & (kCellH - 1);
@@ -720,19 +750,18 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
         p.count[r] = 16;
         p.start[r] = uint16_t(k);
         p.first[r] = uint8_t(first);
-        const uint64_t ro = uint64_t(4 * line_in_cell) * 0x0001000100010001ull;
-        const uint64_t fo = uint64_t(4 * (kCellH - 1 - line_in_cell)) * 0x0001000100010001ull;
-        memcpy(&p.row_off[k], &ro, 8);
-        memcpy(&p.flip_off[k], &fo, 8);
+        memcpy(&p.row_off[k], &kRowOffsets[line_in_cell], 8);
+        memcpy(&p.flip_off[k], &kRowOffsets[kCellH - 1 - line_in_cell], 8);
         const uint32_t src = (row_base + 2 * col) & 0xFFFF;
         if (col + 3 <= s.width_cells && src <= 0x10000 - 8) {
-            mark_read_range(src, 2u * uint32_t(cells));
+            marks.add(src);
+            marks.add(src + 2u * uint32_t(cells) - 1);
             memcpy(&p.names[k], vram + src, 8);
         } else {
             for (int j = 0; j < cells; j++) {
                 const uint32_t at =
                     (row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE;
-                mark_read(at);
+                marks.add(at);
                 memcpy(&p.names[k + j], vram + at, 2);
             }
         }
