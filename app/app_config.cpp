@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_preloaded.h"
 #include "base/durable_file.h"
 #include "base/ini.h"
 #include "base/parse_number.h"
@@ -400,6 +401,12 @@ struct RawLine {
     bool in_section = false;
     std::string section;  // a header's name, or the section a key stands in
     std::string key, value;
+    // The same line as the mod settings service's reader sees it, when that
+    // reader owns the preloaded-mod sections: the section it stands in (or
+    // names), and whether that is a preloaded-mod section.
+    genesis_preloaded_mod::IniLine mod;
+    std::string mod_section;
+    bool mod_owned = false;
 };
 
 bool blank_char(char c) { return c == ' ' || c == '\t'; }
@@ -457,6 +464,34 @@ std::vector<RawLine> split_lines(const std::string &text) {
     return out;
 }
 
+// The preloaded-mod sections are read back by the mod settings service's own
+// reader when one is installed, and that reader splits a file into sections
+// otherwise than base/ini.h ("[a]b]" names "a]b" there, a "[x" line can be a
+// key): its lines are then told apart by that reader, so a save keeps the
+// sections it reads.
+void mark_mod_lines(std::vector<RawLine> *lines) {
+    const bool service = s_mod_writer != nullptr;
+    std::string section;
+    for (RawLine &l : *lines) {
+        if (!service) {
+            l.mod_owned = l.in_section && is_kept_section(l.section);
+            if (l.mod_owned) {
+                l.mod_section = l.section;
+                l.mod.kind = l.kind == RawLine::kHeader ? genesis_preloaded_mod::IniLine::kHeader
+                             : l.kind == RawLine::kKey  ? genesis_preloaded_mod::IniLine::kKey
+                                                        : genesis_preloaded_mod::IniLine::kNothing;
+                l.mod.name = l.kind == RawLine::kHeader ? l.section : trim(l.key);
+                l.mod.value = trim(l.value);
+            }
+            continue;
+        }
+        l.mod = genesis_preloaded_mod::read_ini_line(l.text);
+        if (l.mod.kind == genesis_preloaded_mod::IniLine::kHeader) section = l.mod.name;
+        l.mod_section = section;
+        l.mod_owned = is_kept_section(section);
+    }
+}
+
 // The keys of the program's own sections.
 bool app_owns_key(Section sec, const char *key) {
     static const char *const k_video[] = {"window_scale",     "fullscreen",       "linear_filter",
@@ -494,8 +529,10 @@ bool app_owns_key(Section sec, const char *key) {
 // The existing text rewritten to say what `wanted` (the file the program
 // would write afresh) says, as the comment above describes.
 std::string merge_into(const std::string &existing, const std::string &wanted, const SaveCtx &x) {
-    const std::vector<RawLine> have = split_lines(existing);
-    const std::vector<RawLine> want = split_lines(wanted);
+    std::vector<RawLine> have = split_lines(existing);
+    std::vector<RawLine> want = split_lines(wanted);
+    mark_mod_lines(&have);
+    mark_mod_lines(&want);
     struct WantedSection {
         std::vector<size_t> lines;           // its key lines in `want`
         std::map<std::string, size_t> keys;  // key -> its first line in `want`
@@ -504,12 +541,28 @@ std::string merge_into(const std::string &existing, const std::string &wanted, c
         size_t insert_after = 0;  // the last header or key line of it in `have`
         size_t header = 0;        // its header line in `want`
     };
-    std::vector<std::string> order;
-    std::map<std::string, WantedSection> sections;
+    // The program's sections by base/ini.h's reading, the preloaded-mod
+    // sections by their reader's; `order` as `want` gives them.
+    std::vector<std::pair<bool, std::string>> order;
+    std::map<std::string, WantedSection> sections, mod_sections;
     for (size_t i = 0; i < want.size(); ++i) {
         const RawLine &w = want[i];
+        if (w.mod_owned) {
+            if (w.mod.kind == genesis_preloaded_mod::IniLine::kHeader) {
+                if (!mod_sections.count(w.mod.name)) {
+                    order.emplace_back(true, w.mod.name);
+                    mod_sections[w.mod.name].header = i;
+                }
+            } else if (w.mod.kind == genesis_preloaded_mod::IniLine::kKey) {
+                WantedSection &s = mod_sections[w.mod_section];
+                s.lines.push_back(i);
+                s.keys.emplace(w.mod.name, i);
+            }
+            continue;
+        }
+        if (w.in_section && is_kept_section(w.section)) continue;
         if (w.kind == RawLine::kHeader && !sections.count(w.section)) {
-            order.push_back(w.section);
+            order.emplace_back(false, w.section);
             sections[w.section].header = i;
         } else if (w.kind == RawLine::kKey && w.in_section) {
             WantedSection &s = sections[w.section];
@@ -531,42 +584,67 @@ std::string merge_into(const std::string &existing, const std::string &wanted, c
     std::vector<bool> dropped(have.size(), false);
     for (size_t i = 0; i < have.size(); ++i) {
         const RawLine &l = have[i];
-        if (!l.in_section) continue;
+        if (l.mod_owned) {
+            // A line of a preloaded-mod section: the section goes when it is
+            // no longer written, a key is kept while it reads as written.
+            auto found = mod_sections.find(l.mod_section);
+            WantedSection *s = found == mod_sections.end() ? nullptr : &found->second;
+            if (l.mod.kind == genesis_preloaded_mod::IniLine::kHeader) {
+                if (s) {
+                    s->seen = true;
+                    s->insert_after = i;
+                } else {
+                    dropped[i] = true;
+                }
+                continue;
+            }
+            if (s) s->insert_after = i;
+            if (l.mod.kind != genesis_preloaded_mod::IniLine::kKey) continue;
+            const RawLine *w = nullptr;
+            if (s) {
+                auto k = s->keys.find(l.mod.name);
+                if (k != s->keys.end()) {
+                    w = &want[k->second];
+                    s->present.insert(l.mod.name);
+                }
+            }
+            if (w && w->mod.value == l.mod.value) continue;
+            if (w) replacement[i] = &w->text;
+            else dropped[i] = true;
+            continue;
+        }
+        if (!l.in_section || is_kept_section(l.section)) continue;
         auto found = sections.find(l.section);
         WantedSection *s = found == sections.end() ? nullptr : &found->second;
-        const bool mods = is_kept_section(l.section);
         if (l.kind == RawLine::kHeader) {
             if (s) {
                 s->seen = true;
                 s->insert_after = i;
-            } else if (mods) {
-                dropped[i] = true;  // a preloaded-mod section no longer written
             }
             continue;
         }
         if (s) s->insert_after = i;
-        if (!mods && !app_owns_key(section_of(l.section.c_str()), l.key.c_str())) continue;
-        // The mod settings service keeps a line as its key and value trimmed.
-        const std::string key = mods ? trim(l.key) : l.key;
+        if (!app_owns_key(section_of(l.section.c_str()), l.key.c_str())) continue;
         const RawLine *w = nullptr;
         if (s) {
-            auto k = s->keys.find(key);
+            auto k = s->keys.find(l.key);
             if (k != s->keys.end()) {
                 w = &want[k->second];
-                s->present.insert(key);
+                s->present.insert(l.key);
             }
         }
-        const bool keep = mods ? w && w->value == trim(l.value) : reads_as_now(l);
-        if (keep) continue;
+        if (reads_as_now(l)) continue;
         if (w) replacement[i] = &w->text;
         else dropped[i] = true;
     }
     std::map<size_t, std::vector<const RawLine *>> inserts;
-    for (const std::string &name : order) {
-        WantedSection &s = sections[name];
+    for (const auto &[mods, name] : order) {
+        WantedSection &s = (mods ? mod_sections : sections)[name];
         if (!s.seen) continue;
-        for (size_t li : s.lines)
-            if (!s.present.count(want[li].key)) inserts[s.insert_after].push_back(&want[li]);
+        for (size_t li : s.lines) {
+            const RawLine &w = want[li];
+            if (!s.present.count(mods ? w.mod.name : w.key)) inserts[s.insert_after].push_back(&w);
+        }
     }
     std::string out;
     for (size_t i = 0; i < have.size(); ++i) {
@@ -579,8 +657,8 @@ std::string merge_into(const std::string &existing, const std::string &wanted, c
         for (const RawLine *w : add->second) out += w->text + ending;
     }
     bool first_new = true;
-    for (const std::string &name : order) {
-        const WantedSection &s = sections[name];
+    for (const auto &[mods, name] : order) {
+        const WantedSection &s = (mods ? mod_sections : sections).at(name);
         if (s.seen) continue;
         if (first_new) {
             if (!out.empty() && out.back() != '\n') out += '\n';

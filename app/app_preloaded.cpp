@@ -213,32 +213,46 @@ bool decode_basic_string(const std::string &text, std::string *out) {
     return false;  // no closing quote
 }
 
+IniLine read_ini_line(const std::string &text) {
+    IniLine out;
+    std::string line = trim(text);
+    if (line.empty() || line[0] == '#' || line[0] == ';') return out;
+    line = cut_comment(line);
+    if (line.empty()) return out;
+    if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+        out.kind = IniLine::kHeader;
+        out.name = trim(line.substr(1, line.size() - 2));
+        return out;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) return out;
+    out.kind = IniLine::kKey;
+    out.name = trim(line.substr(0, eq));
+    out.value = trim(line.substr(eq + 1));
+    return out;
+}
+
 void parse_ini(const std::string &text, IniSections *all, IniSections *raw) {
     std::string current;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string::npos) nl = text.size();
-        std::string line = trim(text.substr(pos, nl - pos));
+        IniLine line = read_ini_line(text.substr(pos, nl - pos));
         pos = nl + 1;
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        line = cut_comment(line);
-        if (line.empty()) continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            current = trim(line.substr(1, line.size() - 2));
+        if (line.kind == IniLine::kHeader) {
+            current = line.name;
             (*all)[current];
             continue;
         }
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = trim(line.substr(0, eq));
-        std::string value = trim(line.substr(eq + 1));
-        if (raw && starts_with(current, preloaded_prefix)) (*raw)[current][key] = value;
+        if (line.kind != IniLine::kKey) continue;
+        std::string value = line.value;
+        if (raw && starts_with(current, preloaded_prefix)) (*raw)[current][line.name] = value;
         if (!value.empty() && value[0] == '"') {
             std::string decoded;
             value = decode_basic_string(value, &decoded) ? decoded : std::string();
         }
-        (*all)[current][key] = value;
+        (*all)[current][line.name] = value;
     }
 }
 

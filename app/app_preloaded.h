@@ -73,6 +73,14 @@ extern std::string image_hash;
 // Reads an INI file of at most 1 MiB into sections; raw, when given, gets
 // the unquoted-as-written values of the "mods.preloaded/" sections.
 bool read_ini(const char *path, IniSections *all, IniSections *raw);
+// One line as the INI reader reads it: a section header (its name), a key
+// and its raw value (trimmed, an inline comment cut off, not unquoted), or
+// nothing (blank, a comment, no "=").
+struct IniLine {
+    enum Kind { kNothing, kHeader, kKey } kind = kNothing;
+    std::string name, value;
+};
+IniLine read_ini_line(const std::string &line);
 // The INI reader's text form, for a file already in memory.
 void parse_ini(const std::string &text, IniSections *all, IniSections *raw);
 std::string trim(const std::string &text);
