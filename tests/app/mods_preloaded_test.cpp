@@ -172,11 +172,15 @@ TEST_F(PreloadedTest, ValueCheckTable) {
 }
 
 // The service's sections are rewritten where they stand, within their
-// limits; a section that is not the program's stays as the player wrote it.
+// limits, a line that reads as the program would write it staying as written;
+// a section that is not the program's stays as the player wrote it. What the
+// save wrote reads back as the same sections, by the service's own reading
+// of a header ("[...]x]" names a section of its own there).
 TEST_F(PreloadedTest, KeptSectionsSurviveASaveInPlaceAndWithinTheirLimits) {
     std::string text =
         "[mods.preloaded/z/f]\nb = 2\na = \"q;x\"   # kept raw\n"
         "[unknown]\nk = v\n"
+        "[mods.preloaded/b]x]\nk = w\n"
         "[mods.preloaded/a/f]\nkey = " +
         std::string(1025, 'v') + "\n" + std::string(1025, 'k') + " = v\nok = 1\n";
     text += "[mods.preloaded/" + std::string(1010, 'n') + "]\nk = v\n";
@@ -189,8 +193,8 @@ TEST_F(PreloadedTest, KeptSectionsSurviveASaveInPlaceAndWithinTheirLimits) {
     EXPECT_EQ(kept["mods.preloaded/a/f"].size(), 1u);
     ASSERT_EQ(app_config_save(settings().c_str()), 1);
     const std::string out = app_test::read_text(settings());
-    EXPECT_NE(out.find("[mods.preloaded/z/f]\nb = 2\na = \"q;x\"\n[unknown]\nk = v\n"
-                       "[mods.preloaded/a/f]\nok = 1\n"),
+    EXPECT_NE(out.find("[mods.preloaded/z/f]\nb = 2\na = \"q;x\"   # kept raw\n[unknown]\nk = v\n"
+                       "[mods.preloaded/b]x]\nk = w\n[mods.preloaded/a/f]\nok = 1\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find(std::string(1010, 'n')), std::string::npos);
@@ -198,6 +202,12 @@ TEST_F(PreloadedTest, KeptSectionsSurviveASaveInPlaceAndWithinTheirLimits) {
     EXPECT_EQ(out.find(std::string(1025, 'k')), std::string::npos);
     EXPECT_NE(out.find("k163 = v\n"), std::string::npos);
     EXPECT_EQ(out.find("k164 = v\n"), std::string::npos);
+    const IniSections before = kept;
+    EXPECT_EQ(before.count("mods.preloaded/b]x"), 1u);
+    reset_for_tests();
+    app_config_set_mod_writer(nullptr);
+    start(out);
+    EXPECT_EQ(kept, before);
 }
 
 TEST_F(PreloadedTest, TheTwoHundredFiftySeventhSectionIsDropped) {
