@@ -17,6 +17,19 @@ CASES = [
     ('runtime/gbus.cpp', 'base/crc32.h', True),
     ('game/rom.cpp', 'runtime/cpu.h', True),
     ('game/rom.cpp', 'video/gvdp_render.h', False),
+    # The game's shared headers stand below every subsystem and include none;
+    # the library stands below the other subsystems, which never include a
+    # peer.
+    ('game/entry.cpp', 'game/ram_map.h', True),
+    ('game/entry.cpp', 'game/library/pads.h', False),
+    ('game/library/rom_01bf1e_text.cpp', 'game/sequences.h', True),
+    ('game/library/rom_01bf1e_text.cpp', 'game/text/interpreter.h', False),
+    ('game/text/rom_0131c2_band.cpp', 'game/library/pads.h', True),
+    ('game/text/rom_0131c2_band.cpp', 'game/routines.h', True),
+    ('game/field/rom_01cfd8_play.cpp', 'game/behaviours/handlers.h', False),
+    ('game/behaviours/rom_01e888_ball.cpp', 'game/field/play.h', False),
+    ('game/behaviours/rom_01e888_ball.cpp', 'video/gvdp_render.h', False),
+    ('app/main.cpp', 'game/display/vblank.h', True),
     ('video/png.cpp', 'state/atomic_file.h', False),
     ('audio/ym.cpp', 'runtime/gbus.h', True),
     ('input/pad.cpp', 'input/binds/store.h', False),

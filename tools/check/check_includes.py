@@ -12,8 +12,9 @@ every layer to drive and observe it. Tools and scripts hold no C++.
 
 With --graph the script prints the folder-level include graph instead: one
 line "<layer> -> <layer>, <layer>, ..." per layer, the layers it includes
-(counted by #include lines), lowest layers first, and then every include that
-runs back up (an edge the matrix forbids); it exits with 1 when there is one.
+(counted by #include lines), lowest layers of the matrix first, and then every
+include that runs back up (an edge the matrix forbids); it exits with 1 when
+there is one.
 
 usage: check_includes.py [--graph] [ROOT]   (ROOT defaults to the repository folder)
 """
@@ -30,13 +31,39 @@ LAUNCHER_PANELS = LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_pa
                                   'launcher/shell/netplay', 'launcher/shell/settings',
                                   'launcher/shell/wizard'}
 
+# What the library of the game may include, and what every other game
+# subsystem may include.
+GAME_SHARED = {'game', 'runtime', 'base'}
+GAME_SUBSYSTEM = GAME_SHARED | {'game/library'}
+
 # Layer -> the layers (folder prefixes) its sources may include. A layer
 # always may include itself. The longest matching prefix names a file's
-# layer, so input/binds/ is a layer of its own beside input/.
+# layer, so input/binds/ is a layer of its own beside input/ and each game
+# subsystem's folder one beside game/.
 ALLOWED = {
     'base': set(),
     'runtime': {'base'},
+    # The game: what every subsystem shares sits at game/'s top (the RAM and
+    # cartridge maps, the object record, the shared guest sequences, the
+    # generated routine declarations through which every routine calls
+    # another) and includes no subsystem. The library's folder stands on
+    # the top alone; every other subsystem on the library and the top, never
+    # on a peer: a header two subsystems need goes down to the library or
+    # the top.
     'game': {'runtime', 'base'},
+    'game/library': GAME_SHARED,
+    'game/flow': GAME_SUBSYSTEM,
+    'game/display': GAME_SUBSYSTEM,
+    'game/frontend': GAME_SUBSYSTEM,
+    'game/rules': GAME_SUBSYSTEM,
+    'game/field': GAME_SUBSYSTEM,
+    'game/behaviours': GAME_SUBSYSTEM,
+    'game/selection': GAME_SUBSYSTEM,
+    'game/text': GAME_SUBSYSTEM,
+    'game/season_records': GAME_SUBSYSTEM,
+    'game/season_screens': GAME_SUBSYSTEM,
+    'game/setup_menu': GAME_SUBSYSTEM,
+    'game/menu_pages': GAME_SUBSYSTEM,
     'video': {'runtime', 'base'},
     'audio': {'runtime', 'base'},
     'input': {'runtime', 'base'},
@@ -162,12 +189,18 @@ def graph(root):
     depth = {}
 
     def level(layer, seen=()):
+        """A layer's height in the matrix (a folder the matrix does not name
+        stands at the bottom), so that a layer nothing includes yet, such as
+        the game's library, still prints below the layers allowed to include
+        it."""
         if layer in depth:
             return depth[layer]
-        if layer in seen:  # a cycle: its back edge is reported above
+        if layer not in ALLOWED or layer in seen:
             return 0
-        below = [level(t, seen + (layer,)) for t in edges.get(layer, {})]
-        depth[layer] = 1 + max(below) if below else 0
+        rule = ALLOWED[layer]
+        below = [l for l in ALLOWED if l != layer] if '*' in rule else rule
+        heights = [level(t, seen + (layer,)) for t in below]
+        depth[layer] = 1 + max(heights) if heights else 0
         return depth[layer]
 
     lines = []
