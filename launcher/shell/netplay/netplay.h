@@ -32,6 +32,13 @@ bool np_mode_card(const LauncherTheme &theme, const char *id, const char *title,
 void np_draw_country_flag(const LauncherTheme &theme, const char *code);
 void np_copyable_readonly_input(const char *id, char *text, int capacity,
                                 const LauncherTheme &theme);
+// A peer's text (a name, a lobby name, a chat line) with its emoji prepared,
+// drawn as plain text, never as a format string or a label.
+void np_peer_text(const VktColor *color, const char *text);
+// The hover text of the item before (a disabled one too), wrapped at 360.
+void np_tooltip(const char *text);
+// Whether the launcher runs the PlayStation profile.
+bool np_is_psx(const LauncherModel *model);
 
 // One chat source, so one panel serves the server chat and the lobby chat.
 struct ChatPanelIo {

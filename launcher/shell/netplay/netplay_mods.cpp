@@ -43,16 +43,6 @@ void set_mod_message(LauncherModel *m, const char *text) {
     copy_str(m->mod_message, sizeof m->mod_message, text ? text : "");
 }
 
-void tooltip(const char *text) {
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(360.0f);
-        ImGui::TextUnformatted(text);
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-    }
-}
-
 void draw_host_part(LauncherModel *m, const LauncherTheme &theme,
                     const RecompLauncherCNetplayCallbacks *np) {
     const RecompLauncherCModProvider *p = m->mod_provider;
@@ -159,7 +149,7 @@ void draw_guest_part(LauncherModel *m, const LauncherTheme &theme,
             ImGui::ProgressBar(static_cast<float>(state) / 100.0f, ImVec2(200.0f, 0.0f));
             char tip[64];
             std::snprintf(tip, sizeof tip, "Downloading\xE2\x80\xA6 %d%%", state);
-            tooltip(tip);
+            np_tooltip(tip);
         } else if (can_download) {
             const bool get = ImGui::SmallButton("\xE2\x86\x93##get");
             char tip[256];
@@ -170,7 +160,7 @@ void draw_guest_part(LauncherModel *m, const LauncherTheme &theme,
                               "Get %s %s from the host again (replaces your copy \xE2\x80\x94 use "
                               "this if the mod is not working)",
                               e.name, e.version);
-            tooltip(tip);
+            np_tooltip(tip);
             if (get) {
                 const int r = np->download_one ? np->download_one(np->user, i) : -1;
                 char msg[256];
@@ -190,7 +180,7 @@ void draw_guest_part(LauncherModel *m, const LauncherTheme &theme,
             char tip[256];
             std::snprintf(tip, sizeof tip, "%s %s cannot be downloaded from the host in this build",
                           e.name, e.version);
-            tooltip(tip);
+            np_tooltip(tip);
         }
         for (const std::string &line : split(e.host_features, '\n')) {
             const std::string text = "host runs: " + line;

@@ -33,27 +33,6 @@ void status_cut(LauncherModel *m, const char *text) {
     copy_str(m->netplay_status, sizeof m->netplay_status, cut);
 }
 
-void tooltip(const char *text) {
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(360.0f);
-        ImGui::TextUnformatted(text);
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-    }
-}
-
-void peer_text(const VktColor *color, const char *text) {
-    char shown[512];
-    emoji_display(text ? text : "", shown, sizeof shown);
-    if (color) text_colored(*color, shown);
-    else ImGui::TextUnformatted(shown);
-}
-
-bool is_psx(const LauncherModel *m) {
-    return m->profile && m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
-}
-
 const char *label_of(const LauncherModel *m) {
     return empty(m->media_label) ? "ROM" : m->media_label;
 }
@@ -208,6 +187,10 @@ void draw_p2_card(LauncherModel *m, const LauncherTheme &theme,
 
 }  // namespace
 
+bool np_is_psx(const LauncherModel *m) {
+    return m->profile && m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
+}
+
 void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
                          const RecompLauncherCNetplayCallbacks *np, const LobbySeatView &view,
                          int row, const LobbySeatView *tables, int table_count, bool hosting,
@@ -253,7 +236,7 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
             char slot[16];
             std::snprintf(slot, sizeof slot, "%s%d", view.prefix, row + 1);
             ImGui::TextUnformatted(slot);
-            peer_text(nullptr, p.name);
+            np_peer_text(nullptr, p.name);
             if (p.host) ImGui::TextUnformatted("Host");
             else if (view.spectator_table) ImGui::TextUnformatted("Watching");
             else text_colored(theme.good, "Connected");
@@ -271,9 +254,9 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
     ImGui::SetCursorPosY(top + (42.0f - font_size) * 0.5f);
     if (occupied) {
         np_draw_country_flag(theme, p.country);
-        peer_text(nullptr, p.name);
+        np_peer_text(nullptr, p.name);
         if (!p.self) np_player_menu(m, theme, p.account_id, p.name, nullptr);
-        if (is_psx(m) && !view.spectator_table && seat == 1 && np->offer_memory_card)
+        if (np_is_psx(m) && !view.spectator_table && seat == 1 && np->offer_memory_card)
             draw_p2_card(m, theme, np, p, hosting);
     } else {
         text_colored(theme.text_muted, view.spectator_table ? "Open seat" : "Open slot");
@@ -317,7 +300,7 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
                           : !occupied ? (view.spectator_table ? "Open seat" : "Open slot")
                           : p.host    ? "Cannot kick the host"
                                       : "Kick unavailable";
-        tooltip(why);
+        np_tooltip(why);
     }
     ImGui::PopStyleVar();
     ImGui::PopID();
@@ -363,7 +346,7 @@ void frames_row(const LauncherTheme &theme, const char *label, bool locked, cons
     text_colored(theme.text_muted, "(frames)");
     ImGui::BeginDisabled(locked);
     ImGui::Checkbox(check_id, manual);
-    tooltip(check_tip);
+    np_tooltip(check_tip);
     ImGui::SameLine();
     ImGui::BeginDisabled(!*manual);
     ImGui::SetNextItemWidth(140.0f);
@@ -375,7 +358,7 @@ void frames_row(const LauncherTheme &theme, const char *label, bool locked, cons
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::SmallButton(help_id);
-    tooltip(help);
+    np_tooltip(help);
 }
 
 }  // namespace
@@ -441,14 +424,14 @@ void draw_lobby_match_settings(LauncherModel *m, const LauncherTheme &theme,
                np->user, "?##input_prediction_help", kPredictionHelp);
     // Only where the seats past the second sit on a multitap.
     const bool multitap_layout = m->settings.Multitap != 0 || m->fixed_port_type != 2;
-    if (is_psx(m) && m->player_count > 2 && multitap_layout) {
+    if (np_is_psx(m) && m->player_count > 2 && multitap_layout) {
         bool on = np->multitap_analog ? np->multitap_analog(np->user) != 0
                                       : m->settings.MultitapAnalog != 0;
         if (ImGui::Checkbox("Multitap analog (hack)", &on)) {
             m->settings.MultitapAnalog = on ? 1 : 0;
             if (np->set_multitap_analog) np->set_multitap_analog(np->user, on ? 1 : 0);
         }
-        tooltip(
+        np_tooltip(
             "Host-enforced DualShock sticks on multitap tap seats for this match "
             "(match_caps.multitap_analog). Off = faithful digital taps. Peers apply the host "
             "setting at launch.");
@@ -515,7 +498,7 @@ void draw_lobby_room_panel(LauncherModel *m, const LauncherTheme &theme,
                                sizeof m->public_address_text, theme);
     ImGui::SameLine();
     ImGui::Button("?##public_ip_help", ImVec2(ImGui::GetFrameHeight(), ImGui::GetFrameHeight()));
-    tooltip(
+    np_tooltip(
         "Direct IP over the internet needs UDP port forwarding on your router.\n\n1. On your "
         "router, forward the Port shown above (UDP) from the Public IP Address to this PC's "
         "LAN IP Address.\n2. Remote friends Join Direct with your Public IP and that Port.\n3. "
@@ -728,7 +711,7 @@ void draw_seats_panel(LauncherModel *m, const LauncherTheme &theme,
                          "Console B is empty \xE2\x80\x94 the match will start as a standard "
                          "2-player race.");
     }
-    if (is_psx(m) && snap.seat_occupied[1] && np->offer_memory_card) {
+    if (np_is_psx(m) && snap.seat_occupied[1] && np->offer_memory_card) {
         const LobbyPeer &p2 = snap.seats[1];
         const bool allowed =
             np->guest_cards_allowed ? np->guest_cards_allowed(np->user) != 0 : true;
@@ -736,7 +719,7 @@ void draw_seats_panel(LauncherModel *m, const LauncherTheme &theme,
             const std::string text = std::string("P2 (") + p2.name +
                                      ") brings their memory card \xE2\x80\x94 it is slot 2 for "
                                      "everyone this match.";
-            peer_text(&theme.text_muted, text.c_str());
+            np_peer_text(&theme.text_muted, text.c_str());
         }
     }
     if (snap.spectator_slots > 0) {
@@ -755,7 +738,7 @@ void draw_seats_panel(LauncherModel *m, const LauncherTheme &theme,
             }
         }
     }
-    if (is_psx(m)) {
+    if (np_is_psx(m)) {
         int host_seat = -1;
         for (int s = 0; s < snap.seat_slots; ++s)
             if (snap.seat_occupied[s] && snap.seats[s].host) host_seat = s;
@@ -888,7 +871,7 @@ void draw_room_dialogs(LauncherModel *m, const LauncherTheme &theme,
         if (ImGui::BeginPopupModal("Swap seats?", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
             const std::string who =
                 std::string(name[0] ? name : "Another player") + " wants to swap seats with you.";
-            peer_text(nullptr, who.c_str());
+            np_peer_text(nullptr, who.c_str());
             if (seat >= 0) {
                 char where[128];
                 if (snap.spectator_base > 0 && seat >= snap.spectator_base)
@@ -958,7 +941,7 @@ void draw_lobby(LauncherModel *m, const LauncherTheme &theme) {
     draw_netplay_view(m);
     if (np->poll) np->poll(np->user);
     np_ingest_last_error(m, np);
-    if (is_psx(m) && np->offer_memory_card)
+    if (np_is_psx(m) && np->offer_memory_card)
         np->offer_memory_card(np->user, np_local_card_flag(m), -1);
     if (np->set_local_ready) {
         const RecompLauncherCCartridgeLibrary *lib = m->cartridge_library;

@@ -25,19 +25,28 @@ void status(LauncherModel *m, const char *text) {
     copy_str(m->netplay_status, sizeof m->netplay_status, text ? text : "");
 }
 
-// A peer's text with its emoji prepared, drawn as plain text.
-void peer_text(const VktColor *color, const char *text) {
+double now() { return ImGui::GetTime(); }
+
+}  // namespace
+
+// ---- Shared widgets ----------------------------------------------------------
+
+void np_peer_text(const VktColor *color, const char *text) {
     char shown[512];
     emoji_display(text ? text : "", shown, sizeof shown);
     if (color) text_colored(*color, shown);
     else ImGui::TextUnformatted(shown);
 }
 
-double now() { return ImGui::GetTime(); }
-
-}  // namespace
-
-// ---- Shared widgets ----------------------------------------------------------
+void np_tooltip(const char *text) {
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(360.0f);
+        ImGui::TextUnformatted(text);
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+}
 
 void draw_netplay_view(LauncherModel *m) {
     if (!m || m->view_size_count <= 1 || !m->view_size_names) return;
@@ -79,7 +88,7 @@ void np_draw_country_flag(const LauncherTheme &theme, const char *code) {
             flag[n++] = static_cast<char>(0x80 | (cp & 0x3F));
         }
         flag[n] = 0;
-        peer_text(nullptr, flag);
+        np_peer_text(nullptr, flag);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%c%c", a, b);
     } else {
         char text[8];
@@ -131,7 +140,7 @@ void draw_chat_panel(LauncherModel *m, const LauncherTheme &theme, const ChatPan
                    recomp_moderation_level(line.account_id) != 0) {
             // Ignored and blocked players' lines are not shown.
         } else {
-            peer_text(line.own ? &theme.good : &theme.accent, line.name[0] ? line.name : "?");
+            np_peer_text(line.own ? &theme.good : &theme.accent, line.name[0] ? line.name : "?");
             if (!line.own) np_player_menu(m, theme, line.account_id, line.name, line.message_id);
             ImGui::SameLine();
             char shown[512];
@@ -236,7 +245,7 @@ void draw_lobby_table(LauncherModel *m, const LauncherTheme &theme,
         else if (l.password) name += "  [locked]";
         char cut[96];
         copy_str(cut, sizeof cut, name.c_str());
-        peer_text(nullptr, cut);
+        np_peer_text(nullptr, cut);
         ImGui::TableNextColumn();
         char text[32];
         std::snprintf(text, sizeof text, "%d/%d", l.players, l.max_players);
@@ -301,11 +310,11 @@ void draw_players_online(LauncherModel *m, const LauncherTheme &theme,
         np_draw_country_flag(theme, p.country);
         const char *name = p.name[0] ? p.name : "Player";
         if (p.self) {
-            peer_text(&theme.accent2, name);
+            np_peer_text(&theme.accent2, name);
             ImGui::SameLine();
             text_colored(theme.text_muted, "(you)");
         } else {
-            peer_text(nullptr, name);
+            np_peer_text(nullptr, name);
             np_player_menu(m, theme, p.account_id, p.name, nullptr);
             if (level != 0) {
                 ImGui::SameLine();
@@ -507,7 +516,7 @@ void draw_netplay_mode_page(LauncherModel *m, const LauncherTheme &theme) {
         text_colored(theme.text_muted, "Signed in as");
         ImGui::SameLine();
         const char *name = np->account_name ? np->account_name(np->user) : nullptr;
-        peer_text(&theme.good, name ? name : "");
+        np_peer_text(&theme.good, name ? name : "");
     } else if (checking) {
         text_colored(theme.text_muted,
                      checking_late
@@ -581,11 +590,11 @@ void draw_netplay_player_modal(LauncherModel *m, const LauncherTheme &theme) {
         if (state == 2) {
             text_colored(theme.text_muted, "Signed in as");
             const char *name = np->account_name ? np->account_name(np->user) : nullptr;
-            peer_text(&theme.good, empty(name) ? "Signed in" : name);
+            np_peer_text(&theme.good, empty(name) ? "Signed in" : name);
             const char *handle = np->account_handle ? np->account_handle(np->user) : nullptr;
             if (!empty(handle)) {
                 const std::string at = std::string("@") + handle;
-                peer_text(&theme.text_muted, at.c_str());
+                np_peer_text(&theme.text_muted, at.c_str());
             }
             if (ImGui::Button("Sign out")) {
                 if (np->sign_out) np->sign_out(np->user);
@@ -727,10 +736,10 @@ void draw_match_offer(LauncherModel *m, const LauncherTheme &theme,
     o.country[sizeof o.country - 1] = 0;
     if (info) {
         np_draw_country_flag(theme, o.country);
-        peer_text(nullptr, o.name[0] ? o.name : "Opponent");
-        if (o.handle[0]) peer_text(&theme.text_muted, (std::string("@") + o.handle).c_str());
+        np_peer_text(nullptr, o.name[0] ? o.name : "Opponent");
+        if (o.handle[0]) np_peer_text(&theme.text_muted, (std::string("@") + o.handle).c_str());
         if (o.queue_title[0])
-            peer_text(&theme.text_muted, (std::string("Queue: ") + o.queue_title).c_str());
+            np_peer_text(&theme.text_muted, (std::string("Queue: ") + o.queue_title).c_str());
         char lat[64];
         if (o.latency_ms < 0) std::snprintf(lat, sizeof lat, "Estimated latency: unknown");
         else std::snprintf(lat, sizeof lat, "Estimated latency: ~%d ms", o.latency_ms);
@@ -753,7 +762,7 @@ void draw_match_offer(LauncherModel *m, const LauncherTheme &theme,
                      "Declining or letting this lapse puts you on a short queue cooldown.");
     } else {
         const std::string who = info && o.name[0] ? o.name : "the other player";
-        peer_text(&theme.accent2, ("Waiting for " + who + " to accept...").c_str());
+        np_peer_text(&theme.accent2, ("Waiting for " + who + " to accept...").c_str());
         text_colored(theme.text_muted,
                      "If they decline you go back to the front of the queue, not the back.");
     }
@@ -806,7 +815,7 @@ void draw_netplay_report_modal(LauncherModel *m, const LauncherTheme &theme) {
     if (!begin_flagged_modal("Report Message", &m->report_modal_open, 0.0f)) return;
     text_colored(theme.text_muted, "Reporting a message from");
     ImGui::SameLine();
-    peer_text(nullptr, m->report_name);
+    np_peer_text(nullptr, m->report_name);
     if (m->report_reason < 0 || m->report_reason > 6) m->report_reason = 0;
     text_colored(theme.text_muted, "Reason");
     if (ImGui::BeginCombo("##report_reason", kReasons[m->report_reason].label)) {
