@@ -383,7 +383,6 @@ constexpr uint32_t kPendingSecondEntry = 0xFFDCBC;
 constexpr uint32_t kSequenceStep = 0xFFB07C;  // offset of the scene's next step or frame
 constexpr uint32_t kBallAlong = 0xFFBBA2;     // the ball object's word +36
 constexpr uint32_t kTeamRecordSize = 104;
-constexpr uint32_t kObjectRecordSize = 128;
 
 }  // namespace ram
 
@@ -573,8 +572,6 @@ namespace ram {
 // Between-play selection, the layout of a block of players.
 constexpr uint32_t kLayoutSource = 0xFFEB72;  // 1: the other side's block was laid out last
 constexpr uint32_t kControllerOffset = 90;    // layout_block +90
-constexpr uint32_t kObjectQueue = 74;         // field_object_record: behaviour queue
-constexpr uint32_t kObjectSlot = 64;          // offset of the current queue slot
 
 }  // namespace ram
 
@@ -589,9 +586,6 @@ constexpr uint32_t kTeamFixedPlayers = 96;  // a bit per roster number
 constexpr uint32_t kTeamFlagByte = 102;
 constexpr uint32_t kFixedPlayerRecord = 0xFFE8BE;  // player_record of a fixed player
 constexpr uint32_t kFixedPlayerValues = 0x20555555;
-constexpr uint32_t kObjectRoster = 122;  // field_object_record: roster number
-constexpr uint32_t kObjectPlayerByte = 119;
-constexpr uint32_t kObjectRatings = 68;  // +68..+73
 
 }  // namespace ram
 

@@ -191,7 +191,7 @@ void func_01F072(void) {
                 }
             }
         }
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(4)));
     rts();
 }

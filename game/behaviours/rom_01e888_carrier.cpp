@@ -213,7 +213,7 @@ void func_01F876(void) {
             do {
                 cmpi<W>(static_cast<uint16_t>(kDeepDefender), Disp(0, obj::kAlong));
                 if (b_to(kLt, at_01B672)) return;
-                lea(Disp(0, ram::kObjectRecordSize), An(0));
+                lea(Disp(0, obj::kRecordSize), An(0));
             } while (dbf(Dn(1)));
             move<W>(Imm(kLastFrames), AbsW(ram::kPlayEndCountdown));
         }

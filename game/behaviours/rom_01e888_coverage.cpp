@@ -83,7 +83,7 @@ void func_020382(void) {
                 clr<B>(Disp(3, obj::kDecisionTimer));
                 return rts();
             }
-            lea(Disp(1, ram::kObjectRecordSize), An(1));
+            lea(Disp(1, obj::kRecordSize), An(1));
         } while (dbf(Dn(3)));
         move<W>(Idx(0, 0, Dn(2)), Dn(0));
         sub<W>(Ind(3), Dn(0));

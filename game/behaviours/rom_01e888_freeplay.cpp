@@ -76,7 +76,7 @@ void func_01FC5E(void) {
                 }
             }
         }
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(4)));
     tst<L>(Dn(2));
     if (bmi()) return rts();

@@ -102,15 +102,15 @@ void func_01F160(void) {
     move<W>(Imm(10), AbsW(ram::kBallObject + obj::kHeight));
     // Onside: the second to eleventh players of the side not in possession
     // stay behind the spot.
-    lea(AbsW(ram::kSecondTeamObjects + ram::kObjectRecordSize), An(0));
+    lea(AbsW(ram::kSecondTeamObjects + obj::kRecordSize), An(0));
     btst(Imm(1), AbsW(ram::kGameState));
-    if (!beq()) lea(AbsW(ram::kFieldObjects + ram::kObjectRecordSize), An(0));
+    if (!beq()) lea(AbsW(ram::kFieldObjects + obj::kRecordSize), An(0));
     moveq(9, Dn(2));
     do {
         move<W>(AbsW(ram::kBallSpot), Dn(0));
         cmp<W>(Disp(0, obj::kAlong), Dn(0));
         if (bgt()) return jmp_l(at_01A718);
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(2)));
     if (kick_sound(0x01F1F6)) return;
     andi<B>(kKickerMarks, Disp(3, obj::kFlagsB));
@@ -183,7 +183,7 @@ void func_01F160(void) {
                 bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
             }
         }
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(2)));
     if (bsr_w(0x01F2F4, at_01F600)) return;
     bra_to(at_020D08);

@@ -111,7 +111,7 @@ void func_020C3E(void) {
         subq<W>(4, Dn(0));
         add_weight();
     next:
-        lea(Disp(1, ram::kObjectRecordSize), An(1));
+        lea(Disp(1, obj::kRecordSize), An(1));
     } while (dbf(Dn(3)));
     movem_from<L>(PostInc(7), kMapRegisters);
     rts();

@@ -60,7 +60,7 @@ void func_01F6A8(void) {
             move<W>(Dn(0), Disp(0, obj::kSlotOffset));
             bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
         }
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(3)));
     movea<L>(PostInc(7), An(0));
     rts();
@@ -69,9 +69,9 @@ void func_01F6A8(void) {
 // +124 = 5 while 5 <= +122 <= 9, else 16.
 void func_01FB8A(void) {
     move<W>(Imm(kContactFar), Disp(3, obj::kContact));
-    cmpi<W>(kContactNear, Disp(3, obj::kContactSource));
+    cmpi<W>(kContactNear, Disp(3, obj::kRoster));
     if (b_to(kLt, at_01B672)) return;
-    cmpi<W>(9, Disp(3, obj::kContactSource));
+    cmpi<W>(9, Disp(3, obj::kRoster));
     if (b_to(kGt, at_01B672)) return;
     move<W>(Imm(kContactNear), Disp(3, obj::kContact));
     rts();

@@ -52,7 +52,7 @@ void func_01F600(void) {
             move<L>(Dn(0), Dn(2));
             movea<L>(An(0), An(1));
         }
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(3)));
     move<W>(AbsW(ram::kBallObject + obj::kAlong), Dn(0));
     subi<W>(kFieldBehindBall, Dn(0));

@@ -18,9 +18,7 @@ constexpr uint32_t kRecordSize = 132;
 constexpr int16_t kRecordedByte = 41;  // object bytes the recording copies
 constexpr int16_t kCopiedByte1 = 25;
 constexpr int16_t kCopiedByte2 = 27;
-constexpr int16_t kKeptByte = 119;
 constexpr int16_t kKeepingByte = 120;
-constexpr int16_t kObjectSize = 128;
 
 }  // namespace
 
@@ -35,8 +33,8 @@ void func_0175DC(void) {
     lea(AbsW(ram::kFieldObjects), An(0));
     moveq(21, Dn(0));
     do {
-        move<B>(Disp(0, kKeptByte), Disp(0, kKeepingByte));
-        lea(Disp(0, kObjectSize), An(0));
+        move<B>(Disp(0, obj::kAnnouncedByte), Disp(0, kKeepingByte));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(0)));
     rts();
 }
@@ -91,7 +89,7 @@ void func_017620(void) {
         move<B>(Dn(2), PostInc(0));
         move<B>(Disp(3, kCopiedByte1), PostInc(0));
         move<B>(Disp(3, kCopiedByte2), PostInc(0));
-        lea(Disp(3, kObjectSize), An(3));
+        lea(Disp(3, obj::kRecordSize), An(3));
     } while (dbf(Dn(0)));
     bset(Imm(kSoundSeen), AbsW(ram::kRecordedSoundByte));
     addi<L>(kRecordSize, AbsW(ram::kRecordPointer));

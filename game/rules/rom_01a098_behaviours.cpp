@@ -9,6 +9,7 @@
 // The queue has eight slots (+74..+105) and nothing here checks a run
 // against them: the ROM's lists fit, and a longer one writes on into the
 // record's later fields through the bus, as on the console.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -48,7 +49,7 @@ void func_01B674(void) {
     }
     do {
         andi<B>(kKeepPlayerMark, Disp(1, 67));
-        adda<W>(Imm(ram::kObjectRecordSize), An(1));
+        adda<W>(Imm(obj::kRecordSize), An(1));
     } while (dbf(Dn(2)));
     {
         Span span;
@@ -111,7 +112,7 @@ void func_01B674(void) {
         {
             Span span;
             moveq(0, Dn(1));
-            adda<W>(Imm(ram::kObjectRecordSize), An(3));
+            adda<W>(Imm(obj::kRecordSize), An(3));
         }
     } while (dbf(Dn(2)));
     movem_from<L>(PostInc(7), kSavedRegisters);

@@ -7,6 +7,7 @@
 // sequence shows the score with the period's text and sends every player
 // toward a goal line; the next between-play step then hands over to the
 // text-box driver.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -27,7 +28,6 @@ constexpr uint16_t kEndBannerParameter = 8;
 constexpr uint16_t kEndBannerTime = 300;
 constexpr uint16_t kEndPlayTimer = 200;
 constexpr uint16_t kPlayers = 22;
-constexpr int16_t kQueueOffset = 74;
 
 }  // namespace
 
@@ -138,9 +138,9 @@ void func_01BE96(void) {
         lea(AbsW(ram::kFieldObjects), An(1));
     }
     do {
-        clr<W>(Disp(1, kQueueOffset));
+        clr<W>(Disp(1, obj::kQueue));
         if (bsr_w(0x01BF0A, at_01B8B4)) return;
-        adda<W>(Imm(ram::kObjectRecordSize), An(1));
+        adda<W>(Imm(obj::kRecordSize), An(1));
     } while (dbf(Dn(0)));
     bset(Imm(5), AbsW(ram::kRecordingFlags));
     rts();

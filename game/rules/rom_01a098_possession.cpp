@@ -5,6 +5,7 @@
 // across the field changes sign, headings turn by four steps and the camera
 // moves to the mirrored place. The display is held meanwhile, and the word
 // of display flags comes back exactly as it was at entry.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -77,7 +78,7 @@ void func_01B950(void) {
             btst(Imm(1), AbsW(ram::kGameState));
             if (!beq()) bset(Imm(5), Disp(0, 66));
         }
-        adda<W>(Imm(ram::kObjectRecordSize), An(0));
+        adda<W>(Imm(obj::kRecordSize), An(0));
     } while (dbf(Dn(0)));
     neg<W>(AbsW(ram::kAcrossScroll));
     neg<W>(AbsW(ram::kAlongScroll));

@@ -7,6 +7,7 @@
 // watch for a first-team player still running a timer. The controller hooks
 // switch the steered player, release it and ask for the snap; the side
 // scans tell the readiness test who is still busy.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
@@ -17,14 +18,9 @@ using namespace ops;
 namespace {
 
 constexpr uint32_t kBeforeFirstPlayer =
-    ram::kFieldObjects - ram::kObjectRecordSize;  // one record before object 0
+    ram::kFieldObjects - obj::kRecordSize;  // one record before object 0
 constexpr uint16_t kBlockBytes = 11 * 128;
 constexpr uint16_t kLastInBlock = 10;
-constexpr int16_t kQueue = 74;
-constexpr int16_t kSlot = 64;
-constexpr int16_t kTimer = 62;
-constexpr int16_t kAlong = 36;
-constexpr int16_t kHeld = 66;
 constexpr uint16_t kAmbientFrames = 60;
 constexpr uint16_t kAmbientSpread = 40;
 constexpr uint16_t kFirstAmbientSound = 15;
@@ -57,9 +53,9 @@ void block_before(bool second_when_set) {
 
 // The current behaviour byte of the record at A0 tested.
 void test_current_behaviour() {
-    lea(Disp(0, ram::kObjectRecordSize), An(0));
-    move<W>(Disp(0, kSlot), Dn(1));
-    tst<B>(Idx(0, kQueue, Dn(1)));
+    lea(Disp(0, obj::kRecordSize), An(0));
+    move<W>(Disp(0, obj::kSlotOffset), Dn(1));
+    tst<B>(Idx(0, obj::kQueue, Dn(1)));
 }
 
 }  // namespace
@@ -95,8 +91,8 @@ void func_01A0D6(void) {
         moveq(kLastInBlock, Dn(0));
     }
     do {
-        tst<W>(Disp(0, kTimer));
-        lea(Disp(0, ram::kObjectRecordSize), An(0));
+        tst<W>(Disp(0, obj::kHitCounter));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbcc(kNe, Dn(0)));
     if (b_to(kEq, at_01B672)) return;
     tst<W>(AbsW(ram::kGameClock));
@@ -131,7 +127,7 @@ void func_01A0F6(void) {
     moveq(kLastInBlock, Dn(0));
     do {
         move<W>(AbsW(ram::kBallSpot), Dn(1));
-        sub<W>(Disp(0, kAlong), Dn(1));
+        sub<W>(Disp(0, obj::kAlong), Dn(1));
         if (bmi()) goto next;
         cmpi<W>(kNearBehind, Dn(1));
         if (bgt()) goto next;
@@ -141,11 +137,11 @@ void func_01A0F6(void) {
         if (blt()) goto next;
         cmpi<W>(kNearAcross, Dn(1));
         if (bgt()) goto next;
-        move<W>(Disp(0, kSlot), Dn(1));
-        tst<B>(Idx(0, kQueue, Dn(1)));
+        move<W>(Disp(0, obj::kSlotOffset), Dn(1));
+        tst<B>(Idx(0, obj::kQueue, Dn(1)));
         if (b_to(kNe, at_01B672)) return;
     next:
-        adda<W>(Imm(ram::kObjectRecordSize), An(0));
+        adda<W>(Imm(obj::kRecordSize), An(0));
     } while (dbf(Dn(0)));
     move<B>(Imm(0xFF), AbsW(ram::kSetCheckTime));
     btst(Imm(4), AbsW(ram::kGameState));
@@ -196,17 +192,17 @@ void func_01A1D6(void) {
         move<W>(Dn(1), Dn(6));
         seq::object_record(1, 3);
     }
-    bclr(Imm(2), Disp(3, kHeld));
+    bclr(Imm(2), Disp(3, obj::kFlagsA));  // bit 2: the player is held back
     if (!beq()) {
-        move<W>(Disp(3, kAlong), Dn(1));
+        move<W>(Disp(3, obj::kAlong), Dn(1));
         cmp<W>(AbsW(ram::kBallSpot), Dn(1));
         if (!bgt()) {
-            bset(Imm(2), Disp(3, kHeld));
+            bset(Imm(2), Disp(3, obj::kFlagsA));
             return rts();
         }
     }
-    clr<W>(Disp(3, kSlot));
-    move<W>(Imm(kReleased), Disp(3, kQueue));
+    clr<W>(Disp(3, obj::kSlotOffset));
+    move<W>(Imm(kReleased), Disp(3, obj::kQueue));
     jmp_l(at_021590);
 }
 

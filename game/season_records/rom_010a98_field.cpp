@@ -7,6 +7,7 @@
 // following tiles out to the scene's display records and keeps where each
 // group begins in the tile-base words; the reload puts back what a
 // selection screen loaded over, from the same words.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -128,7 +129,7 @@ void func_01104C(void) {
     unmark(ram::kPeriodIndicator, 4, 24);
     unmark(ram::kDisplayRecords, 2, 24);
     unmark(ram::kPropRecords, 2, 24);
-    unmark(ram::kFieldObjects, 24, static_cast<uint16_t>(ram::kObjectRecordSize));
+    unmark(ram::kFieldObjects, 24, static_cast<uint16_t>(obj::kRecordSize));
     btst(Imm(3), AbsW(ram::kRecordingFlags));
     if (beq()) {
         if (jsr_l(0x0110D4, at_022548)) return;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "game/mend.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -186,7 +187,7 @@ void func_0102B0(void) {
     do {
         clr<W>(Disp(3, 40));
         clr<W>(Disp(3, 62));
-        clr<W>(Disp(3, ram::kObjectSlot));
+        clr<W>(Disp(3, obj::kSlotOffset));
         bset(Imm(1), Disp(3, 66));
         bclr(Imm(1), Disp(3, 67));
         bclr(Imm(4), Disp(3, 67));
@@ -198,7 +199,7 @@ void func_0102B0(void) {
         if (!blt()) move<W>(Imm(static_cast<uint16_t>(kTopLimit)), Dn(1));
         cmpi<W>(static_cast<uint16_t>(kBottomLimit), Dn(1));
         if (!bgt()) move<W>(Imm(static_cast<uint16_t>(kBottomLimit)), Dn(1));
-        lea(Disp(3, ram::kObjectQueue), An(1));
+        lea(Disp(3, obj::kQueue), An(1));
         btst(Imm(kSelectionBit), AbsW(ram::kGameState));
         if (!bne()) {
             walk_slot();
@@ -254,7 +255,7 @@ void func_0102B0(void) {
             addq<L>(4, An(1));
         }
         clr<W>(Ind(1));
-        lea(Disp(3, ram::kObjectRecordSize), An(3));
+        lea(Disp(3, obj::kRecordSize), An(3));
     } while (dbf(Dn(3)));
     movem_from<L>(PostInc(7), kSaved);
     rts();

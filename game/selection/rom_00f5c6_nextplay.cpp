@@ -6,6 +6,7 @@
 // unless the set-up is told to skip them the personnel is loaded, both
 // blocks get the chosen entries' targets and the controllers their players.
 // The pre-snap phase begins.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -28,9 +29,6 @@ constexpr uint16_t kCheckLead = 4;
 constexpr uint16_t kTenYards = 80;
 constexpr int16_t kViewLimit = 200;
 constexpr uint16_t kFadeFrames = 28;
-constexpr int32_t kPosition = 36;
-constexpr int32_t kHeight = 40;
-constexpr int32_t kStateWord = 70;
 
 }  // namespace
 
@@ -50,15 +48,15 @@ void func_00FBD2(void) {
         if (bsr_w(0x00FBFC, at_0102AE)) return;
         clr<W>(AbsW(ram::kLayoutSource));
     }
-    move<W>(Imm(kBallReady), AbsW(ram::kBallObject + kStateWord));
-    move<W>(Imm(kBallReady), AbsW(ram::kFollowerObject + kStateWord));
+    move<W>(Imm(kBallReady), AbsW(ram::kBallObject + obj::kSpeedClass));
+    move<W>(Imm(kBallReady), AbsW(ram::kFollowerObject + obj::kSpeedClass));
     move<W>(AbsW(ram::kBallSpotAcross), Dn(0));
     move<W>(AbsW(ram::kBallSpot), Dn(1));
     move<W>(Dn(0), AbsW(ram::kBallObject));
     move<W>(Dn(0), AbsW(ram::kFollowerObject));
-    move<W>(Dn(1), AbsW(ram::kBallObject + kPosition));
-    move<W>(Dn(1), AbsW(ram::kFollowerObject + kPosition));
-    clr<W>(AbsW(ram::kBallObject + kHeight));
+    move<W>(Dn(1), AbsW(ram::kBallObject + obj::kAlong));
+    move<W>(Dn(1), AbsW(ram::kFollowerObject + obj::kAlong));
+    clr<W>(AbsW(ram::kBallObject + obj::kHeight));
     lea(AbsW(ram::kBallObject), An(3));
     if (jsr_l(0x00FC34, at_0176F6)) return;
     subi<W>(kCameraLift, AbsW(ram::kAlongScroll));

@@ -5,6 +5,7 @@
 // the other side may move its player, start its side's behaviours early, or
 // change its entry within 240 frames. In a play with fixed entries the other
 // side asks for the start and the late changes come from fixed lists.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -196,22 +197,22 @@ void func_00FDFE(void) {
         btst(Imm(kRightBit), Dn(1));
         if (b_to(kEq, at_00F79C)) return;
     }
-    clr<W>(Disp(1, ram::kObjectSlot));
+    clr<W>(Disp(1, obj::kSlotOffset));
     bset(Imm(1), Disp(1, 66));
     lsl<W>(Imm(3), Dn(0));
     add<W>(AbsW(ram::kBallSpotAcross), Dn(0));
-    move<B>(Imm(1), Disp(1, ram::kObjectQueue));
-    move<B>(Dn(0), Disp(1, ram::kObjectQueue + 1));
-    move<W>(AbsW(ram::kBallSpot), Disp(1, ram::kObjectQueue + 2));
-    subi<W>(static_cast<uint16_t>(kStepBack), Disp(1, ram::kObjectQueue + 2));
-    andi<W>(0x0FFF, Disp(1, ram::kObjectQueue + 2));
+    move<B>(Imm(1), Disp(1, obj::kQueue));
+    move<B>(Dn(0), Disp(1, obj::kQueue + 1));
+    move<W>(AbsW(ram::kBallSpot), Disp(1, obj::kQueue + 2));
+    subi<W>(static_cast<uint16_t>(kStepBack), Disp(1, obj::kQueue + 2));
+    andi<W>(0x0FFF, Disp(1, obj::kQueue + 2));
     {
         Span span;
         lsl<W>(Imm(4), Dn(0));
         andi<W>(0xF000, Dn(0));
     }
-    or_<W>(Dn(0), Disp(1, ram::kObjectQueue + 2));
-    move<L>(Imm(kStanceSlot), Disp(1, ram::kObjectQueue + 4));
+    or_<W>(Dn(0), Disp(1, obj::kQueue + 2));
+    move<L>(Imm(kStanceSlot), Disp(1, obj::kQueue + 4));
     rts();
 }
 

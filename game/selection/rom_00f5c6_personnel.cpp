@@ -5,6 +5,7 @@
 // the object's old player off; every player's ratings come from his team
 // data, and a side that trails has its ratings raised by a quarter of its
 // deficit, up to 15.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -110,17 +111,17 @@ void func_00FB38(void) {
         move<L>(Imm(ram::kFixedPlayerValues), AbsW(ram::kFixedPlayerRecord));
         lea(AbsW(ram::kFixedPlayerRecord), An(0));
     }
-    move<W>(Dn(3), Disp(1, ram::kObjectRoster));
-    move<B>(PostInc(0), Disp(1, ram::kObjectPlayerByte));
+    move<W>(Dn(3), Disp(1, obj::kRoster));
+    move<B>(PostInc(0), Disp(1, obj::kAnnouncedByte));
     move<B>(Ind(0), Dn(0));
     andi<B>(0xF0, Dn(0));
-    move<B>(Dn(0), Disp(1, ram::kObjectRatings + 0));
+    move<B>(Dn(0), Disp(1, obj::kMass));
     move<B>(PostInc(0), Dn(0));
     andi<B>(0x0F, Dn(0));
-    move<B>(Dn(0), Disp(1, ram::kObjectRatings + 1));
+    move<B>(Dn(0), Disp(1, obj::kKickFactor));
     move<B>(Ind(0), Dn(0));
     lsr<B>(Imm(4), Dn(0));
-    move<B>(Dn(0), Disp(1, ram::kObjectRatings + 2));
+    move<B>(Dn(0), Disp(1, obj::kSpeedClass));
     move<B>(PostInc(0), Dn(2));
     {
         Span span;
@@ -128,13 +129,13 @@ void func_00FB38(void) {
         moveq(kRangeBase, Dn(0));
         sub<B>(Dn(2), Dn(0));
     }
-    move<B>(Dn(0), Disp(1, ram::kObjectRatings + 5));
+    move<B>(Dn(0), Disp(1, obj::kInterval));
     move<B>(Ind(0), Dn(0));
     lsr<B>(Imm(4), Dn(0));
-    move<B>(Dn(0), Disp(1, ram::kObjectRatings + 3));
+    move<B>(Dn(0), Disp(1, obj::kHands));
     move<B>(PostInc(0), Dn(0));
     andi<B>(0x0F, Dn(0));
-    move<B>(Dn(0), Disp(1, ram::kObjectRatings + 4));
+    move<B>(Dn(0), Disp(1, obj::kAccuracy));
     {
         Span span;
         move<W>(Dn(6), Dn(0));
@@ -143,7 +144,7 @@ void func_00FB38(void) {
     if (!ble()) {
         {
             Span span;
-            lea(Disp(1, ram::kObjectRatings + 6), An(0));
+            lea(Disp(1, obj::kInterval + 1), An(0));  // past the ratings, raised backwards
             moveq(kRaisedRatings - 1, Dn(2));
         }
         do {
@@ -152,7 +153,7 @@ void func_00FB38(void) {
             if (!bls()) move<B>(Imm(kRatingLimit), Ind(0));
         } while (dbf(Dn(2)));
     }
-    lea(Disp(1, ram::kObjectRecordSize), An(1));
+    lea(Disp(1, obj::kRecordSize), An(1));
     rts();
 }
 

@@ -5,6 +5,7 @@
 // entries, a defender beyond the ball spot stops the play, and the side with
 // the ball counts its late-down plays and keeps a history of the entries'
 // property flag over its last plays.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -29,7 +30,6 @@ constexpr uint16_t kSideObjects = 11;
 constexpr uint16_t kKeyPlayers = 3;
 constexpr uint16_t kHistoryBits = 10;
 constexpr uint16_t kThirdDown = 3;
-constexpr int32_t kPosition = 36;  // field_object_record: along the field
 
 }  // namespace
 
@@ -138,13 +138,13 @@ void func_00F5C6(void) {
     moveq(kSideObjects - 1, Dn(7));
     do {
         move<W>(AbsW(ram::kBallSpot), Dn(1));
-        cmp<W>(Disp(3, kPosition), Dn(1));
+        cmp<W>(Disp(3, obj::kAlong), Dn(1));
         if (bgt()) {
             movem_from<L>(PostInc(7), kAllButA7);
             jmp_l(at_01A718);
             return;
         }
-        lea(Disp(3, ram::kObjectRecordSize), An(3));
+        lea(Disp(3, obj::kRecordSize), An(3));
     } while (dbf(Dn(7)));
 
     btst(Imm(kSpecialBit), AbsW(ram::kMenuFlags));

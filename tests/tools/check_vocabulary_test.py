@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The vocabulary check on small trees: a second literal name for an address
-in either map, an alias without its reason and a cartridge address defined
-outside the ROM map are each named with file and line; aliases with a reason,
-other folders and values that are no addresses pass.
+in either map, an alias without its reason, a cartridge address defined
+outside the ROM map and an object-record field named outside its header are
+each named with file and line; aliases with a reason, other folders, values
+that are no addresses and other records' fields pass.
 
 usage: check_vocabulary_test.py PATH/TO/check_vocabulary.py
 """
@@ -14,6 +15,9 @@ import tempfile
 RAM_HEAD = ['#pragma once', 'namespace ram {', 'constexpr uint32_t kFrameCounter = 0xFFB016;',
             'constexpr uint32_t kBallSpot = 0xFFDC82;  // ball_spot']
 ROM_HEAD = ['#pragma once', 'namespace rom {', 'constexpr uint32_t kTeamTable = 0x0024D8;']
+OBJ_HEAD = ['#pragma once', 'namespace obj {', 'constexpr int32_t kRecordSize = 128;',
+            'constexpr int32_t kAlong = 36;', 'constexpr int32_t kQueue = 74;  // behaviour_queue',
+            'constexpr int kSlotEntered = 1;  // a bit, not an offset']
 
 # (case, file, added lines, the added line that breaks or None)
 CASES = [
@@ -42,6 +46,23 @@ CASES = [
     ('the ROM map\'s names', 'game/text/rom_0131c2_d.cpp',
      ['constexpr uint32_t kTable = rom::kTeamTable + 4;'], None),
     ('a test fixture', 'tests/game/text/text_test.cpp', ['constexpr uint32_t kAt = 0x030000;'], None),
+    # The object record's fields are named in object_record.h alone.
+    ('a record field in the RAM map', 'game/ram_map.h',
+     ['constexpr uint32_t kObjectQueue = 74;  // behaviour queue'], 0),
+    ('the record size in the RAM map', 'game/ram_map.h', ['constexpr uint32_t kObjectRecordSize = 128;'],
+     0),
+    ('a field under its own name', 'game/rules/rom_01a098_a.cpp', ['constexpr int16_t kAlong = 36;'],
+     0),
+    ('a field its comment ties to the record', 'game/selection/rom_00f5c6_a.cpp',
+     ['constexpr int32_t kPosition = 36;  // field_object_record: along the field'], 0),
+    ('another record\'s field of the same offset', 'game/ram_map.h',
+     ['constexpr uint32_t kTeamPersonnel = 74;  // team_record: the personnel word'], None),
+    ('a count of objects', 'game/rules/rom_01a098_b.cpp',
+     ['constexpr uint16_t kObjectCount = 36;', 'constexpr int kObjects = 74;'], None),
+    ('a bit number is no offset', 'game/field/rom_01cfd8_a.cpp',
+     ['constexpr int kObjectBit = 1;'], None),
+    ('the record\'s names', 'game/field/rom_01cfd8_b.cpp',
+     ['constexpr int32_t kBehind = obj::kAlong + 2;'], None),
 ]
 
 
@@ -60,7 +81,8 @@ def run(script, files):
 def main(script):
     failures = 0
     for case, rel, added, breaking in CASES:
-        files = {'game/ram_map.h': list(RAM_HEAD), 'game/rom_map.h': list(ROM_HEAD)}
+        files = {'game/ram_map.h': list(RAM_HEAD), 'game/rom_map.h': list(ROM_HEAD),
+                 'game/object_record.h': list(OBJ_HEAD)}
         files.setdefault(rel, [])
         first = len(files[rel]) + 1
         files[rel] += added
@@ -69,7 +91,7 @@ def main(script):
         if status != (0 if breaking is None else 1) or named != expected:
             print('%s: exit %d, named %s, expected %s' % (case, status, named, expected))
             failures += 1
-    status, named = run(script, {'game/ram_map.h': RAM_HEAD})
+    status, named = run(script, {'game/ram_map.h': RAM_HEAD, 'game/object_record.h': OBJ_HEAD})
     if status != 1 or named != ['game/rom_map.h:1:']:
         print('a missing ROM map: exit %d, named %s' % (status, named))
         failures += 1

@@ -11,6 +11,12 @@
 - Every other source under game/ defines no cartridge address of its own: a
   constexpr integer whose value starts with a six-digit literal below
   $200000 (the way every ROM address is written) belongs in game/rom_map.h.
+- game/object_record.h names the fields of the object record (obj::). A
+  constant elsewhere under game/ (the RAM map too) that holds one of its
+  offsets is a second name for that field when its line ties it to the
+  record: it has the field's own name, its name begins with kObject (a
+  count, named ...Count or kObjects, aside) or its comment names the
+  field_object_record.
 
 A break is printed as "file:line: ..." and the script exits with 1.
 
@@ -22,6 +28,7 @@ import sys
 
 RAM_MAP = 'game/ram_map.h'
 ROM_MAP = 'game/rom_map.h'
+OBJECT_RECORD = 'game/object_record.h'
 CARTRIDGE_END = 0x200000
 
 INTEGER = r'(?:std::)?(?:u?int(?:8|16|32|64)_t|int|unsigned|long|auto)'
@@ -112,11 +119,61 @@ def local_rom_constants(root):
     return breaks
 
 
+def object_fields(root):
+    """The object record's offsets as {value: [names]}, or None without the header."""
+    path = os.path.join(root, OBJECT_RECORD)
+    if not os.path.exists(path):
+        return None
+    fields = {}
+    for m in re.finditer(r'^constexpr\s+int32_t\s+(k\w+)\s*=\s*(\d+)\s*;', open(path).read(), re.M):
+        fields.setdefault(int(m.group(2)), []).append(m.group(1))
+    return fields
+
+
+def tied_to_the_record(name, line, fields):
+    if name in fields:
+        return True
+    if name.startswith('kObject') and not (name.endswith('Count') or name == 'kObjects'):
+        return True
+    return 'field_object_record' in line.split('//', 1)[1] if '//' in line else False
+
+
+def record_second_names(root):
+    """Object-record offsets named outside object_record.h."""
+    fields = object_fields(root)
+    if fields is None:
+        return ['%s:1: the object record is missing' % OBJECT_RECORD]
+    breaks = []
+    for folder, dirs, files in os.walk(os.path.join(root, 'game')):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h', '.c', '.inc')):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root).replace(os.sep, '/')
+            if rel == OBJECT_RECORD:
+                continue
+            for i, line in enumerate(open(path, encoding='utf-8', errors='replace')):
+                for const, init in declarators(line):
+                    m = re.match(r'^(0x[0-9A-Fa-f]+|\d+)$', init)
+                    if not m or int(m.group(1), 0) not in fields:
+                        continue
+                    value = int(m.group(1), 0)
+                    if tied_to_the_record(const, line, set(fields[value])):
+                        field = fields[value][-1]
+                        what = 'size' if field == 'kRecordSize' else '+%d' % value
+                        breaks.append('%s:%d: %s = %d is the object record\'s %s, already '
+                                      'obj::%s in %s' % (rel, i + 1, const, value, what, field,
+                                                         OBJECT_RECORD))
+    return breaks
+
+
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
     breaks = check_map(root, RAM_MAP, is_ram, 'RAM map')
     breaks += check_map(root, ROM_MAP, is_rom, 'ROM map')
     breaks += local_rom_constants(root)
+    breaks += record_second_names(root)
     for b in breaks:
         print(b)
     if breaks:

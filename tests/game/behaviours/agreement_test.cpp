@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/support/agreement.h"
@@ -229,7 +230,7 @@ TEST_P(BehavioursAgreement, NativeMatchesTheInterpretedCode) {
 
 constexpr uint32_t kRecord =
     (0xFF000000u |
-     (ram::kFieldObjects + 4 * ram::kObjectRecordSize));  // record 4, as the frame loop holds it
+     (ram::kFieldObjects + 4 * obj::kRecordSize));  // record 4, as the frame loop holds it
 
 GuestCall slot(uint16_t offset, uint8_t flags = 0x00) {
     return GuestCall()
@@ -237,17 +238,16 @@ GuestCall slot(uint16_t offset, uint8_t flags = 0x00) {
         .d(0, 0xABCD0000u | offset)
         .d(1, 0x11111111)
         .d(2, 0x09123456)
-        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 64, offset)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 66, flags)
-        .ram32(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74, 0x01020304)
-        .ram32(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + offset, 0x0A0B0C0D);
+        .ram16(ram::kFieldObjects + 4 * obj::kRecordSize + 64, offset)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 66, flags)
+        .ram32(ram::kFieldObjects + 4 * obj::kRecordSize + 74, 0x01020304)
+        .ram32(ram::kFieldObjects + 4 * obj::kRecordSize + 74 + offset, 0x0A0B0C0D);
 }
 
 GuestCall contact(int16_t source) {
     return GuestCall()
         .a(3, kRecord)
-        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 122,
-               static_cast<uint16_t>(source));
+        .ram16(ram::kFieldObjects + 4 * obj::kRecordSize + 122, static_cast<uint16_t>(source));
 }
 
 GuestCall vector(int16_t x, int16_t y) {
@@ -275,7 +275,7 @@ GuestCall box(int16_t dx, int16_t dy, uint8_t entry) {
         .a(3, kRecord)
         .a(1, 0xFF000000u | object)
         .d(4, 12)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + 12 + 1, entry)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 74 + 12 + 1, entry)
         .ram16(ram::kZoneHalfDepth, 30)
         .ram16(ram::kZonePoints + 4u * entry, 200)
         .ram16(ram::kZonePoints + 4u * entry + 2, 100)
@@ -290,7 +290,7 @@ GuestCall grid(int16_t spot) {
 GuestCall release(uint8_t rating) {
     return GuestCall()
         .a(3, kRecord)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 72, rating)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 72, rating)
         .d(2, 0x22222222);
 }
 
@@ -299,17 +299,16 @@ GuestCall turn(int8_t step, uint8_t turns_left, uint8_t wait, uint16_t counter, 
         .a(3, kRecord)
         .d(0, 8)
         .d(7, d7)
-        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 64, 8)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + 8 + 1,
-              static_cast<uint8_t>(step))
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + 8 + 3, 5)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 114, turns_left)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 115, wait)
-        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 116, counter)
-        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 62, 7)
-        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 28, 6)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 66, 0x10)
-        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 67, 0x10);
+        .ram16(ram::kFieldObjects + 4 * obj::kRecordSize + 64, 8)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 74 + 8 + 1, static_cast<uint8_t>(step))
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 74 + 8 + 3, 5)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 114, turns_left)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 115, wait)
+        .ram16(ram::kFieldObjects + 4 * obj::kRecordSize + 116, counter)
+        .ram16(ram::kFieldObjects + 4 * obj::kRecordSize + 62, 7)
+        .ram16(ram::kFieldObjects + 4 * obj::kRecordSize + 28, 6)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 66, 0x10)
+        .ram8(ram::kFieldObjects + 4 * obj::kRecordSize + 67, 0x10);
 }
 
 FloorCase case_of(const char *name, uint32_t entry, RecompRoutine unit,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
@@ -85,8 +86,8 @@ protected:
 std::vector<uint32_t> records_drawn() {
     std::vector<uint32_t> v;
     for (const Drawing &d : g_drawings) {
-        const bool object = d.record >= ram::kFieldObjects &&
-                            d.record < ram::kFieldObjects + 24 * ram::kObjectRecordSize;
+        const bool object =
+            d.record >= ram::kFieldObjects && d.record < ram::kFieldObjects + 24 * obj::kRecordSize;
         if (object) v.push_back(d.record);
         else if (v.empty() || v.back() != kStructure) v.push_back(kStructure);
     }

@@ -127,7 +127,7 @@ TEST_F(Personnel, RosterReplacements) {
             .a(0, ram::kTeamRecordSide1)
             .a(3, kData1)
             .run(0x00FA94, func_00FA94);
-        EXPECT_EQ(peek16(ram::kFieldObjects + obj::kContactSource), row.loaded);
+        EXPECT_EQ(peek16(ram::kFieldObjects + obj::kRoster), row.loaded);
         EXPECT_EQ(peek8(ram::kFieldObjects + obj::kAnnouncedByte), row.loaded);
     }
 }
