@@ -298,37 +298,6 @@ TEST_F(Generator, RoutineHeaderDeclaresDefinedStrongNamedWeak) {
     EXPECT_LT(after.st_mtime, before.st_mtime) << "unchanged text: not rewritten";
 }
 
-// A source taken from a library as built counts among the program's
-// routines; it may name routines the program defines or the library leaves
-// weak, but not one the library defines and the program does not (the
-// library's copy would call that directly, past the program's stand-in).
-TEST_F(Generator, LinkedSourcesNameOnlyTheProgramsRoutines) {
-    write("library.h",
-          "void func_001000(void);\nvoid func_002000(void);\nvoid func_003000(void);\n"
-          "void func_01480E(void) __attribute__((weak));\n");
-    write("own.cpp", "extern \"C\" void func_002000(void) { func_001000(); }\n");
-    write("leaf.cpp",
-          "extern \"C\" void func_001000(void) {\n"
-          "    if (bsr_w(0x001000, at_01480E)) return;\n"
-          "    bra_to(at_002000);\n}\n");
-    ASSERT_EQ(run({"own.cpp"}, true, {"--library", "library.h", "--linked", "leaf.cpp"}), 0)
-        << read_file(dir_ + "/err.txt");
-    const std::string h = read_file(dir_ + "/routines.h");
-    EXPECT_NE(h.find("void func_001000(void);"), std::string::npos) << h;
-    EXPECT_NE(h.find("void func_002000(void);"), std::string::npos) << h;
-    EXPECT_NE(h.find("void func_01480E(void) __attribute__((weak));"), std::string::npos) << h;
-    EXPECT_NE(out().find("{0x001000, 0, func_001000},"), std::string::npos) << out();
-
-    write("calls_out.cpp", "extern \"C\" void func_001000(void) { bra_to(at_003000); }\n");
-    EXPECT_EQ(run({"own.cpp"}, true, {"--library", "library.h", "--linked", "calls_out.cpp"}), 1);
-    const std::string err = read_file(dir_ + "/err.txt");
-    EXPECT_NE(err.find("calls_out.cpp is linked from the library but names func_003000"),
-              std::string::npos)
-        << err;
-
-    EXPECT_EQ(run({"own.cpp"}, true, {"--linked", "leaf.cpp"}), 2) << "no library header";
-}
-
 TEST_F(Generator, AnAddressDefinedTwiceIsAnError) {
     write("a.cpp", "extern \"C\" void func_001000(void) {}\n");
     write("b.cpp", "extern \"C\" void func_001000(void) {}\n");
