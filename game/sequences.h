@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
@@ -90,6 +91,74 @@ inline void open_resource(uint32_t resource) {
 inline void resource_map(uint32_t resource) {
     lea(AbsL(resource), An(1));
     adda<L>(Disp(1, 4), An(1));
+}
+
+// The window the map draw ($01C79C) takes from the map at A1: column D0,
+// row D1, D2 columns by D3 rows and D5 the palette lines loaded with it.
+// The whole map (its own width and height, the words at its head):
+// MOVEQ #column,D0 / MOVEQ #row,D1 / MOVE.W (A1),D2 / MOVE.W 2(A1),D3 /
+// MOVEQ #lines,D5.
+inline void whole_map_at(int8_t column, int8_t row, int8_t lines) {
+    moveq(column, Dn(0));
+    moveq(row, Dn(1));
+    move<W>(Ind(1), Dn(2));
+    move<W>(Disp(1, 2), Dn(3));
+    moveq(lines, Dn(5));
+}
+// Its full width over some rows: MOVEQ #column,D0 / MOVEQ #row,D1 /
+// MOVE.W (A1),D2 / MOVEQ #rows,D3 / MOVEQ #lines,D5.
+inline void map_rows_at(int8_t column, int8_t row, int8_t rows, int8_t lines) {
+    moveq(column, Dn(0));
+    moveq(row, Dn(1));
+    move<W>(Ind(1), Dn(2));
+    moveq(rows, Dn(3));
+    moveq(lines, Dn(5));
+}
+
+// A whole picture from its map's origin, the resource opened through A2's
+// steps (A0 at its colours, A1 at its map, A2 at the tiles behind the two
+// offsets): LEA res,A0 / MOVEA.L A0,A1 / MOVEA.L A0,A2 / ADDA.L (A2)+,A0 /
+// ADDA.L (A2)+,A1 / MOVEQ #0,D0 / MOVEQ #0,D1 / MOVE.W (A1),D2 /
+// MOVE.W 2(A1),D3 / MOVEQ #lines,D5.
+inline void whole_picture(uint32_t resource, int8_t lines) {
+    lea(AbsL(resource), An(0));
+    {
+        Span span;
+        movea<L>(An(0), An(1));
+        movea<L>(An(0), An(2));
+    }
+    adda<L>(PostInc(2), An(0));
+    adda<L>(PostInc(2), An(1));
+    {
+        Span span;
+        moveq(0, Dn(0));
+        moveq(0, Dn(1));
+    }
+    move<W>(Ind(1), Dn(2));
+    move<W>(Disp(1, 2), Dn(3));
+    moveq(lines, Dn(5));
+}
+
+// Frame D6 of an animation laid out down a picture's map: the cursor at
+// (column, row), rows D6 x rows of the map over its full width, tiles from
+// the word at base, no tiles loaded again and no palette:
+// MOVE.W #column,cursor_column / MOVE.W #row,cursor_row / LEA res,A1 /
+// ADDA.L 4(A1),A1 / LEA no_tiles,A2 / MOVEQ #0,D0 / MOVE.W D6,D1 /
+// MULU #rows,D1 / MOVE.W (A1),D2 / MOVEQ #rows,D3 / MOVE.W base,D4 /
+// MOVEQ #0,D5.
+inline void animation_frame_at(uint32_t picture, uint16_t column, uint16_t row, uint16_t rows,
+                               uint32_t base) {
+    move<W>(Imm(column), AbsW(ram::kCursorColumn));
+    move<W>(Imm(row), AbsW(ram::kCursorRow));
+    resource_map(picture);
+    lea(AbsW(rom::kNoTiles), An(2));
+    moveq(0, Dn(0));
+    move<W>(Dn(6), Dn(1));
+    mulu(Imm(rows), Dn(1));
+    move<W>(Ind(1), Dn(2));
+    moveq(static_cast<int8_t>(rows), Dn(3));
+    move<W>(AbsW(base), Dn(4));
+    moveq(0, Dn(5));
 }
 
 }  // namespace seq

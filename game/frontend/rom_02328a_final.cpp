@@ -30,22 +30,7 @@ constexpr uint16_t kFigureLine = 258;
 
 // A picture whole from the map's origin, its tiles from D4 on.
 bool picture(uint32_t r, uint16_t palette_mask, uint32_t site) {
-    lea(AbsL(r), An(0));
-    {
-        Span span;
-        movea<L>(An(0), An(1));
-        movea<L>(An(0), An(2));
-    }
-    adda<L>(PostInc(2), An(0));
-    adda<L>(PostInc(2), An(1));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-    }
-    move<W>(Ind(1), Dn(2));
-    move<W>(Disp(1, 2), Dn(3));
-    moveq(static_cast<int8_t>(palette_mask), Dn(5));
+    seq::whole_picture(r, static_cast<int8_t>(palette_mask));
     return jsr_l(site, at_01C79C);
 }
 

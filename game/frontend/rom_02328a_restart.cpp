@@ -48,17 +48,7 @@ bool load_picture(uint32_t r, uint16_t palette_mask, uint32_t site) {
 // width at (column, 10), from tile base; no tiles loaded again.
 bool animation_frame(uint32_t picture, uint16_t column, uint16_t rows, uint32_t base,
                      uint32_t site) {
-    move<W>(Imm(column), AbsW(ram::kCursorColumn));
-    move<W>(Imm(10), AbsW(ram::kCursorRow));
-    seq::resource_map(picture);
-    lea(AbsW(rom::kNoTiles), An(2));
-    moveq(0, Dn(0));
-    move<W>(Dn(6), Dn(1));
-    mulu(Imm(rows), Dn(1));
-    move<W>(Ind(1), Dn(2));
-    moveq(static_cast<int8_t>(rows), Dn(3));
-    move<W>(AbsW(base), Dn(4));
-    moveq(0, Dn(5));
+    seq::animation_frame_at(picture, column, 10, rows, base);
     if (jsr_l(site, at_01C79C)) return true;
     addq<W>(1, Dn(6));
     return false;

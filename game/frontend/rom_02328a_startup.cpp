@@ -32,17 +32,7 @@ bool sound(uint32_t site, uint16_t number) {
 // A step of an animation: rows step x rows of the map over its full width
 // at (10, row), from tile base; no tiles loaded again.
 bool band(uint32_t picture, uint16_t row, uint16_t rows, uint32_t base, uint32_t site) {
-    move<W>(Imm(10), AbsW(ram::kCursorColumn));
-    move<W>(Imm(row), AbsW(ram::kCursorRow));
-    seq::resource_map(picture);
-    lea(AbsW(rom::kNoTiles), An(2));
-    moveq(0, Dn(0));
-    move<W>(Dn(6), Dn(1));
-    mulu(Imm(rows), Dn(1));
-    move<W>(Ind(1), Dn(2));
-    moveq(static_cast<int8_t>(rows), Dn(3));
-    move<W>(AbsW(base), Dn(4));
-    moveq(0, Dn(5));
+    seq::animation_frame_at(picture, 10, row, rows, base);
     if (jsr_l(site, at_01C79C)) return true;
     addq<W>(1, Dn(6));
     return false;

@@ -153,22 +153,7 @@ void func_016684(void) {
 // Drive log page: the field strip, the newest six plays, the band aligned
 // under row 16, then a frame loop until Start.
 void func_01669E(void) {
-    lea(AbsL(rom::kFieldResource), An(0));
-    {
-        Span span;
-        movea<L>(An(0), An(1));
-        movea<L>(An(0), An(2));
-    }
-    adda<L>(PostInc(2), An(0));
-    adda<L>(PostInc(2), An(1));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-    }
-    move<W>(Ind(1), Dn(2));
-    move<W>(Disp(1, 2), Dn(3));
-    moveq(7, Dn(5));
+    seq::whole_picture(rom::kFieldResource, 7);
     if (jsr_l(0x0166B8, at_01C79C)) return;
     lea(AbsW(ram::kHscrollBuffer), An(0));
     moveq(80, Dn(0));

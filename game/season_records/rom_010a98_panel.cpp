@@ -134,11 +134,7 @@ void strip_and_marker(const Block &b) {
     add<W>(Dn(6), AbsW(ram::kCursorRow));
     move<L>(PostInc(7), Dn(4));
     movea<L>(PostInc(7), An(1));
-    moveq(0, Dn(0));
-    moveq(kStripRow, Dn(1));
-    move<W>(Ind(1), Dn(2));
-    moveq(2, Dn(3));
-    moveq(0, Dn(5));
+    seq::map_rows_at(0, kStripRow, 2, 0);
     lea(AbsW(rom::kNoTiles), An(2));
     move<W>(Dn(2), PreDec(7));
     if (jsr_l(0x011882 + b.twin, at_01C79C)) return;

@@ -64,11 +64,7 @@ void func_0128A8(void) {
 void func_0128C4(void) {
     seq::open_resource(rom::kSeasonBackground);
     lea(AbsL(rom::kSeasonBackground + 8), An(2));
-    moveq(0, Dn(0));
-    moveq(0, Dn(1));
-    move<W>(Ind(1), Dn(2));
-    move<W>(Disp(1, 2), Dn(3));
-    moveq(15, Dn(5));
+    seq::whole_map_at(0, 0, 15);
     if (jsr_l(0x0128EA, at_01C79C)) return;
     text_at(0x0128F6);
 }
@@ -77,11 +73,7 @@ void func_0128C4(void) {
 void func_0128FE(void) {
     seq::resource_map(rom::kHeaderBand);
     lea(AbsL(rom::kHeaderBand + 8), An(2));
-    moveq(0, Dn(0));
-    moveq(0, Dn(1));
-    move<W>(Ind(1), Dn(2));
-    moveq(3, Dn(3));
-    moveq(0, Dn(5));
+    seq::map_rows_at(0, 0, 3, 0);
     if (jsr_l(0x012920, at_01C79C)) return;
     text_at(0x012926);
 }

@@ -92,11 +92,7 @@ void func_011CB8(void) {
 void func_011D1A(void) {
     seq::open_resource(rom::kRecordPagePicture);
     lea(AbsL(rom::kRecordPagePicture + 8), An(2));
-    moveq(0, Dn(0));
-    moveq(0, Dn(1));
-    move<W>(Ind(1), Dn(2));
-    move<W>(Disp(1, 2), Dn(3));
-    moveq(15, Dn(5));
+    seq::whole_map_at(0, 0, 15);
     if (jsr_l(0x011D40, at_01C79C)) return;
     text_at(0x011D4C);
 }
@@ -112,11 +108,7 @@ void func_011D54(void) {
 void func_011D70(void) {
     seq::resource_map(rom::kHeaderBand);
     lea(AbsL(rom::kHeaderBand + 8), An(2));
-    moveq(0, Dn(0));
-    moveq(4, Dn(1));
-    move<W>(Ind(1), Dn(2));
-    moveq(3, Dn(3));
-    moveq(0, Dn(5));
+    seq::map_rows_at(0, 4, 3, 0);
     if (jsr_l(0x011D8A, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kRecordPictureTiles));
     fall_to(at_011D98);

@@ -71,11 +71,7 @@ void func_012A2C(void) {
 void func_012A48(void) {
     seq::open_resource(rom::kMenuBackground);
     lea(AbsL(rom::kMenuBackground + 8), An(2));
-    moveq(0, Dn(0));
-    moveq(0, Dn(1));
-    move<W>(Ind(1), Dn(2));
-    move<W>(Disp(1, 2), Dn(3));
-    moveq(15, Dn(5));
+    seq::whole_map_at(0, 0, 15);
     if (jsr_l(0x012A6E, at_01C79C)) return;
     text_at(0x012A7A);
 }

@@ -118,22 +118,7 @@ void func_0159BC(void) {
 
 // The background, whole, with palette lines 0 and 1.
 void func_0159F0(void) {
-    lea(AbsL(rom::kMenuBackground), An(0));
-    {
-        Span span;
-        movea<L>(An(0), An(1));
-        movea<L>(An(0), An(2));
-    }
-    adda<L>(PostInc(2), An(0));
-    adda<L>(PostInc(2), An(1));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-    }
-    move<W>(Ind(1), Dn(2));
-    move<W>(Disp(1, 2), Dn(3));
-    moveq(3, Dn(5));
+    seq::whole_picture(rom::kMenuBackground, 3);
     if (jsr_l(0x015A0A, at_01C79C)) return;
     seq::resume_behind(jsr_l(0x015A10, at_01CCD4), 0x015A16);
 }
