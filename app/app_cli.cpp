@@ -99,6 +99,45 @@ const char kHelp[] =
 
 }  // namespace
 
+const AppOption g_app_options[] = {
+    {"--launcher", 0},
+    {"--no-launcher", 0},
+    {"--replay-diagnostic", 1},
+    {"--turbo", 0},
+    {"--max-frames", 1},
+    {"--exit-at-frame", 1},
+    {"--benchmark", 1},
+    {"--measure-runtime", 1},
+    {"--runtime-uncapped", 0},
+    {"--capture-out", 1},
+    {"--capture-size", 1},
+    {"--capture-from", 1},
+    {"--capture-to", 1},
+    {"--capture-every", 1},
+    {"--capture-wav", 1},
+    {"--load-state", 1},
+    {"--framelog", 1},
+    {"--port", 1},
+    {"--target-fps", 1},
+    {"--snd-dump-frame", 1},
+    {"--snd-dump-vint", 1},
+    {"--psg-vol-div", 1},
+    {"--script-start", 1},
+    {"--script-right", 1},
+    {"--mem-write-log", 1},
+    {"--wav", 1},
+    {"--pacing", 1},
+    {"--interlace-display", 1},
+    {"--hash-frames", 1},
+    {"--hash-on-mode", 0},
+    {"--input-script", 1},
+    {"--exec-coverage-out", 1},
+    {"--yield-log", 0},
+    {"--fresh-evidence", 0},
+    {"--help", 0},
+    {nullptr, 0},
+};
+
 const char *app_help_text(void) { return kHelp; }
 
 int app_parse_command_line(int argc, char **argv, RunOptions *o) {
@@ -156,33 +195,9 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             o->measure_frames = (uint32_t)n;
         } else if (!next) {
             // An option that needs a value and stands last is ignored, and said.
-            static const char *const k_valued[] = {"--replay-diagnostic",
-                                                   "--max-frames",
-                                                   "--exit-at-frame",
-                                                   "--capture-out",
-                                                   "--capture-size",
-                                                   "--capture-from",
-                                                   "--capture-to",
-                                                   "--capture-every",
-                                                   "--capture-wav",
-                                                   "--load-state",
-                                                   "--framelog",
-                                                   "--port",
-                                                   "--target-fps",
-                                                   "--snd-dump-frame",
-                                                   "--snd-dump-vint",
-                                                   "--psg-vol-div",
-                                                   "--script-start",
-                                                   "--script-right",
-                                                   "--mem-write-log",
-                                                   "--wav",
-                                                   "--pacing",
-                                                   "--interlace-display",
-                                                   "--hash-frames",
-                                                   "--input-script",
-                                                   "--exec-coverage-out"};
             bool valued = false;
-            for (const char *v : k_valued) valued = valued || is(v);
+            for (const AppOption *v = g_app_options; v->name; v++)
+                valued = valued || (v->takes_value && is(v->name));
             if (valued) std::fprintf(stderr, "%s needs a value; ignored\n", a);
             else {
                 std::fprintf(stderr, "unknown option '%s' (--help lists the options)\n", a);

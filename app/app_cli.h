@@ -51,6 +51,17 @@ struct RunOptions {
     int help;  // --help or -h: print app_help_text() and end with status 0
 };
 
+// One option of the command line: its name and whether the next argument is
+// its value.
+struct AppOption {
+    const char *name;
+    int takes_value;
+};
+// Every option app_parse_command_line takes (the --pacing= and
+// --interlace-display= forms aside), as --help lists them, closed by a null
+// name.
+extern const AppOption g_app_options[];
+
 void run_options_defaults(RunOptions *o);
 // The options the command line accepts and the exit statuses, as --help
 // prints them.

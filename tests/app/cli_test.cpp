@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,48 +176,30 @@ TEST(CommandLine, UnknownOptionsAreNamedAndHelpListsTheOptions) {
         EXPECT_EQ(p.parse_rc, 0);
         EXPECT_EQ(p.o.help, 1);
     }
-    // Every option the parser takes is in the list.
+    // Every option the parser takes is in the list, and every option the
+    // list names is one the parser takes.
     const std::string text = app_help_text();
-    for (const char *option : {"--launcher",
-                               "--no-launcher",
-                               "--replay-diagnostic",
-                               "--turbo",
-                               "--max-frames",
-                               "--exit-at-frame",
-                               "--benchmark",
-                               "--measure-runtime",
-                               "--runtime-uncapped",
-                               "--capture-out",
-                               "--capture-size",
-                               "--capture-from",
-                               "--capture-to",
-                               "--capture-every",
-                               "--capture-wav",
-                               "--load-state",
-                               "--framelog",
-                               "--port",
-                               "--target-fps",
-                               "--snd-dump-frame",
-                               "--snd-dump-vint",
-                               "--psg-vol-div",
-                               "--script-start",
-                               "--script-right",
-                               "--mem-write-log",
-                               "--wav",
-                               "--pacing",
-                               "--interlace-display",
-                               "--hash-frames",
-                               "--hash-on-mode",
-                               "--input-script",
-                               "--exec-coverage-out",
-                               "--yield-log",
-                               "--fresh-evidence",
-                               "--help"}) {
+    std::set<std::string> listed;
+    for (size_t at = text.find("\n  --"); at != std::string::npos; at = text.find("\n  --", at + 1))
+        listed.insert(text.substr(at + 3, text.find_first_of(" ,\n", at + 3) - at - 3));
+    std::set<std::string> taken;
+    for (const AppOption *o = g_app_options; o->name; o++) {
+        const char *option = o->name;
+        taken.insert(option);
         const std::string entry = std::string("\n  ") + option;
         EXPECT_TRUE(text.find(entry + " ") != std::string::npos ||
                     text.find(entry + ",") != std::string::npos)
             << option;
         p = parse({option, "1"});
         EXPECT_EQ(p.err.find("unknown option"), std::string::npos) << option;
+        // Standing last, an option that takes a value is said to lack it (or
+        // refused); one that takes none is taken as it is.
+        p = parse({option});
+        if (o->takes_value)
+            EXPECT_TRUE(p.err.find(" needs a value; ignored") != std::string::npos ||
+                        p.parse_rc == 2)
+                << option;
+        else EXPECT_EQ(p.err.find("needs a value"), std::string::npos) << option;
     }
+    EXPECT_EQ(listed, taken);
 }
