@@ -56,8 +56,10 @@ int parse_u24_hex(const char *text, int allow_zero, uint32_t *out);
 void input_script_tick(uint64_t frame);
 
 // After every frame (frame_count = frames done): ends expired presses, then
-// ticks when the count has reached the wait. The shell calls it once with 0
-// before the first frame as well.
+// ticks when the count has reached the wait. There is no tick before the
+// first frame: the first comes with count 1, so the script's opening
+// directives (and a timeline line for frame 0) act from frame 1 on, the
+// second frame counted from 0.
 void input_script_end_presses(uint64_t frame_count);
 void input_script_after_frame(uint64_t frame_count);
 

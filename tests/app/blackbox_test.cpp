@@ -300,6 +300,9 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
         << r.err;
     EXPECT_NE(r.err.find("[input_script] exiting per script directive (code=7)\n"),
               std::string::npos);
+    // No tick before the first frame: the opening WAIT runs at frame count 1,
+    // so the EXIT behind it runs at 4.
+    EXPECT_NE(r.err.find("[input_script] EXIT 7 at frame 4\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[presentation]"), std::string::npos);
     EXPECT_EQ(r.err.find("[HOST-TIMING]"), std::string::npos);
 
