@@ -97,25 +97,31 @@ def is_rom(value):
     return value < CARTRIDGE_END
 
 
-def local_rom_constants(root):
-    """Cartridge addresses defined outside rom_map.h."""
-    breaks = []
-    game = os.path.join(root, 'game')
-    for folder, dirs, files in os.walk(game):
+def game_constants(root, skip):
+    """(file, line number, line, name, initializer) of every constant defined
+    in the sources under game/ but the file `skip`."""
+    for folder, dirs, files in os.walk(os.path.join(root, 'game')):
         dirs.sort()
         for name in sorted(files):
             if not name.endswith(('.cpp', '.h', '.c', '.inc')):
                 continue
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, root).replace(os.sep, '/')
-            if rel == ROM_MAP:
+            if rel == skip:
                 continue
             for i, line in enumerate(open(path, encoding='utf-8', errors='replace')):
                 for const, init in declarators(line):
-                    m = re.match(r'^\(?\s*0x([0-9A-Fa-f]{6})\b', init)
-                    if m and int(m.group(1), 16) < CARTRIDGE_END:
-                        breaks.append('%s:%d: %s = $%s is a cartridge address: name it in %s' %
-                                      (rel, i + 1, const, m.group(1).upper(), ROM_MAP))
+                    yield rel, i + 1, line, const, init
+
+
+def local_rom_constants(root):
+    """Cartridge addresses defined outside rom_map.h."""
+    breaks = []
+    for rel, number, line, const, init in game_constants(root, ROM_MAP):
+        m = re.match(r'^\(?\s*0x([0-9A-Fa-f]{6})\b', init)
+        if m and int(m.group(1), 16) < CARTRIDGE_END:
+            breaks.append('%s:%d: %s = $%s is a cartridge address: name it in %s' %
+                          (rel, number, const, m.group(1).upper(), ROM_MAP))
     return breaks
 
 
@@ -144,27 +150,16 @@ def record_second_names(root):
     if fields is None:
         return ['%s:1: the object record is missing' % OBJECT_RECORD]
     breaks = []
-    for folder, dirs, files in os.walk(os.path.join(root, 'game')):
-        dirs.sort()
-        for name in sorted(files):
-            if not name.endswith(('.cpp', '.h', '.c', '.inc')):
-                continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, root).replace(os.sep, '/')
-            if rel == OBJECT_RECORD:
-                continue
-            for i, line in enumerate(open(path, encoding='utf-8', errors='replace')):
-                for const, init in declarators(line):
-                    m = re.match(r'^(0x[0-9A-Fa-f]+|\d+)$', init)
-                    if not m or int(m.group(1), 0) not in fields:
-                        continue
-                    value = int(m.group(1), 0)
-                    if tied_to_the_record(const, line, set(fields[value])):
-                        field = fields[value][-1]
-                        what = 'size' if field == 'kRecordSize' else '+%d' % value
-                        breaks.append('%s:%d: %s = %d is the object record\'s %s, already '
-                                      'obj::%s in %s' % (rel, i + 1, const, value, what, field,
-                                                         OBJECT_RECORD))
+    for rel, number, line, const, init in game_constants(root, OBJECT_RECORD):
+        m = re.match(r'^(0x[0-9A-Fa-f]+|\d+)$', init)
+        if not m or int(m.group(1), 0) not in fields:
+            continue
+        value = int(m.group(1), 0)
+        if tied_to_the_record(const, line, set(fields[value])):
+            field = fields[value][-1]
+            what = 'size' if field == 'kRecordSize' else '+%d' % value
+            breaks.append('%s:%d: %s = %d is the object record\'s %s, already obj::%s in %s' %
+                          (rel, number, const, value, what, field, OBJECT_RECORD))
     return breaks
 
 
