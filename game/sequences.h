@@ -105,7 +105,17 @@ inline void whole_map_at(int8_t column, int8_t row, int8_t lines) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(lines, Dn(5));
 }
-// Its full width over some rows: MOVEQ #column,D0 / MOVEQ #row,D1 /
+// A window of five values set in one batched run: MOVEQ #column,D0 /
+// MOVEQ #row,D1 / MOVEQ #columns,D2 / MOVEQ #rows,D3 / MOVEQ #lines,D5.
+inline void window_at(int8_t column, int8_t row, int8_t columns, int8_t rows, int8_t lines) {
+    Span span;
+    moveq(column, Dn(0));
+    moveq(row, Dn(1));
+    moveq(columns, Dn(2));
+    moveq(rows, Dn(3));
+    moveq(lines, Dn(5));
+}
+// The map's full width over some rows: MOVEQ #column,D0 / MOVEQ #row,D1 /
 // MOVE.W (A1),D2 / MOVEQ #rows,D3 / MOVEQ #lines,D5.
 inline void map_rows_at(int8_t column, int8_t row, int8_t rows, int8_t lines) {
     moveq(column, Dn(0));

@@ -33,14 +33,7 @@ bool load_picture(uint32_t r, uint16_t palette_mask, uint32_t site) {
     }
     seq::resource_map(r);
     lea(AbsL(r + 8), An(2));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(1, Dn(2));
-        moveq(1, Dn(3));
-        moveq(static_cast<int8_t>(palette_mask), Dn(5));
-    }
+    seq::window_at(0, 0, 1, 1, static_cast<int8_t>(palette_mask));
     return jsr_l(site, at_01C79C);
 }
 

@@ -95,14 +95,7 @@ void func_0235DC(void) {
     movea<L>(Idx(1, 0, Dn(1)), An(1));
     lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(7, Dn(2));
-        moveq(9, Dn(3));
-        moveq(0, Dn(5));
-    }
+    seq::window_at(0, 0, 7, 9, 0);
     if (jsr_l(0x0235FC, at_01C79C)) return;
     fall_to(at_023602);
 }

@@ -80,14 +80,7 @@ void func_024058(void) {
     adda<L>(Ind(0), An(0));
     adda<L>(Disp(1, 4), An(1));
     lea(AbsL(rom::kStartupPictureA + 8), An(2));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(1, Dn(2));
-        moveq(1, Dn(3));
-        moveq(15, Dn(5));
-    }
+    seq::window_at(0, 0, 1, 1, 15);
     if (jsr_l(0x024074, at_01C79C)) return;
     move<W>(Imm(kFadeFrames), AbsW(ram::kPaletteFadeCounter));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase2));
@@ -98,14 +91,7 @@ void func_024058(void) {
 void func_024092(void) {
     seq::resource_map(rom::kStartupPictureB);
     lea(AbsL(rom::kStartupPictureB + 8), An(2));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(1, Dn(2));
-        moveq(1, Dn(3));
-        moveq(0, Dn(5));
-    }
+    seq::window_at(0, 0, 1, 1, 0);
     if (jsr_l(0x0240AC, at_01C79C)) return;
     seq::resume_behind(jsr_l(0x0240B2, at_01CCD4), 0x0240B8);
 }

@@ -115,14 +115,7 @@ void team_picture(const Block &b) {
     lea(Disp(0, -b.palette_back), An(0));
     move<L>(An(1), PreDec(7));
     move<L>(Dn(4), PreDec(7));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(kPictureCells, Dn(2));
-        moveq(kPictureCells, Dn(3));
-        moveq(static_cast<int8_t>(b.palette_mask), Dn(5));
-    }
+    seq::window_at(0, 0, kPictureCells, kPictureCells, static_cast<int8_t>(b.palette_mask));
     if (jsr_l(0x01184E + b.twin, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kSelectionSpriteBase));
     seq::end_with_inline_jsr(0x011858 + b.twin, at_01CCD4);

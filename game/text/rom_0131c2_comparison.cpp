@@ -43,14 +43,7 @@ void func_01454C(void) {
 // on to the mark and the gauges.
 void func_01455E(void) {
     map_of(rom::kMenuBackground);
-    {
-        Span span;
-        moveq(12, Dn(0));
-        moveq(4, Dn(1));
-        moveq(15, Dn(2));
-        moveq(18, Dn(3));
-        moveq(0, Dn(5));
-    }
+    seq::window_at(12, 4, 15, 18, 0);
     if (jsr_l(0x01457E, at_01C79C)) return;
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
     inline_text(0x014588, 0x014596);

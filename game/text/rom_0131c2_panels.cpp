@@ -62,14 +62,7 @@ bool team_graphic(uint32_t team_word, int16_t palette_back, int8_t palette_mask,
     lea(Disp(0, palette_back), An(0));
     move<L>(An(1), PreDec(7));
     move<L>(Dn(4), PreDec(7));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(kPanelCells, Dn(2));
-        moveq(kPanelCells, Dn(3));
-        moveq(palette_mask, Dn(5));
-    }
+    seq::window_at(0, 0, kPanelCells, kPanelCells, palette_mask);
     return jsr_l(site, at_01C79C);
 }
 
@@ -187,14 +180,7 @@ void func_014396(void) {
     lea(AbsL(rom::kGaugeStrip), An(1));
     lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(1, Dn(2));
-        moveq(1, Dn(3));
-        moveq(0, Dn(5));
-    }
+    seq::window_at(0, 0, 1, 1, 0);
     if (jsr_l(0x0143B4, at_01C79C)) return;
     seq::resume_behind(jsr_l(0x0143BA, at_01CCD4), 0x0143C8);
 }

@@ -104,14 +104,7 @@ void func_0139F6(void) {
     adda<L>(Ind(0), An(0));      // palette data
     adda<L>(Disp(1, 4), An(1));  // tile map
     lea(AbsW(rom::kNoTiles), An(2));
-    {
-        Span span;
-        moveq(0, Dn(0));
-        moveq(0, Dn(1));
-        moveq(1, Dn(2));
-        moveq(1, Dn(3));
-        moveq(3, Dn(5));
-    }
+    seq::window_at(0, 0, 1, 1, 3);
     if (jsr_l(0x013A10, at_01C79C)) return;
     if (jsr_l(0x013A16, at_0222F8)) return;
     move<W>(Dn(0), AbsW(ram::palette_colour(7)));
