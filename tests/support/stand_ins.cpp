@@ -1,6 +1,8 @@
 #include "tests/support/stand_ins.h"
 #include "game/ram_map.h"
 
+#include <algorithm>
+
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
 
@@ -24,22 +26,30 @@ void StandInLog::clear() {
     printer = nullptr;
 }
 
+void StandInLog::forget(std::initializer_list<uint32_t> addresses) {
+    std::erase_if(calls, [&](const StandInCall &c) {
+        return std::find(addresses.begin(), addresses.end(), c.address) != addresses.end();
+    });
+}
+
 StandInCall &StandInLog::note(uint32_t address) {
     StandInCall c;
     c.address = address;
     c.cpu = g_cpu;
-    c.column = m68k_read16(ram::kCursorColumn);
-    c.row = m68k_read16(ram::kCursorRow);
+    c.ret = glue_peek32(g_cpu.A[7]);
+    c.frame = glue_peek16(ram::kFrameCounter);
+    c.column = glue_peek16(ram::kCursorColumn);
+    c.row = glue_peek16(ram::kCursorRow);
     calls.push_back(c);
     return calls.back();
 }
 
 StandInCall &StandInLog::note_text(uint32_t address, uint32_t record) {
     StandInCall &c = note(address);
-    c.record = record;
-    const uint16_t length = m68k_read16(record);
+    c.record = record & 0xFFFFFF;
+    const uint16_t length = glue_peek16(record);
     for (uint32_t i = 2; i < length; ++i)
-        c.text.push_back(static_cast<char>(m68k_read8(record + i)));
+        c.text.push_back(static_cast<char>(glue_peek8(record + i)));
     if (printer) printer(address, record);
     return calls.back();
 }
@@ -57,6 +67,20 @@ int StandInLog::count(uint32_t address) const {
     return n;
 }
 
+std::vector<uint32_t> StandInLog::records(uint32_t address) const {
+    std::vector<uint32_t> out;
+    for (const StandInCall &c : calls)
+        if (c.address == address) out.push_back(c.record);
+    return out;
+}
+
+std::vector<std::string> StandInLog::texts(uint32_t address) const {
+    std::vector<std::string> out;
+    for (const StandInCall &c : calls)
+        if (c.address == address) out.push_back(c.text);
+    return out;
+}
+
 std::vector<uint32_t> StandInLog::addresses() const {
     std::vector<uint32_t> out;
     for (const StandInCall &c : calls) out.push_back(c.address);
@@ -68,6 +92,14 @@ std::vector<uint32_t> StandInLog::order(std::initializer_list<uint32_t> of) cons
     for (const StandInCall &c : calls)
         for (uint32_t a : of)
             if (c.address == a) out.push_back(a);
+    return out;
+}
+
+std::vector<uint32_t> StandInLog::addresses_but(std::initializer_list<uint32_t> leaving_out) const {
+    std::vector<uint32_t> out;
+    for (const StandInCall &c : calls)
+        if (std::find(leaving_out.begin(), leaving_out.end(), c.address) == leaving_out.end())
+            out.push_back(c.address);
     return out;
 }
 

@@ -8,7 +8,9 @@
 // rely on: the text routines move A1 or the return address behind the
 // record, the sound requests drop the word pushed before the call, the fade
 // wait lets a frame pass. What a printed record puts on the screen is the
-// fixture's: it sets the log's printer.
+// fixture's: it sets the log's printer. The notes read memory around the
+// bus (no access counted); what a stand-in does for its callers goes
+// through it.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +28,11 @@ namespace tvxq_test {
 struct StandInCall {
     uint32_t address = 0;
     CpuContext cpu{};
+    uint32_t ret = 0;              // the return address the call pushed
+    uint16_t frame = 0;            // frame_counter at entry
     uint16_t column = 0, row = 0;  // the text cursor at entry
-    uint32_t record = 0;           // a text routine's record, else 0
-    std::string text;              // the record's bytes after its length word
+    uint32_t record = 0;  // a text routine's record or an inline-argument call's block, else 0
+    std::string text;     // a text record's bytes after its length word
 };
 
 class StandInLog {
@@ -41,6 +45,8 @@ public:
 
     // Forgets every call, the sounds and the printer.
     void clear();
+    // Forgets the calls of the addresses given.
+    void forget(std::initializer_list<uint32_t> addresses);
     // Notes a call of address with the machine as it is now.
     StandInCall &note(uint32_t address);
     // Notes a text routine's call with its record, then prints it.
@@ -48,10 +54,16 @@ public:
 
     std::vector<StandInCall> at(uint32_t address) const;
     int count(uint32_t address) const;
+    // The records (or blocks) the calls of address were given, in order.
+    std::vector<uint32_t> records(uint32_t address) const;
+    // The texts of the records the calls of address were given, in order.
+    std::vector<std::string> texts(uint32_t address) const;
     // Every address noted, in order.
     std::vector<uint32_t> addresses() const;
     // The addresses noted, in order, among those given.
     std::vector<uint32_t> order(std::initializer_list<uint32_t> of) const;
+    // The addresses noted, in order, leaving out those given.
+    std::vector<uint32_t> addresses_but(std::initializer_list<uint32_t> leaving_out) const;
 };
 StandInLog &stand_ins();
 

@@ -10,49 +10,27 @@ namespace flow_test {
 
 namespace {
 
-StandInLog s_log;
+using namespace tvxq_test::library_stand_in;
 
-// The two sound calls: the word above the return address is the number; the
-// callee moves its return address over it and drops two bytes.
-void sound_call_double() {
-    s_log.sounds.push_back(m68k_read16(g_cpu.A[7] + 4));
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
-    recomp_rts();
-}
-
-// The text interpreter: A1 left just behind the record.
-void text_interpreter_double() {
-    s_log.printed.push_back(g_cpu.A[1] & 0xFFFFFF);
-    g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
-    recomp_rts();
-}
+bool s_handler_closes;
 
 // An inline-argument call returns behind its block.
-void skip_inline(uint32_t bytes) {
-    uint32_t ret = m68k_read32(g_cpu.A[7]);
-    s_log.inline_texts.push_back(ret & 0xFFFFFF);
+void skip_inline(uint32_t address, uint32_t bytes) {
+    const uint32_t ret = m68k_read32(g_cpu.A[7]);
+    stand_ins().note(address).record = ret & 0xFFFFFF;
     m68k_write32(g_cpu.A[7], ret + bytes);
     recomp_rts();
 }
-void inline_text_double() { skip_inline(m68k_read16(m68k_read32(g_cpu.A[7]))); }
-void inline_load_double() { skip_inline(8); }
-void vdp_setup_double() { skip_inline(18); }
+void inline_load_double() { skip_inline(0x01C820, 8); }
+void vdp_setup_double() { skip_inline(0x01C50E, 18); }
 
 void bare_rts() { recomp_rts(); }
-
-// A routine of another part that only needs to be seen.
-template <uint32_t A>
-void seen() {
-    s_log.by_address.push_back(A);
-    recomp_rts();
-}
 
 // The channel release as far as these tests need it (also as 68000 code in
 // the floor comparisons): BCLR #0,6(A2); MOVE.B 4(A2),D0; BSET D0,$E8E8.w;
 // MOVE.B #$FF,$E8E6.w; RTS.
 void channel_release_double() {
-    s_log.by_address.push_back(0x024E02);
+    stand_ins().note(0x024E02);
     uint8_t f = m68k_read8(g_cpu.A[2] + 6);
     m68k_write8(g_cpu.A[2] + 6, f & ~1);
     uint8_t code = m68k_read8(g_cpu.A[2] + 4);
@@ -65,7 +43,7 @@ void channel_release_double() {
 
 // The season-round lookup: D0.w = the fixture count, A1 = the round's scores.
 void locate_round_double() {
-    s_log.by_address.push_back(0x0115B8);
+    stand_ins().note(0x0115B8);
     uint16_t round = static_cast<uint16_t>(g_cpu.D[0]);
     static const uint32_t kPlayoff[4] = {0x2003FB, 0x20040B, 0x20041B, 0x200423};
     static const uint16_t kCount[4] = {4, 4, 2, 1};
@@ -81,7 +59,7 @@ void locate_round_double() {
 
 // The slot and channel reset: every slot free, the channel records unowned.
 void slot_reset_double() {
-    s_log.by_address.push_back(0x02553A);
+    stand_ins().note(0x02553A);
     for (uint32_t i = 0; i < 8; ++i) m68k_write32(ram::kSoundRequestList + 6 * i, 0xFFFFFFFF);
     static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
     for (uint32_t k = 0; k < 6; ++k) {
@@ -95,25 +73,34 @@ void slot_reset_double() {
     recomp_rts();
 }
 
-void backdrop_double() {
-    s_log.backdrops += 1;
-    recomp_rts();
-}
-
 // A menu item handler: Z as the test asks.
 void handler_double() {
-    s_log.handler_calls += 1;
-    s_log.handler_a1 = g_cpu.A[1];
-    s_log.handler_a2 = g_cpu.A[2];
-    s_log.handler_d0 = g_cpu.D[0];
-    s_log.handler_d1 = g_cpu.D[1];
-    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), s_log.handler_closes ? kSrZ : 0);
+    stand_ins().note(kHandler);
+    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), s_handler_closes ? kSrZ : 0);
     recomp_rts();
 }
 
 }  // namespace
 
-StandInLog &log() { return s_log; }
+std::vector<uint32_t> printed() { return stand_ins().records(kTextInterpreter); }
+
+std::vector<uint32_t> inline_texts() {
+    std::vector<uint32_t> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls)
+        if (c.address != kTextInterpreter && c.record != 0) out.push_back(c.record);
+    return out;
+}
+
+std::vector<uint32_t> by_address() {
+    std::vector<uint32_t> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls)
+        if (c.record == 0 && c.address != kSoundRequest && c.address != kMusicRequest &&
+            c.address != kBackdrop && c.address != kHandler)
+            out.push_back(c.address);
+    return out;
+}
+
+bool &handler_closes() { return s_handler_closes; }
 
 tvxq_test::SyntheticRom &rom() {
     static tvxq_test::SyntheticRom r;
@@ -158,7 +145,8 @@ tvxq_test::GuestTable routines_under_test() {
 }
 
 void FlowTest::SetUp() {
-    s_log = StandInLog{};
+    stand_ins().clear();
+    s_handler_closes = false;
     rom().install();
     tvxq_test::guest_reset();
     // Battery RAM where the game keeps its season: odd bytes from $200001.
@@ -173,15 +161,15 @@ void FlowTest::SetUp() {
     // Stand-ins for the routines of other parts of the game.
     table.add(0x024AC8, bare_rts).add(0x01B672, bare_rts);
     table.add(0x024E02, channel_release_double).add(0x02553A, slot_reset_double);
-    table.add(0x01C128, sound_call_double).add(0x01C154, sound_call_double);
-    table.add(0x01480E, text_interpreter_double).add(0x01CCD4, inline_text_double);
+    table.add(kSoundRequest, sound_request).add(kMusicRequest, music_request);
+    table.add(kTextInterpreter, text_interpreter).add(kInlineText, inline_text);
     table.add(0x01C820, inline_load_double).add(0x01C50E, vdp_setup_double);
     table.add(0x0115B8, locate_round_double);
-    table.add(0x001000, backdrop_double).add(0x001100, handler_double);
-    table.add(0x01CB30, seen<0x01CB30>).add(0x0216B6, seen<0x0216B6>);
-    table.add(0x024A8A, seen<0x024A8A>).add(0x023546, seen<0x023546>);
-    table.add(0x024014, seen<0x024014>).add(0x0224EA, seen<0x0224EA>);
-    table.add(0x01B19E, seen<0x01B19E>).add(0x01BBCE, seen<0x01BBCE>);
+    table.add(kBackdrop, noted<kBackdrop>).add(kHandler, handler_double);
+    table.add(0x01CB30, noted<0x01CB30>).add(0x0216B6, noted<0x0216B6>);
+    table.add(0x024A8A, noted<0x024A8A>).add(0x023546, noted<0x023546>);
+    table.add(0x024014, noted<0x024014>).add(0x0224EA, noted<0x0224EA>);
+    table.add(0x01B19E, noted<0x01B19E>).add(0x01BBCE, noted<0x01BBCE>);
     install();
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/machine.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace flow_test {
@@ -22,18 +23,23 @@ namespace flow_test {
 // Z80 mailbox, driver load and sound slots, and the main flow.
 tvxq_test::GuestTable routines_under_test();
 
-// What the stand-ins saw.
-struct StandInLog {
-    std::vector<uint32_t> printed;       // string_record addresses given to the text interpreter
-    std::vector<uint32_t> inline_texts;  // inline blocks skipped by the inline-text call
-    std::vector<uint16_t> sounds;        // words pushed for the two sound calls
-    std::vector<uint32_t> by_address;    // other stand-ins, by address, in call order
-    int backdrops = 0;
-    int handler_calls = 0;
-    uint32_t handler_a1 = 0, handler_a2 = 0, handler_d0 = 0, handler_d1 = 0;
-    bool handler_closes = false;
-};
-StandInLog &log();
+using tvxq_test::stand_ins;
+using tvxq_test::library_stand_in::kInlineText;
+using tvxq_test::library_stand_in::kTextInterpreter;
+
+// What the stand-ins saw is in stand_ins(); these read it.
+// The records given to the text interpreter, in order.
+std::vector<uint32_t> printed();
+// The inline blocks the inline-argument calls returned behind.
+std::vector<uint32_t> inline_texts();
+// The other stand-ins, by address, in call order (the text, sound,
+// backdrop and menu-handler stand-ins left out).
+std::vector<uint32_t> by_address();
+// What the menu item handler answers: Z set (the menu closes) when true.
+bool &handler_closes();
+// The menu item handler and the pause backdrop, where the list menu tests
+// find them.
+constexpr uint32_t kBackdrop = 0x001000, kHandler = 0x001100;
 
 // The image (kept between tests of one program; the fixture reinstalls it).
 tvxq_test::SyntheticRom &rom();

@@ -20,7 +20,7 @@ uint8_t &battery(uint32_t a) { return g_machine.bus.sram[(a - 0x200000) & 0x3FFF
 struct ReachedRestartSequence {};
 int s_psg_setups;
 void psg_setup_double() {
-    log().by_address.push_back(0x0216B6);
+    stand_ins().note(0x0216B6);
     if (++s_psg_setups == 2) throw ReachedRestartSequence{};
     recomp_rts();
 }
@@ -56,7 +56,7 @@ protected:
             call(GuestCall(), 0x000200, func_000200);
         } catch (const ReachedRestartSequence &) {
             g_recomp_native_frame = nullptr;
-            log().by_address.pop_back();
+            stand_ins().calls.pop_back();
             return true;
         }
         return false;
@@ -103,7 +103,7 @@ TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
         EXPECT_EQ(g_machine.vdp.regs[15], 2);
         // The initialisation calls in order (the driver load's slot reset among them).
         const std::vector<uint32_t> want = {0x0216B6, 0x02553A, 0x024A8A, 0x023546, 0x024014};
-        EXPECT_EQ(log().by_address, want);
+        EXPECT_EQ(by_address(), want);
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(FlowFrameStepTest, ClockSeconds) {
         EXPECT_EQ(r16(ram::kGameClock), c.game_after) << c.name;
         EXPECT_EQ(r16(ram::kSeconds), c.seconds_after) << c.name;
         EXPECT_EQ((r8(ram::kPlayFlags) & 0x80) != 0, c.play_negative_bit) << c.name;
-        EXPECT_EQ(log().sounds == std::vector<uint16_t>{4}, c.sound4) << c.name;
+        EXPECT_EQ(stand_ins().sounds == std::vector<uint16_t>{4}, c.sound4) << c.name;
     }
 }
 
@@ -298,8 +298,7 @@ protected:
                     0x00F2B0, func_00F2B0);
     }
     tvxq_test::GuestCallResult input(uint16_t bits) {
-        log().printed.clear();
-        log().inline_texts.clear();
+        stand_ins().forget({kTextInterpreter, kInlineText, 0x01C50E, 0x01C820});
         return call(GuestCall().d(1, bits).d(2, 0x22).d(3, 0x33), 0x00F30E, func_00F30E);
     }
     int count(const std::vector<uint32_t> &v, uint32_t x) {
@@ -321,19 +320,19 @@ TEST_F(FlowListMenuTest, StartDrawsInFullAndClampsTheSelection) {
         EXPECT_EQ(r16(ram::kMenuSelected), c.selected) << c.start;
         EXPECT_EQ(r16(ram::kMenuTop), 0);
         EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24) << "the fade-in starts";
-        EXPECT_EQ(log().backdrops, 1);
+        EXPECT_EQ(stand_ins().count(kBackdrop), 1);
         EXPECT_EQ(r.after.cpu.A[0], 0x030004u);
         EXPECT_EQ(r.after.cpu.D[5], 0x55u);
         EXPECT_EQ(r32(ram::kMenuBody), 0x030004u);
         EXPECT_EQ(r16(ram::kMenuWidth), 20);
         EXPECT_EQ(r16(ram::kMenuRows), 8);
         // Every item printed once, the mark once, no scroll marks.
-        for (uint32_t it : items) EXPECT_EQ(count(log().printed, it), 1);
-        EXPECT_EQ(count(log().printed, mark), 1);
-        EXPECT_EQ(count(log().inline_texts, 0x00F3F0), 0);
-        EXPECT_EQ(count(log().inline_texts, 0x00F480), 0);
+        for (uint32_t it : items) EXPECT_EQ(count(printed(), it), 1);
+        EXPECT_EQ(count(printed(), mark), 1);
+        EXPECT_EQ(count(inline_texts(), 0x00F3F0), 0);
+        EXPECT_EQ(count(inline_texts(), 0x00F480), 0);
         // The row after the last item gets its leads and its row fill.
-        EXPECT_EQ(count(log().inline_texts, 0x00F42A), 6 * 19);
+        EXPECT_EQ(count(inline_texts(), 0x00F42A), 6 * 19);
     }
 }
 
@@ -355,7 +354,7 @@ TEST_F(FlowListMenuTest, MovementIsClampedAtBothEnds) {
         auto r = input(s.bits);
         EXPECT_EQ(r16(ram::kMenuSelected), s.selected) << s.bits;
         EXPECT_EQ((r.after.cpu.SR & kSrZ) != 0, s.z) << s.bits;
-        EXPECT_EQ(log().handler_calls, s.handler_calls) << s.bits;
+        EXPECT_EQ(stand_ins().count(kHandler), s.handler_calls) << s.bits;
     }
 }
 
@@ -363,26 +362,26 @@ TEST_F(FlowListMenuTest, ScrollMarksAndTheTopIndex) {
     make_list(6, 3);
     start(2);
     EXPECT_EQ(r16(ram::kMenuTop), 0);
-    EXPECT_EQ(count(log().inline_texts, 0x00F480), 1) << "items lie below";
+    EXPECT_EQ(count(inline_texts(), 0x00F480), 1) << "items lie below";
     auto r = input(0x02);
     EXPECT_FALSE(r.after.cpu.SR & kSrZ);
     EXPECT_EQ(r16(ram::kMenuSelected), 3);
     EXPECT_EQ(r16(ram::kMenuTop), 1);
-    EXPECT_EQ(count(log().inline_texts, 0x00F3F0), 1);
-    EXPECT_EQ(count(log().inline_texts, 0x00F480), 1);
-    EXPECT_EQ(count(log().printed, items[0]), 0);
-    EXPECT_EQ(count(log().printed, items[3]), 1);
-    EXPECT_EQ(count(log().printed, items[4]), 0);
+    EXPECT_EQ(count(inline_texts(), 0x00F3F0), 1);
+    EXPECT_EQ(count(inline_texts(), 0x00F480), 1);
+    EXPECT_EQ(count(printed(), items[0]), 0);
+    EXPECT_EQ(count(printed(), items[3]), 1);
+    EXPECT_EQ(count(printed(), items[4]), 0);
     input(0x02);
     input(0x02);
     EXPECT_EQ(r16(ram::kMenuTop), 3);
-    EXPECT_EQ(count(log().inline_texts, 0x00F480), 0) << "nothing below the last row";
+    EXPECT_EQ(count(inline_texts(), 0x00F480), 0) << "nothing below the last row";
 }
 
 TEST_F(FlowListMenuTest, HiddenItemsAreNeitherShownNorCounted) {
     make_list(5, 8);
     start(1, 0x0002);
-    EXPECT_EQ(count(log().printed, items[1]), 0);
+    EXPECT_EQ(count(printed(), items[1]), 0);
     auto r = call(GuestCall().d(0, 1), 0x00F486, func_00F486);
     EXPECT_EQ(r.after.cpu.A[1], items[2]);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
@@ -397,21 +396,21 @@ TEST_F(FlowListMenuTest, HandlerResultDecidesBetweenCloseAndRedraw) {
     make_list(3, 8);
     start(1);
     w16(ram::kPaletteFadeCounter, 0xFFFF);
-    log().handler_closes = true;
+    handler_closes() = true;
     auto closed = input(0x20);
     EXPECT_TRUE(closed.after.cpu.SR & kSrZ);
-    EXPECT_EQ(log().backdrops, 1) << "no redraw";
+    EXPECT_EQ(stand_ins().count(kBackdrop), 1) << "no redraw";
     EXPECT_EQ(r16(ram::kPaletteFadeCounter), 0xFFFF);
-    log().handler_closes = false;
+    handler_closes() = false;
     auto stays = input(0x20);
     EXPECT_FALSE(stays.after.cpu.SR & kSrZ);
-    EXPECT_EQ(log().backdrops, 2);
+    EXPECT_EQ(stand_ins().count(kBackdrop), 2);
     EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24);
-    EXPECT_EQ(log().handler_calls, 2);
-    EXPECT_EQ(log().handler_a1, 0x001100u) << "the handler's own address";
-    EXPECT_EQ(log().handler_a2 & 0xFFFFFF, 0xFFE6D6u);
-    EXPECT_EQ(log().handler_d0 & 0xFFFF, 0xFFFFu);
-    EXPECT_EQ(log().handler_d1, 0x20u);
+    EXPECT_EQ(stand_ins().count(kHandler), 2);
+    EXPECT_EQ(stand_ins().at(kHandler).back().cpu.A[1], 0x001100u) << "the handler's own address";
+    EXPECT_EQ(stand_ins().at(kHandler).back().cpu.A[2] & 0xFFFFFF, 0xFFE6D6u);
+    EXPECT_EQ(stand_ins().at(kHandler).back().cpu.D[0] & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(stand_ins().at(kHandler).back().cpu.D[1], 0x20u);
 }
 
 }  // namespace

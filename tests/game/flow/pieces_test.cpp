@@ -15,33 +15,33 @@ using tvxq_test::GuestCall;
 
 template <uint32_t A>
 void seen_here() {
-    log().by_address.push_back(A);
+    stand_ins().note(A);
     recomp_rts();
 }
 template <uint32_t A, uint16_t Tiles>
 void loader() {  // a graphics load: D4 advances past its tiles
-    log().by_address.push_back(A);
+    stand_ins().note(A);
     g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | static_cast<uint16_t>(g_cpu.D[4] + Tiles);
     recomp_rts();
 }
 void queued_load() {  // the inline-argument load: 8 bytes behind the call
-    log().by_address.push_back(0x01C820);
+    stand_ins().note(0x01C820);
     g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | static_cast<uint16_t>(g_cpu.D[4] + 7);
     m68k_write32(g_cpu.A[7], m68k_read32(g_cpu.A[7]) + 8);
     recomp_rts();
 }
 void vram_command() {  // A0 = the data port
-    log().by_address.push_back(0x01CAD8);
+    stand_ins().note(0x01CAD8);
     g_cpu.A[0] = 0xC00000;
     recomp_rts();
 }
 void field_graphics() {  // A0 = the first team's picture
-    log().by_address.push_back(0x014126);
+    stand_ins().note(0x014126);
     g_cpu.A[0] = 0x050000;
     recomp_rts();
 }
 void team_colour() {
-    log().by_address.push_back(0x0222F8);
+    stand_ins().note(0x0222F8);
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | 0x0ACE;
     recomp_rts();
 }
@@ -94,7 +94,7 @@ TEST_F(FlowPiecesTest, FrameStepCallsInFixedOrderAndKeepsD7) {
     auto r = call(GuestCall().d(7, 3), 0x00ECFE, func_00ECFE);
     const std::vector<uint32_t> want = {0x01D990, 0x0224EA, 0x010EA4, 0x01BBCE, 0x00FFC0,
                                         0x01D696, 0x0176E0, 0x017620, 0x0216F8};
-    EXPECT_EQ(log().by_address, want);
+    EXPECT_EQ(by_address(), want);
     EXPECT_EQ(r.after.cpu.D[7], 3u);
     EXPECT_EQ(r16(ram::kPlayFrames), 3) << "play_frame_count grows by D7";
     EXPECT_TRUE(r.returned_to_slot());
@@ -126,10 +126,10 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
     EXPECT_EQ(r16(ram::kTextBoxColumn), 1);
     EXPECT_EQ(r8(ram::kDisplayFlags) & 0x10, 0) << "bit 4 of display_flags given back";
     const std::vector<uint32_t> inline_blocks = {0x00F0D0, 0x00F12A, 0x00F150, 0x00F190, 0x00F1E4};
-    EXPECT_EQ(log().inline_texts, inline_blocks);
+    EXPECT_EQ(inline_texts(), inline_blocks);
     EXPECT_EQ(r16(ram::kPaletteLine2), 0x0400) << "line 2: the first team's variant 0";
     EXPECT_EQ(r16(ram::kPaletteLine3), 0x0410) << "line 3: the second team's variant 1";
-    EXPECT_EQ(log().by_address.back(), 0x01C820u);
+    EXPECT_EQ(by_address().back(), 0x01C820u);
 }
 
 TEST_F(FlowPiecesTest, PauseScreenWaitsForTheFadeThenLeavesThroughTheFloor) {
@@ -157,7 +157,7 @@ TEST_F(FlowPiecesTest, PauseScreenWaitsForTheFadeThenLeavesThroughTheFloor) {
     EXPECT_EQ(r16(ram::kLargeTextTileBase), 34);
     EXPECT_EQ(g_miss_count_any, 1u) << "$00F092 ran in the floor";
     EXPECT_EQ(r8(ram::kMenuFlags) & 0x08, 0x08) << "the menu request is left for the code behind";
-    EXPECT_EQ(log().sounds, std::vector<uint16_t>{82});
+    EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{82});
 }
 
 }  // namespace

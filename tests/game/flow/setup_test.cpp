@@ -19,12 +19,12 @@ struct Stopped {
 };
 template <uint32_t A>
 void stop_here() {
-    log().by_address.push_back(A);
+    stand_ins().note(A);
     throw Stopped{A};
 }
 template <uint32_t A>
 void seen_here() {
-    log().by_address.push_back(A);
+    stand_ins().note(A);
     recomp_rts();
 }
 void team_a() {
@@ -36,7 +36,7 @@ void team_b() {
     recomp_rts();
 }
 void ball_state_clobber() {
-    log().by_address.push_back(0x010BE8);
+    stand_ins().note(0x010BE8);
     m68k_write16(ram::kBallState, 0x1234);
     recomp_rts();
 }
@@ -89,8 +89,8 @@ TEST_F(FlowSetupTest, RestartSequenceClearsTheGameRamUnderAFreshStack) {
         w16(a, 0xA5A5);
     EXPECT_EQ(run_until_stop(GuestCall().a(7, 0xFFF000), 0x019F9E, func_019F9E), 0x014B46u);
     const std::vector<uint32_t> calls = {0x0216B6, 0x02426C, 0x014B46};
-    EXPECT_EQ(log().by_address, calls);
-    EXPECT_EQ(log().sounds, std::vector<uint16_t>{80});
+    EXPECT_EQ(by_address(), calls);
+    EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{80});
     EXPECT_EQ(r16(ram::kClearedFieldsStart), 0);
     EXPECT_EQ(r16(ram::kRestartClearEnd - 2), 0);
     EXPECT_EQ(r16(ram::kRestartClearEnd), 0xA5A5) << "the last word cleared is $FFE8C0";
@@ -160,7 +160,7 @@ TEST_F(FlowSetupTest, KickOffSetUp) {
         EXPECT_EQ(s_psg[1], 0xDF);
         if (c.flags62 & 0x02) {
             EXPECT_EQ(r16(ram::kBallState), 0x0042) << "kept across the field set-up";
-            EXPECT_EQ(log().sounds, std::vector<uint16_t>{0xFFFF});
+            EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{0xFFFF});
         } else {
             EXPECT_EQ(r16(ram::kBallState), 0xFFF7);
             EXPECT_EQ(r16(ram::kGameClock), 777);
@@ -173,7 +173,7 @@ TEST_F(FlowSetupTest, KickOffSetUp) {
             EXPECT_EQ(r16(ram::kBallSpot), 120);
             EXPECT_EQ(r8(ram::kBallFlags) & 0x04, 0x04);
             EXPECT_EQ(r16(ram::kCrowdLevel), 600);
-            EXPECT_EQ(log().sounds, (std::vector<uint16_t>{0xFFFF, 0}));
+            EXPECT_EQ(stand_ins().sounds, (std::vector<uint16_t>{0xFFFF, 0}));
         }
     }
 }
@@ -256,7 +256,7 @@ TEST_F(FlowSetupTest, PauseScreenEntryMask) {
         w16(ram::kPlayTimer, c.timer);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00EF46, func_00EF46), 0x01715Au) << c.name;
         EXPECT_EQ(r16(ram::kMenuHidden), c.mask) << c.name;
-        EXPECT_EQ(log().sounds, std::vector<uint16_t>{82}) << c.name;
+        EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{82}) << c.name;
         EXPECT_EQ(r32(ram::kMenuBackdrop), 0x00F0CAu);
         EXPECT_EQ(r16(ram::kMenuSelected), 0);
     }
@@ -286,13 +286,13 @@ TEST_F(FlowSetupTest, BackdropGivesLineTwoTheMenuSidesColours) {
 TEST_F(FlowSetupTest, PauseFrameStepRunsTheScriptOrTheCrowdAndThePanel) {
     w8(ram::kViewFlags, 0x20);
     call(GuestCall().d(7, 9), 0x00F25E, func_00F25E);
-    EXPECT_EQ(log().by_address, std::vector<uint32_t>{0x023570});
+    EXPECT_EQ(by_address(), std::vector<uint32_t>{0x023570});
     EXPECT_TRUE(s_psg.empty());
     SetUp();
     w16(ram::kCrowdLevel, 100);
     auto r = call(GuestCall().d(7, 9), 0x00F25E, func_00F25E);
     // The sprite list's begin and end are native: only the panel goes by address.
-    EXPECT_EQ(log().by_address, (std::vector<uint32_t>{0x014A42}));
+    EXPECT_EQ(by_address(), (std::vector<uint32_t>{0x014A42}));
     EXPECT_EQ(r16(ram::kSpriteTableWords), 4) << "an empty sprite list was ended";
     EXPECT_EQ(r16(ram::kDisplayFlags) & 0x0200, 0x0200) << "and its transfer asked for";
     EXPECT_EQ(r16(ram::kCrowdLevel), 98) << "the crowd decays by two frames";

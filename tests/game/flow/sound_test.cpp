@@ -128,8 +128,8 @@ TEST_F(FlowSoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
     EXPECT_EQ(r.after.cpu.D[3], 0x0000FFFFu);
     EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
     EXPECT_EQ(r.after.cpu.A[2], 0xA2u);
-    ASSERT_EQ(log().by_address.size(), 1u);
-    EXPECT_EQ(log().by_address[0], 0x02553Au);
+    ASSERT_EQ(by_address().size(), 1u);
+    EXPECT_EQ(by_address()[0], 0x02553Au);
 }
 
 TEST_F(FlowSoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) {
@@ -280,7 +280,7 @@ TEST_F(FlowSoundTest, NoteOffAndVelocityZeroReleaseTheSoundingChannel) {
              status ? func_024E44 : func_024DD0);
         EXPECT_EQ(r8(ram::kSoundChannelRecords + 16 + 6) & 1, 0) << int(status);
         EXPECT_EQ(r8(ram::kSoundCommandBlock) & 0x04, 0x04) << int(status);
-        ASSERT_EQ(log().by_address.size(), 1u);
+        ASSERT_EQ(by_address().size(), 1u);
     }
 }
 
