@@ -44,7 +44,7 @@ protected:
     }
     static Outcome outcome() {
         if (r16(ram::kBallState) == kPlayer) return kCatch;
-        const std::vector<uint16_t> &s = log().sounds;
+        const std::vector<uint16_t> &s = stand_ins().sounds;
         if (s.size() >= 2 && s[0] == 2 && s[1] == 47) return kUp;
         if (s.size() >= 2 && s[0] == 2 && s[1] == 48) return kAway;
         EXPECT_TRUE(s.empty());
@@ -53,7 +53,7 @@ protected:
     // The ranges of the draws made, in order.
     static std::vector<uint16_t> ranges() {
         std::vector<uint16_t> v;
-        for (const Seen &s : log().calls)
+        for (const Seen &s : calls())
             if (s.address == 0x01C09C) v.push_back(s.d0);
         return v;
     }
@@ -145,7 +145,7 @@ TEST_F(BallContactTest, Decisions) {
         w16(object(kPlayer) + 124, static_cast<uint16_t>(c.reach));
         w8(object(kPlayer) + 71, c.hands);
         w8(ram::kPlayFlags, c.play_flags);
-        log().draws = c.draws;
+        answers().draws = c.draws;
         decide();
         EXPECT_EQ(name(outcome()), name(c.want)) << c.what;
         std::vector<uint16_t> seen = ranges();
@@ -158,8 +158,8 @@ TEST_F(BallContactTest, ATallDefenderKnockingARisingBallCountsForHisSide) {
     w16(ram::kBallObject + obj::kVelocityUp, 100);
     w16(object(kPlayer) + 124, 17);
     decide();
-    ASSERT_EQ(log().count(0x01B1B0), 1u);
-    for (const Seen &s : log().calls)
+    ASSERT_EQ(count(0x01B1B0), 1u);
+    for (const Seen &s : calls())
         if (s.address == 0x01B1B0) {
             EXPECT_EQ(s.d0, 1);
             EXPECT_EQ(s.d1, 64);
@@ -168,7 +168,7 @@ TEST_F(BallContactTest, ATallDefenderKnockingARisingBallCountsForHisSide) {
 
 TEST_F(BallContactTest, ACatchSetsItsCountdownAndTheGainedBallBit) {
     // A defender: the goal-line countdown, not the reception countdown.
-    log().draws = {0};
+    answers().draws = {0};
     decide();
     EXPECT_EQ(r16(ram::kBallState), kPlayer);
     EXPECT_EQ(r16(ram::kGoalLineCountdown), 70);
@@ -177,7 +177,7 @@ TEST_F(BallContactTest, ACatchSetsItsCountdownAndTheGainedBallBit) {
     // A player of the side with the ball: the reception countdown.
     SetUp();
     w8(object(kPlayer) + 66, 0x20);
-    log().draws = {0};
+    answers().draws = {0};
     decide();
     EXPECT_EQ(r16(ram::kBallState), kPlayer);
     EXPECT_EQ(r16(ram::kGoalLineCountdown), 0xFF00);
@@ -209,17 +209,17 @@ TEST_F(BallContactTest, SpecialStatesGoToTheirOutcomes) {
         w8(ram::kGameState, c.game_state);
         w16(ram::kBallObject + obj::kHeight, static_cast<uint16_t>(c.height));
         w16(ram::kAimPointAcross, 20000);
-        log().draws = {49};  // every skill test lost
+        answers().draws = {49};  // every skill test lost
         decide();
         EXPECT_EQ(ranges(), c.ranges) << c.what;
-        EXPECT_TRUE(log().sounds.empty()) << c.what;
+        EXPECT_TRUE(stand_ins().sounds.empty()) << c.what;
     }
 }
 
 TEST_F(BallContactTest, Object23TouchesNothing) {
-    log().draws = {0};
+    answers().draws = {0};
     decide(kNoZ);
-    EXPECT_TRUE(log().calls.empty());
+    EXPECT_TRUE(calls().empty());
     EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
 }
 

@@ -39,15 +39,15 @@ TEST_F(CarrierTest, TheBallFollowsTheCarrierOnly) {
     w16(kC + 52, 44);
     pass(4);
     EXPECT_EQ(r16(ram::kBallObject + obj::kAcross), 0) << "not the carrier";
-    EXPECT_TRUE(log().calls.empty());
+    EXPECT_TRUE(calls().empty());
     pass();
     EXPECT_EQ(r16(ram::kBallObject + obj::kAcross), 11);
     EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), 22);
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), 33);
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), 44);
     EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0xFFFF);
-    EXPECT_EQ(log().count(kStateHandlerBase), 1u) << "object 23's step";
-    EXPECT_TRUE(log().draws.empty());
+    EXPECT_EQ(count(kStateHandlerBase), 1u) << "object 23's step";
+    EXPECT_TRUE(answers().draws.empty());
 }
 
 TEST_F(CarrierTest, TackleRangeAndThreshold) {
@@ -77,15 +77,16 @@ TEST_F(CarrierTest, TackleRangeAndThreshold) {
         w8(kT + 72, c.tackler_tackle);
         w16(ram::kPlayTimer, 5);  // an ended play: a decided hit is a stop, no fumble draw
         w8(kT + 74, 33);
-        log().draws = {c.draw};
+        answers().draws = {c.draw};
         pass();
         // The range draw first; a stop's hit sound draws after it.
+        const std::vector<Seen> seen = calls();
         const Seen *draw = nullptr;
-        for (const Seen &s : log().calls)
+        for (const Seen &s : seen)
             if (s.address == 0x01C09C && !draw) draw = &s;
         ASSERT_NE(draw, nullptr);
         EXPECT_EQ(draw->d0, c.range) << c.along << " " << int(c.play) << int(c.menu);
-        EXPECT_EQ(log().count(0x0228CA), c.decided ? 1u : 0u) << c.draw << " " << c.along;
+        EXPECT_EQ(count(0x0228CA), c.decided ? 1u : 0u) << c.draw << " " << c.along;
     }
 }
 
@@ -104,10 +105,10 @@ TEST_F(CarrierTest, FumbleFormulas) {
         w16(ram::kReceptionCountdown, static_cast<uint16_t>(c.reception));
         w16(kC + 62, static_cast<uint16_t>(c.hit));
         w8(kC + 71, c.hands);
-        log().draws = {0, 1};  // decided, then no fumble
+        answers().draws = {0, 1};  // decided, then no fumble
         pass();
         std::vector<uint16_t> ranges;
-        for (const Seen &s : log().calls)
+        for (const Seen &s : calls())
             if (s.address == 0x01C09C) ranges.push_back(s.d0);
         // Range, fumble, and for an ordinary hit (below 55) the sound's draw.
         ASSERT_EQ(ranges.size(), c.hit < 55 ? 3u : 2u) << c.hit;
@@ -124,21 +125,21 @@ TEST_F(CarrierTest, ALiveFumbleLoosensTheBall) {
     w16(kC + 62, 20);
     w8(ram::kBallFlags, 0x04);
     w16(ram::kCrowdLevel, 0);
-    log().draws = {0, 0};
+    answers().draws = {0, 0};
     pass();
     EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
     EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 13);
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 0x0800);
     EXPECT_EQ(r8(ram::kBallFlags), 0x00);
     EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
-    EXPECT_EQ(log().count(0x01E6D0), 1u);
-    EXPECT_EQ(log().count(0x01F6A8), 1u);
-    EXPECT_EQ(log().count(0x01B19E), 1u);
-    for (const Seen &s : log().calls)
+    EXPECT_EQ(count(0x01E6D0), 1u);
+    EXPECT_EQ(count(0x01F6A8), 1u);
+    EXPECT_EQ(count(0x01B19E), 1u);
+    for (const Seen &s : calls())
         if (s.address == 0x01B19E) {
             EXPECT_EQ(s.d1, 60);
         }
-    EXPECT_EQ(log().sounds, std::vector<uint16_t>{2});
+    EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{2});
     EXPECT_EQ(r16(ram::kCrowdLevel), 200);
     EXPECT_FALSE(went_down());
 }
@@ -148,7 +149,7 @@ TEST_F(CarrierTest, AKnockedBallIsRuledDeadWithTheBanner) {
     w16(ram::kBallObject + obj::kAlong, 0);
     w16(ram::kMarkedPlayer, 0x0005);
     w8(ram::kMenuFlags, 0x05);
-    log().draws = {0, 0};
+    answers().draws = {0, 0};
     pass();
     EXPECT_EQ(r16(ram::kBallState), 0xFFE3);
     EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 13) << "the knock's height stays";
@@ -156,18 +157,18 @@ TEST_F(CarrierTest, AKnockedBallIsRuledDeadWithTheBanner) {
     EXPECT_EQ(r16(ram::kMarkedPlayer), 0xFF05);
     EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
     EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
-    EXPECT_EQ(log().count(0x022518), 1u);
-    EXPECT_EQ(log().count(0x01E1A0), 1u) << "the code behind the block runs by address";
-    EXPECT_EQ(log().count(0x01F6A8), 1u);
+    EXPECT_EQ(count(0x022518), 1u);
+    EXPECT_EQ(count(0x01E1A0), 1u) << "the code behind the block runs by address";
+    EXPECT_EQ(count(0x01F6A8), 1u);
 }
 
 TEST_F(CarrierTest, BehaviourTwentyFourStopsWithoutTheTackleTest) {
     w16(kC + 62, 1);
     w8(kC + 74, 24);
     w8(ram::kMenuFlags, 0x04);
-    log().draws = {139};
+    answers().draws = {139};
     pass();
-    EXPECT_EQ(log().count(0x01C09C), 2u) << "the range draw and the hit sound's";
+    EXPECT_EQ(count(0x01C09C), 2u) << "the range draw and the hit sound's";
     EXPECT_TRUE(r8(ram::kMenuFlags) & 0x04) << "not cleared";
     EXPECT_EQ(r8(kC + 74), 24) << "keeps his stop";
     EXPECT_EQ(r8(kT + 74), 23);
@@ -185,7 +186,7 @@ TEST_F(CarrierTest, StopsAfterThePlay) {
         w16(kC + 62, 20);
         w8(kT + 74, c.tackler);
         w8(kC + 74, c.carrier);
-        log().draws = {0};
+        answers().draws = {0};
         pass();
         EXPECT_FALSE(r8(ram::kOutcomeFlags) & 0x40) << "no live-play stop";
         EXPECT_EQ(r8(kC + 66) & 0x10, c.down ? 0x10 : 0) << int(c.tackler) << "," << int(c.carrier);
@@ -231,7 +232,7 @@ TEST_F(CarrierTest, TheCarrierDownOutcome) {
             EXPECT_EQ(r8(ram::kCreditedPlayer), 0x77);
             EXPECT_EQ(r16(ram::kResultCode), 3);
             EXPECT_EQ(r16(ram::kPlayCategory), 4);
-            EXPECT_EQ(log().count(0x01B19E), 1u);
+            EXPECT_EQ(count(0x01B19E), 1u);
         }
     }
 }
@@ -253,9 +254,9 @@ TEST_F(CarrierTest, HitSounds) {
         w8(ram::kSeriesFlags, c.series);
         w16(ram::kHitSoundIndex, c.index);
         w16(ram::kCrowdLevel, 0);
-        log().draws = {c.draw};
+        answers().draws = {c.draw};
         call(GuestCall().a(3, kC), 0x01E1B0, func_01E1B0);
-        EXPECT_EQ(log().sounds, std::vector<uint16_t>{c.sound}) << c.hit;
+        EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{c.sound}) << c.hit;
         EXPECT_EQ(r16(ram::kHitSoundIndex), c.index_after) << c.hit;
         EXPECT_EQ(r16(ram::kCrowdLevel), c.sound < 41 ? 100 : 0);
         EXPECT_TRUE(went_down());
@@ -280,13 +281,13 @@ TEST_F(CarrierTest, TheBallStepRunsInObject0sPassOnly) {
     w16(ram::kBallState, 0xFFDF);                          // -33: entry 8
     w16(ram::kFollowerObject + obj::kSlotOffset, 0xFFFB);  // -5: entry 1
     call(GuestCall().a(3, object(1)).d(6, 1).d(0, 0xFFDF), 0x01DE06, func_01DE06);
-    EXPECT_TRUE(log().calls.empty());
+    EXPECT_TRUE(calls().empty());
     auto r = call(GuestCall().a(3, object(0)).d(6, 0).d(0, 0xFFDF), 0x01DE06, func_01DE06);
-    EXPECT_EQ(log().addresses(), (std::vector<uint32_t>{kStateHandlerBase + 128, 0x020DB4,
-                                                        kStateHandlerBase + 16, 0x020DB4}));
-    EXPECT_EQ(log().calls[0].d0, 32);
-    EXPECT_EQ(log().calls[1].d6, 22);
-    EXPECT_EQ(log().calls[3].d6, 23);
+    EXPECT_EQ(addresses(), (std::vector<uint32_t>{kStateHandlerBase + 128, 0x020DB4,
+                                                  kStateHandlerBase + 16, 0x020DB4}));
+    EXPECT_EQ(calls()[0].d0, 32);
+    EXPECT_EQ(calls()[1].d6, 22);
+    EXPECT_EQ(calls()[3].d6, 23);
     EXPECT_EQ(r.after.cpu.A[3], object(0));
     EXPECT_EQ(r.after.cpu.D[6], 0u);
 }

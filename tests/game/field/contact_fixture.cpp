@@ -10,33 +10,24 @@ namespace field_test {
 
 namespace {
 
-std::vector<PairSeen> s_pairs;
-
-template <uint32_t A>
-void seen() {
-    log().calls.push_back({A, static_cast<uint16_t>(g_cpu.D[0]), static_cast<uint16_t>(g_cpu.D[1]),
-                           static_cast<uint16_t>(g_cpu.D[4]), static_cast<uint16_t>(g_cpu.D[6])});
-    recomp_rts();
-}
+using tvxq_test::library_stand_in::noted;
 
 // The pair test: seen with what the contact step hands it; keeps every
 // register.
 void pair_double() {
-    s_pairs.push_back({static_cast<uint16_t>(g_cpu.D[0]), static_cast<uint16_t>(g_cpu.D[1]),
-                       static_cast<uint16_t>(g_cpu.D[4]), static_cast<uint16_t>(g_cpu.D[5]),
-                       g_cpu.A[3]});
+    stand_ins().note(kPairTest);
     recomp_rts();
 }
 
 // A value from -k to k - 1 around zero: the test's draw (a value below 2k)
 // minus k, else the middle of the range.
 void around_zero_double() {
-    log().calls.push_back({0x01C090, static_cast<uint16_t>(g_cpu.D[0]), 0, 0, 0});
+    stand_ins().note(0x01C090);
     const uint16_t k = static_cast<uint16_t>(g_cpu.D[0]);
     uint16_t r = k;
-    if (!log().draws.empty()) {
-        r = log().draws.front();
-        log().draws.erase(log().draws.begin());
+    if (!answers().draws.empty()) {
+        r = answers().draws.front();
+        answers().draws.erase(answers().draws.begin());
     }
     recomp_set_d(0, static_cast<uint16_t>(r - k), kSizeW);
     recomp_rts();
@@ -44,7 +35,7 @@ void around_zero_double() {
 
 // The team record of the side in possession in A0; Z set for side 1.
 void possession_team_double() {
-    log().calls.push_back({0x01B562, 0, 0, 0, 0});
+    stand_ins().note(0x01B562);
     const bool second = m68k_read8(ram::kGameState) & 0x02;
     g_cpu.A[0] =
         second ? (0xFF000000u | ram::kTeamRecordSide2) : (0xFF000000u | ram::kTeamRecordSide1);
@@ -54,14 +45,20 @@ void possession_team_double() {
 
 }  // namespace
 
-std::vector<PairSeen> &pairs() { return s_pairs; }
+std::vector<PairSeen> pairs() {
+    std::vector<PairSeen> v;
+    for (const tvxq_test::StandInCall &c : stand_ins().at(kPairTest))
+        v.push_back({static_cast<uint16_t>(c.cpu.D[0]), static_cast<uint16_t>(c.cpu.D[1]),
+                     static_cast<uint16_t>(c.cpu.D[4]), static_cast<uint16_t>(c.cpu.D[5]),
+                     c.cpu.A[3]});
+    return v;
+}
 
 void ContactTest::SetUp() {
     FieldTest::SetUp();
-    s_pairs.clear();
-    table.add(0x020EE6, pair_double).add(0x01C090, around_zero_double);
-    table.add(0x01B1B0, seen<0x01B1B0>).add(0x01B562, possession_team_double);
-    table.add(0x01F600, seen<0x01F600>);
+    table.add(kPairTest, pair_double).add(0x01C090, around_zero_double);
+    table.add(0x01B1B0, noted<0x01B1B0>).add(0x01B562, possession_team_double);
+    table.add(0x01F600, noted<0x01F600>);
     // The routines this program builds replace their stand-ins.
     add_built_routines(table);
     install();

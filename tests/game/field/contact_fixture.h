@@ -12,12 +12,12 @@
 namespace field_test {
 
 // A call of the pair test stand-in, with the registers the contact step
-// hands it.
+// hands it (these calls are not among calls()).
 struct PairSeen {
     uint16_t d0, d1, d4, d5;
     uint32_t a3;
 };
-std::vector<PairSeen> &pairs();
+std::vector<PairSeen> pairs();
 
 // Puts the routines of the contacts and the ball that the program builds
 // into the table (one definition per test program).

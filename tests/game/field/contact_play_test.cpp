@@ -45,11 +45,11 @@ TEST_F(ContactPlayTest, SnapHandOffRunTackleAndTheResultRecord) {
 TEST_F(ContactPlayTest, TheSamePadsGiveTheSamePlay) {
     const int first = run_running_play();
     const std::vector<uint8_t> ram(g_ram, g_ram + 0x10000);
-    const std::vector<uint16_t> sounds = log().sounds;
+    const std::vector<uint16_t> sounds = stand_ins().sounds;
     SetUp();
     const int second = run_running_play();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(log().sounds, sounds);
+    EXPECT_EQ(stand_ins().sounds, sounds);
     EXPECT_TRUE(std::equal(ram.begin(), ram.end(), g_ram)) << "frame for frame";
 }
 

@@ -20,7 +20,7 @@ protected:
     // The push ranges handed to the random value around zero.
     static std::vector<uint16_t> push_ranges() {
         std::vector<uint16_t> v;
-        for (const Seen &s : log().calls)
+        for (const Seen &s : calls())
             if (s.address == 0x01C090) v.push_back(s.d0);
         return v;
     }
@@ -70,13 +70,13 @@ TEST_F(DeflectionTest, TheScatter) {
         w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
         w16(ram::kBallObject + obj::kVelocityAcross, static_cast<uint16_t>(c.vx));
         w16(ram::kBallObject + obj::kVelocityAlong, static_cast<uint16_t>(c.vy));
-        log().draws = {c.draw_x, c.draw_y};
+        answers().draws = {c.draw_x, c.draw_y};
         run(0x01E6D0, func_01E6D0);
         EXPECT_EQ(push_ranges(), (std::vector<uint16_t>{c.k, c.k})) << c.rise;
         EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAcross), c.vx_after) << c.rise;
         EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAlong), c.vy_after) << c.rise;
         EXPECT_EQ(r16(ram::kBallObject + obj::kFacing), c.heading) << "from the second push";
-        EXPECT_EQ(log().sounds, std::vector<uint16_t>(c.sounds, 50)) << c.rise;
+        EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>(c.sounds, 50)) << c.rise;
         EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), c.rise) << "the rise is only read";
     }
 }
@@ -86,11 +86,11 @@ TEST_F(DeflectionTest, KnockedUpward) {
     w16(ram::kAimPointAcross, 30);
     w16(ram::kBallObject + obj::kVelocityAcross, 80);
     // The rise, then two pushes of 0: floor(9 x 3071 / 8) = 3454.
-    log().draws = {2047, 3454, 3454};
+    answers().draws = {2047, 3454, 3454};
     run(0x01E64E, func_01E64E);
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 3071);
     EXPECT_EQ(push_ranges(), (std::vector<uint16_t>{3454, 3454}));
-    EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
+    EXPECT_EQ(stand_ins().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
     EXPECT_EQ(r16(ram::kPsgLevel), 300);
     EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
     EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
@@ -115,13 +115,13 @@ TEST_F(DeflectionTest, KnockedAway) {
         w16(ram::kBallObject + obj::kVelocityAcross, 400);
         w16(ram::kBallObject + obj::kVelocityAlong, 800);
         w16(ram::kBallObject + obj::kHeight, 12);
-        log().draws = {c.draw};
+        answers().draws = {c.draw};
         run(0x01E682, func_01E682);
         EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), c.rise) << c.draw;
         EXPECT_EQ(static_cast<bool>(r8(ram::kBallObject + obj::kFlagsA) & 0x04), c.down) << c.draw;
         EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), c.down ? 0 : 12) << c.draw;
-        EXPECT_EQ(log().sounds[0], 2);
-        EXPECT_EQ(log().sounds[1], 48);
+        EXPECT_EQ(stand_ins().sounds[0], 2);
+        EXPECT_EQ(stand_ins().sounds[1], 48);
         // Knocked down, the horizontal velocities are cleared before the
         // scatter; pushes of 0 leave them so (the stand-in's default).
         EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAcross), c.down ? 0 : 100) << c.draw;

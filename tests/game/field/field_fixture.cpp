@@ -1,8 +1,6 @@
 #include "tests/game/field/field_fixture.h"
 #include "game/ram_map.h"
 
-#include <algorithm>
-
 #include "game/rom_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/work_ram.h"
@@ -11,32 +9,15 @@ namespace field_test {
 
 namespace {
 
-StandInLog s_log;
+using namespace tvxq_test::library_stand_in;
+
+Answers s_answers;
 
 constexpr uint16_t kAnimations = 24;
 constexpr uint32_t kAnimationRecords = 0x000400;  // 64 bytes per animation
 constexpr uint32_t kFrameLists = 0x000A00;        // one 2-byte list per animation
 
-void note(uint32_t address) {
-    s_log.calls.push_back({address, static_cast<uint16_t>(g_cpu.D[0]),
-                           static_cast<uint16_t>(g_cpu.D[1]), static_cast<uint16_t>(g_cpu.D[4]),
-                           static_cast<uint16_t>(g_cpu.D[6])});
-}
-
-template <uint32_t A>
-void seen() {
-    note(A);
-    recomp_rts();
-}
-
-// The two sound calls: the word above the return address is the number; the
-// callee moves its return address over it.
-void sound_call_double() {
-    s_log.sounds.push_back(m68k_read16(g_cpu.A[7] + 4));
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
-    recomp_rts();
-}
+void note(uint32_t address) { stand_ins().note(address); }
 
 void bare_rts() { recomp_rts(); }
 
@@ -52,7 +33,7 @@ void direction_double() {
     note(0x020D1A);
     const int16_t d1 = static_cast<int16_t>(g_cpu.D[1]);
     recomp_set_d(1, static_cast<uint16_t>(d1 < 0 ? -d1 : d1), kSizeW);
-    recomp_set_d(0, s_log.direction_answer, kSizeW);
+    recomp_set_d(0, s_answers.direction_answer, kSizeW);
     recomp_rts();
 }
 
@@ -61,10 +42,10 @@ void direction_double() {
 void behaviour_double() {
     note(kHandlerBase + 4 * (g_cpu.D[1] & 0xFFFF));
     const uint32_t n = g_cpu.D[6] & 0xFFFF;
-    if (n < 22 && (s_log.drive_across[n] || s_log.drive_along[n])) {
+    if (n < 22 && (s_answers.drive_across[n] || s_answers.drive_along[n])) {
         const uint32_t rec = g_cpu.A[3];
-        m68k_write16(rec + 50, static_cast<uint16_t>(s_log.drive_across[n]));
-        m68k_write16(rec + 52, static_cast<uint16_t>(s_log.drive_along[n]));
+        m68k_write16(rec + 50, static_cast<uint16_t>(s_answers.drive_across[n]));
+        m68k_write16(rec + 52, static_cast<uint16_t>(s_answers.drive_along[n]));
         m68k_write8(rec + 66, m68k_read8(rec + 66) | 8);
     }
     recomp_rts();
@@ -80,7 +61,7 @@ void state_handler_double() {
 // The between-play decision: leaves the banner time the test chose.
 void decision_double() {
     note(0x01A30A);
-    m68k_write16(ram::kBannerTime, static_cast<uint16_t>(s_log.decision_banner));
+    m68k_write16(ram::kBannerTime, static_cast<uint16_t>(s_answers.decision_banner));
     recomp_rts();
 }
 
@@ -90,9 +71,9 @@ void decision_double() {
 void random_double() {
     note(0x01C09C);
     const uint32_t range = g_cpu.D[0] & 0xFFFF;
-    if (!s_log.draws.empty()) {
-        recomp_set_d(0, s_log.draws.front(), kSizeW);
-        s_log.draws.erase(s_log.draws.begin());
+    if (!s_answers.draws.empty()) {
+        recomp_set_d(0, s_answers.draws.front(), kSizeW);
+        s_answers.draws.erase(s_answers.draws.begin());
         return recomp_rts();
     }
     const uint32_t seed = m68k_read32(ram::kRandomSeed) * 3141592621u + 1u;
@@ -165,17 +146,23 @@ void build_rom() {
 
 }  // namespace
 
-std::vector<uint32_t> StandInLog::addresses() const {
-    std::vector<uint32_t> v;
-    for (const Seen &s : calls) v.push_back(s.address);
+std::vector<Seen> calls() {
+    std::vector<Seen> v;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls) {
+        if (c.address == kSoundRequest || c.address == kMusicRequest || c.address == kPairTest)
+            continue;
+        v.push_back({c.address, static_cast<uint16_t>(c.cpu.D[0]),
+                     static_cast<uint16_t>(c.cpu.D[1]), static_cast<uint16_t>(c.cpu.D[4]),
+                     static_cast<uint16_t>(c.cpu.D[6])});
+    }
     return v;
 }
-size_t StandInLog::count(uint32_t address) const {
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
-                                             [&](const Seen &s) { return s.address == address; }));
+std::vector<uint32_t> addresses() {
+    return stand_ins().addresses_but({kSoundRequest, kMusicRequest, kPairTest});
 }
+size_t count(uint32_t address) { return static_cast<size_t>(stand_ins().count(address)); }
 
-StandInLog &log() { return s_log; }
+Answers &answers() { return s_answers; }
 
 tvxq_test::SyntheticRom &rom() {
     static tvxq_test::SyntheticRom r;
@@ -208,7 +195,8 @@ void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
 void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
 
 void FieldTest::SetUp() {
-    s_log = StandInLog{};
+    s_answers = Answers{};
+    stand_ins().clear();
     static bool built = false;
     if (!built) {
         build_rom();
@@ -239,19 +227,19 @@ void FieldTest::SetUp() {
     table.add(0x01E1B0, func_01E1B0).add(0x01E1E6, func_01E1E6).add(0x01E1F8, func_01E1F8);
     table.add(0x01E22E, func_01E22E).add(0x01E264, func_01E264).add(0x01E2A4, func_01E2A4);
     table.add(0x01E33C, func_01E33C).add(0x01E350, func_01E350).add(0x01E77C, func_01E77C);
-    table.add(0x01E7BC, func_01E7BC).add(0x01E6C4, seen<0x01E6C4>);
+    table.add(0x01E7BC, func_01E7BC).add(0x01E6C4, noted<0x01E6C4>);
     table.add(0x01C250, func_01C250).add(0x01C2A6, func_01C2A6).add(0x01C09C, random_double);
     // Stand-ins for the rest of the game.
-    table.add(0x01B672, bare_rts).add(0x01C128, sound_call_double);
-    table.add(0x01C154, sound_call_double).add(0x00EF3E, menu_request_double);
+    table.add(kSoundRequest, sound_request).add(kMusicRequest, music_request);
+    table.add(0x01B672, bare_rts).add(0x00EF3E, menu_request_double);
     table.add(0x020D1A, direction_double);
-    table.add(kOffenceStandIn, seen<kOffenceStandIn>).add(kDefenceStandIn, seen<kDefenceStandIn>);
-    table.add(0x00FCDE, seen<0x00FCDE>).add(0x00FEB8, seen<0x00FEB8>);
-    table.add(0x0228DA, seen<0x0228DA>).add(0x020DB4, seen<0x020DB4>);
-    table.add(0x01A30A, decision_double).add(0x01A81A, seen<0x01A81A>);
-    table.add(0x00F7D8, seen<0x00F7D8>).add(0x0228CA, seen<0x0228CA>);
-    table.add(0x02116E, seen<0x02116E>).add(0x01E6D0, seen<0x01E6D0>);
-    table.add(0x01F6A8, all_fall_back_double).add(0x01B19E, seen<0x01B19E>);
+    table.add(kOffenceStandIn, noted<kOffenceStandIn>).add(kDefenceStandIn, noted<kDefenceStandIn>);
+    table.add(0x00FCDE, noted<0x00FCDE>).add(0x00FEB8, noted<0x00FEB8>);
+    table.add(0x0228DA, noted<0x0228DA>).add(0x020DB4, noted<0x020DB4>);
+    table.add(0x01A30A, decision_double).add(0x01A81A, noted<0x01A81A>);
+    table.add(0x00F7D8, noted<0x00F7D8>).add(0x0228CA, noted<0x0228CA>);
+    table.add(0x02116E, noted<0x02116E>).add(0x01E6D0, noted<0x01E6D0>);
+    table.add(0x01F6A8, all_fall_back_double).add(0x01B19E, noted<0x01B19E>);
     table.add(0x022518, banner_double).add(0x01E1A0, behind_banner_double);
     table.add(kStateHandlerBase + 0, state_handler_double<0>);
     table.add(kStateHandlerBase + 16, state_handler_double<1>);
@@ -262,7 +250,7 @@ void FieldTest::SetUp() {
     table.add(kStateHandlerBase + 96, state_handler_double<6>);
     table.add(kStateHandlerBase + 112, state_handler_double<7>);
     table.add(kStateHandlerBase + 128, state_handler_double<8>);
-    table.add(0x01B910, seen<0x01B910>).add(0x0208E2, seen<0x0208E2>);
+    table.add(0x01B910, noted<0x01B910>).add(0x0208E2, noted<0x0208E2>);
     for (uint32_t n = 0; n < 35; ++n) table.add(kHandlerBase + 16 * n, behaviour_double);
     install();
 }

@@ -14,6 +14,7 @@
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace field_test {
@@ -28,15 +29,23 @@ constexpr uint32_t kStateHandlerBase = 0x003400;  // ball-state handler i at + 1
 // Object records and a few words by name.
 constexpr uint32_t object(uint32_t n) { return ram::kFieldObjects + 128 * n; }
 
-// One call seen by a stand-in.
+using tvxq_test::stand_ins;
+
+// One call seen by a stand-in (the sound requests and the contact tests'
+// pair test left out: their numbers are stand_ins().sounds, its calls
+// pairs()), with the words of D0, D1, D4 and D6.
+constexpr uint32_t kPairTest = 0x020EE6;
 struct Seen {
     uint32_t address;
     uint16_t d0, d1, d4, d6;
 };
+// The calls the stand-ins noted in stand_ins(), in order.
+std::vector<Seen> calls();
+std::vector<uint32_t> addresses();
+size_t count(uint32_t address);
 
-struct StandInLog {
-    std::vector<Seen> calls;
-    std::vector<uint16_t> sounds;
+// What the stand-ins answer.
+struct Answers {
     // What the direction stand-in at $020D1A answers.
     uint16_t direction_answer = 0;
     // Velocities the behaviour stand-in gives object n (both zero: none).
@@ -46,10 +55,8 @@ struct StandInLog {
     std::vector<uint16_t> draws;
     // The banner time the between-play decision stand-in leaves.
     int16_t decision_banner = -1;
-    std::vector<uint32_t> addresses() const;
-    size_t count(uint32_t address) const;
 };
-StandInLog &log();
+Answers &answers();
 
 tvxq_test::SyntheticRom &rom();
 

@@ -172,7 +172,7 @@ TEST_F(PassTest, CatchWindowAndHeight) {
         EXPECT_EQ(r16(ram::kBallState) == 7, c.caught) << c.height << " " << c.dx << "," << c.dy;
         EXPECT_EQ(r16(ram::kBallState) == 0xFFE3, c.dead) << c.height << " " << c.dx;
         if (c.caught) {
-            EXPECT_EQ(log().sounds, std::vector<uint16_t>{45});
+            EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{45});
             EXPECT_EQ(r16(ram::kResultCode), 0);
             EXPECT_EQ(r8(ram::kCreditedPlayer), 0x55);
             EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 10);
@@ -183,7 +183,7 @@ TEST_F(PassTest, CatchWindowAndHeight) {
                 << "the pad of the side with the ball takes him";
         }
         if (c.dead) {
-            EXPECT_EQ(log().count(0x01E6C4), 1u);
+            EXPECT_EQ(count(0x01E6C4), 1u);
         }
     }
 }

@@ -33,7 +33,7 @@ TEST_F(FrameContactTest, OpponentsRunningIntoEachOtherBookTheHit) {
     put_player(2, 0, 100, true);
     put_player(13, 0, 112, false);
     build_object_order();
-    log().drive_along[2] = 16000;  // about two units a frame
+    answers().drive_along[2] = 16000;  // about two units a frame
     frame();
     EXPECT_EQ(r16(object(2) + 60), 13);
     EXPECT_EQ(r16(object(13) + 60), 2);
@@ -51,12 +51,12 @@ TEST_F(FrameContactTest, ALooseBallComingDownOnAPlayerIsCaught) {
     w16(object(22) + 40, 10);
     w16(object(22) + 54, static_cast<uint16_t>(-100));
     build_object_order();
-    log().draws = {0};
+    answers().draws = {0};
     frame();
     EXPECT_EQ(r16(ram::kBallState), 5);
     EXPECT_TRUE(r8(ram::kPlayFlags) & 0x20) << "the gained-ball check is due";
     EXPECT_EQ(r16(ram::kReceptionCountdown), 30);
-    EXPECT_EQ(log().sounds.front(), 45);
+    EXPECT_EQ(stand_ins().sounds.front(), 45);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ protected:
     // The behaviour handlers seen, in order.
     static std::vector<uint32_t> behaviours() {
         std::vector<uint32_t> v;
-        for (const Seen &s : log().calls)
+        for (const Seen &s : calls())
             if (s.address >= kHandlerBase && s.address < kHandlerBase + 16 * 35)
                 v.push_back(s.address);
         return v;
@@ -34,7 +34,7 @@ protected:
     // The stand-in calls for object n, in order.
     std::vector<uint32_t> steps_of(uint16_t n) const {
         std::vector<uint32_t> v;
-        for (const Seen &s : log().calls)
+        for (const Seen &s : calls())
             if (s.d6 == n) v.push_back(s.address);
         return v;
     }
@@ -54,14 +54,14 @@ TEST_F(FrameLoopTest, VisitsThe22PlayersInOrderWithTheirBehaviours) {
     // Object 0's pass also steps the loose ball and object 23; nobody moved,
     // so the only contact tests are theirs.
     std::vector<uint32_t> first;
-    for (size_t i = 0; i < 5; ++i) first.push_back(log().calls[i].address);
+    for (size_t i = 0; i < 5; ++i) first.push_back(calls()[i].address);
     EXPECT_EQ(first, (std::vector<uint32_t>{kHandlerBase + 16 * 3, kStateHandlerBase, 0x020DB4,
                                             kStateHandlerBase, 0x020DB4}));
-    EXPECT_EQ(log().calls[2].d6, 22);
-    EXPECT_EQ(log().calls[4].d6, 23);
-    EXPECT_EQ(log().calls.size(), 22u + 4u);
-    EXPECT_EQ(log().calls[0].d0, 4) << "D0 = the slot offset";
-    EXPECT_EQ(log().calls[0].d1, 12) << "D1 = 4 x the behaviour";
+    EXPECT_EQ(calls()[2].d6, 22);
+    EXPECT_EQ(calls()[4].d6, 23);
+    EXPECT_EQ(calls().size(), 22u + 4u);
+    EXPECT_EQ(calls()[0].d0, 4) << "D0 = the slot offset";
+    EXPECT_EQ(calls()[0].d1, 12) << "D1 = 4 x the behaviour";
     for (uint32_t s = 0; s < 5; ++s) EXPECT_EQ(r8(ram::kMarkerSlots + 2 * s), 0xFF) << s;
     EXPECT_EQ(r.after.cpu.D[7], 1u);
 }
@@ -80,7 +80,7 @@ TEST_F(FrameLoopTest, PadStepsRunForThePadsThatSteerAPlayerPad3First) {
     EXPECT_EQ(five[1], kDefenceStandIn);
     EXPECT_EQ(five[2], kHandlerBase);
     std::vector<uint16_t> pads;
-    for (const Seen &s : log().calls)
+    for (const Seen &s : calls())
         if (s.address == kDefenceStandIn) pads.push_back(s.d4);
     EXPECT_EQ(pads, (std::vector<uint16_t>{3, 0, 2, 1}));
 }
@@ -97,8 +97,8 @@ TEST_F(FrameLoopTest, TheCarrierIsMarkedInSlot4) {
 }
 
 TEST_F(FrameLoopTest, OnlyAPlayerWhoMovedRunsContactsAndGetsTheMoveAnimation) {
-    log().drive_across[2] = 6554;  // one whole unit across in a frame
-    log().drive_along[3] = 100;    // less than one unit
+    answers().drive_across[2] = 6554;  // one whole unit across in a frame
+    answers().drive_along[3] = 100;    // less than one unit
     w16(object(2) + 28, 0x000A);
     w16(ram::kMoveAnimationRequest, 0);
     frame();
@@ -141,7 +141,7 @@ TEST_F(FrameLoopTest, TheBallAndObject23AreNotVisited) {
     frame();
     EXPECT_EQ(r16(object(22) + 62), 50);
     EXPECT_EQ(r16(object(23) + 62), 50);
-    EXPECT_EQ(log().count(kStateHandlerBase), 2u) << "the ball and object 23, once each";
+    EXPECT_EQ(count(kStateHandlerBase), 2u) << "the ball and object 23, once each";
 }
 
 using FrameLoopDeathTest = FrameLoopTest;

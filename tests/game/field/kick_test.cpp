@@ -75,7 +75,7 @@ TEST_F(LooseBallTest, ThePursuitStartsOnceTheRiseIs2000OrLess) {
             EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, 0xFFFFu);
         }
         EXPECT_EQ(r16(ram::kPlayTimer), 0);
-        EXPECT_TRUE(log().sounds.empty());
+        EXPECT_TRUE(stand_ins().sounds.empty());
     }
     // Once per flight: the latch stays.
     SetUp();
@@ -145,7 +145,7 @@ TEST_F(LooseBallTest, LandingEndsTheLivePlay) {
         EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), 200)
             << "the fall of 400 reversed and halved";
         EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
-        EXPECT_EQ(log().sounds, c.sounds) << c.timer;
+        EXPECT_EQ(stand_ins().sounds, c.sounds) << c.timer;
         if (c.timer == 0) {
             EXPECT_EQ(r16(ram::kPlayTimer), 60);
             EXPECT_EQ(r16(ram::kAfterPlayThreshold), 30);
@@ -186,7 +186,7 @@ TEST_F(PostsTest, TheJudgementAtTheGoalPlane) {
         w16(ram::kBallObject + obj::kAcross, static_cast<uint16_t>(c.x));
         w16(ram::kBallObject + obj::kAlong, 472);
         in_air(c.h, 0);
-        log().draws = {0x1800, 0x0400};
+        answers().draws = {0x1800, 0x0400};
         auto r = step();
         const std::string what = std::to_string(c.x) + "," + std::to_string(c.h);
         EXPECT_TRUE(r8(ram::kBallFlags) & 0x04) << what;
@@ -194,12 +194,12 @@ TEST_F(PostsTest, TheJudgementAtTheGoalPlane) {
         EXPECT_EQ(r16(ram::kAfterPlayThreshold), 100) << what;
         switch (c.kind) {
             case kMiss:
-                EXPECT_EQ(log().sounds, std::vector<uint16_t>{11}) << what;
+                EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{11}) << what;
                 EXPECT_EQ(r16(ram::kPlayTimer), 120) << what;
                 EXPECT_FALSE(r8(ram::kBallFlags) & 0x20) << what;
                 break;
             case kPost:
-                EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 49})) << what;
+                EXPECT_EQ(stand_ins().sounds, (std::vector<uint16_t>{2, 49})) << what;
                 EXPECT_EQ(r16(ram::kPlayTimer), 0) << what;
                 EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), 471) << what;
                 EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAcross), 0x0800) << what;
@@ -207,10 +207,10 @@ TEST_F(PostsTest, TheJudgementAtTheGoalPlane) {
                 EXPECT_EQ(r16(ram::kPsgLevel), 200) << what;
                 break;
             case kGood:
-                EXPECT_EQ(log().sounds, (std::vector<uint16_t>{10, 87})) << what;
+                EXPECT_EQ(stand_ins().sounds, (std::vector<uint16_t>{10, 87})) << what;
                 EXPECT_EQ(r16(ram::kPlayTimer), 120) << what;
                 EXPECT_TRUE(r8(ram::kBallFlags) & 0x20) << what;
-                EXPECT_EQ(log().count(0x01B19E), 1u) << what;
+                EXPECT_EQ(count(0x01B19E), 1u) << what;
                 break;
         }
         EXPECT_TRUE(r.returned_to_slot()) << what;
@@ -231,9 +231,9 @@ TEST_F(PostsTest, AGoodKickIsCountedForTheKickingSide) {
         w16(ram::kBallObject + obj::kAlong, 480);
         in_air(60, 0);
         step();
-        EXPECT_EQ(log().sounds, (std::vector<uint16_t>{10, c.call}));
-        ASSERT_EQ(log().count(0x01B19E), c.counted ? 1u : 0u);
-        for (const Seen &s : log().calls)
+        EXPECT_EQ(stand_ins().sounds, (std::vector<uint16_t>{10, c.call}));
+        ASSERT_EQ(count(0x01B19E), c.counted ? 1u : 0u);
+        for (const Seen &s : calls())
             if (s.address == 0x01B19E) {
                 EXPECT_EQ(s.d0, 1);
                 EXPECT_EQ(s.d1, 72);
@@ -248,7 +248,7 @@ TEST_F(PostsTest, NothingBeforeThePlaneOrOnceThePlayIsOver) {
         w16(ram::kPlayTimer, timer);
         in_air(60, 0);
         step();
-        EXPECT_TRUE(log().sounds.empty()) << timer;
+        EXPECT_TRUE(stand_ins().sounds.empty()) << timer;
         EXPECT_EQ(r16(ram::kPlayTimer), timer);
         EXPECT_FALSE(r8(ram::kBallFlags) & 0x04);
     }
@@ -259,14 +259,14 @@ TEST_F(PostsTest, ABallThatLandsShortIsAMissOnce) {
     landing(-100);
     step();
     EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0);
-    EXPECT_EQ(log().sounds, std::vector<uint16_t>{11});
+    EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{11});
     EXPECT_EQ(r16(ram::kPlayTimer), 120);
     EXPECT_EQ(r16(ram::kAfterPlayThreshold), 110);
     EXPECT_TRUE(r8(ram::kGameState) & 0x20);
-    log().sounds.clear();
+    stand_ins().sounds.clear();
     landing(-50);
     step();
-    EXPECT_TRUE(log().sounds.empty()) << "later landings only bounce";
+    EXPECT_TRUE(stand_ins().sounds.empty()) << "later landings only bounce";
     EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), 25);
 }
 
@@ -309,8 +309,8 @@ TEST_F(KickTurnoverTest, TheTurnoverAtTheLine) {
         w8(ram::kPlayFlags, c.play_flags);
         in_air(50, 0);
         auto r = step();
-        EXPECT_EQ(log().count(0x01B910), c.turnover ? 1u : 0u) << c.along;
-        EXPECT_EQ(log().count(0x01F600), c.turnover ? 1u : 0u) << c.along;
+        EXPECT_EQ(count(0x01B910), c.turnover ? 1u : 0u) << c.along;
+        EXPECT_EQ(count(0x01F600), c.turnover ? 1u : 0u) << c.along;
         if (c.turnover) {
             EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);
             EXPECT_EQ(s16(ram::kAimPointAcross), -30);
@@ -345,11 +345,11 @@ TEST_F(KickTurnoverTest, Landings) {
         landing(-200);
         step();
         EXPECT_EQ(r16(ram::kAimPointAcross), 20000) << c.along;
-        EXPECT_EQ(log().count(0x01F6A8), c.falls_back ? 1u : 0u) << c.along;
+        EXPECT_EQ(count(0x01F6A8), c.falls_back ? 1u : 0u) << c.along;
         EXPECT_EQ(static_cast<bool>(r8(ram::kSeriesFlags) & 0x02), c.goal_line) << c.along;
         EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
         EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0) << "bounced";
-        EXPECT_EQ(log().count(0x01B910), 0u);
+        EXPECT_EQ(count(0x01B910), 0u);
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(KickTurnoverTest, ABallThatLandsShortAndBouncesOverHasNoAimPointLeft) {
     ASSERT_EQ(r16(ram::kAimPointAcross), 20000);
     w16(ram::kBallObject + obj::kAlong, 100);
     step();
-    EXPECT_EQ(log().count(0x01B910), 1u);
+    EXPECT_EQ(count(0x01B910), 1u);
     EXPECT_EQ(s16(ram::kAimPointAcross), -20000) << "no longer reads as no aim point";
 }
 

@@ -80,7 +80,7 @@ TEST_F(OutcomeTest, SkillTests) {
         offence();
         w16(ram::kBallState, c.state);
         hands(c.hands);
-        log().draws = {c.draw};
+        answers().draws = {c.draw};
         outcome(c.address, c.routine);
         EXPECT_EQ(taken(), c.wins)
             << std::hex << c.address << " hands " << int(c.hands) << " draw " << c.draw;
@@ -98,15 +98,15 @@ TEST_F(OutcomeTest, KickoffNeedsAFallingBallOrNoAimPoint) {
         SetUp();
         w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
         w16(ram::kAimPointAcross, c.aim);
-        log().draws = {15};
+        answers().draws = {15};
         outcome(0x02122A, func_02122A);
-        EXPECT_EQ(log().count(0x01C09C), c.drawn ? 1u : 0u) << c.rise << " " << c.aim;
+        EXPECT_EQ(count(0x01C09C), c.drawn ? 1u : 0u) << c.rise << " " << c.aim;
     }
 }
 
 TEST_F(OutcomeTest, KickoffTakenByTheReceivingSideEndsThePlay) {
     w8(ram::kGameState, 0x10);
-    log().draws = {0};
+    answers().draws = {0};
     outcome(0x02122A, func_02122A);
     EXPECT_TRUE(taken());
     EXPECT_EQ(r16(ram::kResultCode), 8);
@@ -124,7 +124,7 @@ TEST_F(OutcomeTest, KickoffTakenByTheReceivingSideEndsThePlay) {
 TEST_F(OutcomeTest, KickoffRecoveredByTheKickingSidePlaysOn) {
     offence();
     w8(ram::kGameState, 0x30);
-    log().draws = {0};
+    answers().draws = {0};
     outcome(0x02122A, func_02122A);
     EXPECT_TRUE(taken());
     EXPECT_EQ(r16(ram::kResultCode), 0x5555);
@@ -137,7 +137,7 @@ TEST_F(OutcomeTest, KickoffRecoveredByTheKickingSidePlaysOn) {
 TEST_F(OutcomeTest, KickedBallTakenByTheKickingSide) {
     w16(ram::kBallState, 0xFFE7);
     offence();
-    log().draws = {0};
+    answers().draws = {0};
     outcome(0x02133A, func_02133A);
     EXPECT_TRUE(taken());
     EXPECT_EQ(r16(ram::kReferenceSpot), 200);
@@ -151,7 +151,7 @@ TEST_F(OutcomeTest, KickedBallDownedByTheReceivingSideAfterItLanded) {
     w16(ram::kBallState, 0xFFE7);
     w16(ram::kBallObject + obj::kVelocityAcross, 11);
     w16(ram::kBallObject + obj::kVelocityAlong, 22);
-    log().draws = {0};
+    answers().draws = {0};
     auto r = outcome(0x02133A, func_02133A);
     EXPECT_FALSE(taken());
     EXPECT_EQ(r16(ram::kPlayTimer), 120);
@@ -165,7 +165,7 @@ TEST_F(OutcomeTest, KickedBallDownedByTheReceivingSideAfterItLanded) {
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), 0);
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 0);
     EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 1);
-    EXPECT_EQ(log().count(0x022518), 1u);
+    EXPECT_EQ(count(0x022518), 1u);
     EXPECT_TRUE(r.returned_to_slot()) << "behind the banner's block";
 }
 
@@ -173,12 +173,12 @@ TEST_F(OutcomeTest, KickedBallWithItsAimPoint) {
     // A falling ball: the receiving side's skill test leads to nothing.
     w16(ram::kBallState, 0xFFE7);
     w16(ram::kAimPointAcross, 100);
-    log().draws = {0};
+    answers().draws = {0};
     outcome(0x02133A, func_02133A);
-    EXPECT_EQ(log().count(0x01C09C), 1u);
+    EXPECT_EQ(count(0x01C09C), 1u);
     EXPECT_FALSE(taken());
     EXPECT_EQ(r16(ram::kPlayTimer), 0);
-    EXPECT_TRUE(log().sounds.empty());
+    EXPECT_TRUE(stand_ins().sounds.empty());
     // A rising one goes to the knock back up.
     SetUp();
     w16(ram::kBallState, 0xFFE7);
@@ -187,7 +187,7 @@ TEST_F(OutcomeTest, KickedBallWithItsAimPoint) {
     w16(ram::kBallObject + obj::kVelocityAlong, 400);
     // The knock-back's skill test, its rise (+1024) and two pushes of 0
     // (each draw minus the push range 1152).
-    log().draws = {0, 0, 1152, 1152};
+    answers().draws = {0, 0, 1152, 1152};
     auto r = outcome(0x02133A, func_02133A);
     EXPECT_EQ(r16(ram::kBallState), 0xFFE3) << "dead";
     EXPECT_EQ(r16(ram::kResultCode), 0);
@@ -195,9 +195,9 @@ TEST_F(OutcomeTest, KickedBallWithItsAimPoint) {
     EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAlong)), -100)
         << "reversed before the scatter";
     EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 1024);
-    EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
-    EXPECT_EQ(log().count(0x022518), 1u);
-    EXPECT_EQ(log().count(0x01F6A8), 1u);
+    EXPECT_EQ(stand_ins().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
+    EXPECT_EQ(count(0x022518), 1u);
+    EXPECT_EQ(count(0x01F6A8), 1u);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -214,7 +214,7 @@ TEST_F(OutcomeTest, KnockBackSkillTestIsUnsigned) {
         SetUp();
         if (c.offence) offence();
         hands(c.hands);
-        log().draws = {c.draw};
+        answers().draws = {c.draw};
         outcome(0x0213E8, func_0213E8);
         EXPECT_EQ(r16(ram::kBallState) == 0xFFE3, c.wins) << int(c.hands) << " " << c.draw;
     }
@@ -242,10 +242,10 @@ TEST_F(OutcomeTest, SecondKickedBall) {
         w16(ram::kAimPointAcross, c.aim);
         if (c.offence) offence();
         hands(c.hands);
-        log().draws = {c.draw};
+        answers().draws = {c.draw};
         auto r = outcome(0x021420, func_021420);
-        EXPECT_EQ(log().count(0x022518), c.knocked ? 1u : 0u) << int(c.hands) << " " << c.draw;
-        EXPECT_EQ(!log().sounds.empty(), c.knocked);
+        EXPECT_EQ(count(0x022518), c.knocked ? 1u : 0u) << int(c.hands) << " " << c.draw;
+        EXPECT_EQ(!stand_ins().sounds.empty(), c.knocked);
         EXPECT_EQ(r16(ram::kBallState), 0xFFDF);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -277,10 +277,10 @@ TEST_F(OutcomeTest, DeadBall) {
         w16(object(kPlayer) + 36, static_cast<uint16_t>(c.along));
         if (c.offence) offence();
         w8(ram::kPlayFlags, 0x20);
-        log().draws = {0};
+        answers().draws = {0};
         auto r = outcome(0x0212AA, func_0212AA);
         EXPECT_EQ(taken(), c.taken) << c.what;
-        EXPECT_EQ(log().count(0x022518), c.banner ? 1u : 0u) << c.what;
+        EXPECT_EQ(count(0x022518), c.banner ? 1u : 0u) << c.what;
         EXPECT_EQ(r8(ram::kPlayFlags) & 0x20, c.height > 10 ? 0x20 : 0) << c.what;
         if (c.banner) {
             EXPECT_EQ(r16(ram::kResultCode), 6) << c.what;
@@ -341,15 +341,15 @@ TEST_F(GainedBallTest, KeptByTheSideWithTheBall) {
         w8(ram::kPlayFlags, c.play_flags);
         w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(c.along));
         auto r = check();
-        EXPECT_EQ(log().count(0x01B19E), c.counted ? 1u : 0u) << c.along;
-        EXPECT_EQ(log().sounds == std::vector<uint16_t>{0}, c.sound) << c.along;
+        EXPECT_EQ(count(0x01B19E), c.counted ? 1u : 0u) << c.along;
+        EXPECT_EQ(stand_ins().sounds == std::vector<uint16_t>{0}, c.sound) << c.along;
         EXPECT_EQ(r16(ram::kReceptionCountdown), 30);
         EXPECT_FALSE(r8(ram::kPlayFlags) & 0x20);
-        EXPECT_EQ(log().count(0x01B910), 0u);
+        EXPECT_EQ(count(0x01B910), 0u);
         EXPECT_EQ(r16(ram::kResultCode), 0x5555);
         EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, object(kPlayer));
         EXPECT_TRUE(r.returned_to_slot());
-        for (const Seen &s : log().calls)
+        for (const Seen &s : calls())
             if (s.address == 0x01B19E) {
                 EXPECT_EQ(s.d1, 60);
             }
@@ -363,12 +363,12 @@ TEST_F(GainedBallTest, ChangeOfHandsEndsBehindItsBannerInTheInterpreter) {
     EXPECT_EQ(r16(ram::kReceptionCountdown), 0xFF1E) << "off";
     EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);
     EXPECT_FALSE(r8(ram::kPlayFlags) & 0x20);
-    EXPECT_EQ(log().count(0x01B910), 1u);
+    EXPECT_EQ(count(0x01B910), 1u);
     EXPECT_EQ(r16(ram::kResultCode), 7);
     EXPECT_EQ(r16(ram::kReferenceSpot), 150);
     EXPECT_EQ(r16(ram::kPlayCategory), 20);
-    EXPECT_EQ(log().count(0x022518), 1u);
-    EXPECT_EQ(log().count(0x01B19E), 0u);
+    EXPECT_EQ(count(0x022518), 1u);
+    EXPECT_EQ(count(0x01B19E), 0u);
     EXPECT_EQ(r16(0xFF8000), 0x5A5A) << "the code at $021214 ran";
     EXPECT_TRUE(r.returned_to_slot());
 }

@@ -35,13 +35,13 @@ TEST_F(PadStepTest, ChoosesTheRoutineForThePadsSideAndReturnsBehindBoth) {
         EXPECT_EQ(r32(r.slot), tvxq_test::kGuestSentinel + 8) << "behind the two longs";
         EXPECT_EQ(r.after.cpu.A[1], 0x1234u);
         if (!c.expect) {
-            EXPECT_TRUE(log().calls.empty());
+            EXPECT_TRUE(calls().empty());
             EXPECT_EQ(r8(ram::kPadKeptBytes + 2), 0) << "the pad is not read";
             continue;
         }
-        ASSERT_EQ(log().addresses(), std::vector<uint32_t>{c.expect}) << c.side_word;
-        EXPECT_EQ(log().calls[0].d4, 2);
-        EXPECT_EQ(log().calls[0].d1, kUp | kA) << "newly pressed";
+        ASSERT_EQ(addresses(), std::vector<uint32_t>{c.expect}) << c.side_word;
+        EXPECT_EQ(calls()[0].d4, 2);
+        EXPECT_EQ(calls()[0].d1, kUp | kA) << "newly pressed";
         EXPECT_EQ(r8(ram::kPadKeptBytes + 2), kUp | kA);
         EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, ram::kControllerSides + 4)
             << "A0 as the routine left it";
@@ -57,9 +57,9 @@ TEST_F(PadStepTest, StartAsksForTheMenuOnlyOutsideAPaletteFade) {
         w8(ram::kPadBytes, kStart);
         call(GuestCall().d(4, 0), 0x01CFD8, func_01CFD8);
         const bool asked = fade == 0xFFFF;
-        EXPECT_EQ(log().count(0x00EF3E), asked ? 1u : 0u) << fade;
+        EXPECT_EQ(count(0x00EF3E), asked ? 1u : 0u) << fade;
         EXPECT_EQ(r16(ram::kMenuPad), asked ? 0 : 9) << fade;
-        EXPECT_EQ(log().count(kOffenceStandIn), 1u) << "the pad's routine still runs";
+        EXPECT_EQ(count(kOffenceStandIn), 1u) << "the pad's routine still runs";
     }
 }
 
@@ -177,8 +177,8 @@ protected:
         w16(ram::kButtonHold, 0xFFFB);
     }
     int outcome() const {
-        if (log().count(0x00FCDE) || log().count(0x00FEB8)) return kBetweenPlays;
-        if (log().count(0x0228DA)) return kBanner;
+        if (count(0x00FCDE) || count(0x00FEB8)) return kBetweenPlays;
+        if (count(0x0228DA)) return kBanner;
         if (r16(kP + 64) == 4) return r8(kP + 74 + 4);
         if (r8(kP + 74 + 8) == 15) return kButton;
         if (r16(ram::kControlledObjects + 2) != 4) return kSwitched;
@@ -308,9 +308,9 @@ TEST_F(OffenceTest, HandOffUpToFrame120EndsThePadStep) {
         w16(object(c.receiver) + 36, static_cast<uint16_t>(60 + c.dy));
         auto r = offence(0x02 | c.press, c.press, c.press, c.press);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(log().count(0x0208E2), c.handed ? 1u : 0u) << c.frames << " " << c.dy;
+        EXPECT_EQ(count(0x0208E2), c.handed ? 1u : 0u) << c.frames << " " << c.dy;
         if (c.handed) {
-            EXPECT_EQ(log().calls[0].d1, c.receiver);
+            EXPECT_EQ(calls()[0].d1, c.receiver);
             EXPECT_FALSE(r8(kP + 67) & 0x40);
         }
         // Past the hand-off the step goes on: C with the ball held queues
@@ -482,13 +482,13 @@ TEST_F(SwitchTest, HandingOverGoesToTheFirstPadOfTheSideWithTheBall) {
 
 TEST_F(SwitchTest, MarkersAndTheHardHitSound) {
     for (uint16_t impact : {15u, 16u, 0x8000u}) {
-        log().calls.clear();
+        stand_ins().calls.clear();
         w16(object(5) + 56, 0x1205);
         w16(object(5) + 126, impact);
         auto r = call(GuestCall().a(3, object(5)).d(4, 3), 0x01D5D8, func_01D5D8);
         EXPECT_EQ(r8(ram::kMarkerSlots + 6), 0x05);
-        EXPECT_EQ(log().sounds.size(), impact > 15 ? 1u : 0u) << "a hit sound: " << impact;
-        log().sounds.clear();
+        EXPECT_EQ(stand_ins().sounds.size(), impact > 15 ? 1u : 0u) << "a hit sound: " << impact;
+        stand_ins().sounds.clear();
         EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, ram::kMarkerSlots + 6);
     }
 }

@@ -178,9 +178,9 @@ TEST_F(PairTest, TheBallGoesToTheDecisionObject23ToNothing) {
         w16(object(searcher) + 54, static_cast<uint16_t>(-1));
         w16(object(kOther) + 124, 16);
         w8(ram::kGameState, 0x10);
-        log().draws = {15};  // the skill test is lost
+        answers().draws = {15};  // the skill test is lost
         pair(kOther, 16, searcher);
-        EXPECT_EQ(log().count(0x01C09C), searcher == 22 ? 1u : 0u) << searcher;
+        EXPECT_EQ(count(0x01C09C), searcher == 22 ? 1u : 0u) << searcher;
         EXPECT_FALSE(contact()) << searcher;
         EXPECT_EQ(r16(object(searcher) + 52), 1000) << searcher;
         EXPECT_EQ(r16(object(kOther) + 62), 0) << searcher;
@@ -192,7 +192,7 @@ TEST_F(PairTest, ACandidateThatIsNotAPlayerIsNoContact) {
     w16(object(22) + 36, 8);
     pair(22, 8);
     EXPECT_FALSE(contact());
-    EXPECT_TRUE(log().calls.empty());
+    EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace

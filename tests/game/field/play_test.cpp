@@ -31,14 +31,14 @@ TEST_F(SequencingTest, TheWindDownCountsOnePerStepAndRunsTheAfterPlayStepOnce) {
     w8(ram::kPlayFlags, 0x04);  // the whistle has gone
     step(4);
     EXPECT_EQ(r16(ram::kPlayTimer), 59) << "by 1, not by D7";
-    EXPECT_EQ(log().count(0x01A81A), 0u);
+    EXPECT_EQ(count(0x01A81A), 0u);
     step();
-    EXPECT_EQ(log().count(0x01A81A), 1u);
-    EXPECT_EQ(log().sounds, std::vector<uint16_t>{3});
+    EXPECT_EQ(count(0x01A81A), 1u);
+    EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{3});
     EXPECT_TRUE(r8(ram::kRecordingFlags) & 0x04);
     EXPECT_EQ(r8(ram::kAfterPlayThreshold), 0xFF);
     step();
-    EXPECT_EQ(log().count(0x01A81A), 1u) << "a negative threshold never fires again";
+    EXPECT_EQ(count(0x01A81A), 1u) << "a negative threshold never fires again";
 }
 
 TEST_F(SequencingTest, TheTimerWaitsForTheBannerThenTheDecisionAndTheNextPlay) {
@@ -49,21 +49,21 @@ TEST_F(SequencingTest, TheTimerWaitsForTheBannerThenTheDecisionAndTheNextPlay) {
         step();
         EXPECT_EQ(r16(ram::kPlayTimer), 1);
     }
-    EXPECT_EQ(log().count(0x01A30A), 0u);
+    EXPECT_EQ(count(0x01A30A), 0u);
     // The decision starts a banner of its own: the wait repeats.
     w16(ram::kBannerTime, 0xFFFF);
-    log().decision_banner = 90;
+    answers().decision_banner = 90;
     step();
-    EXPECT_EQ(log().count(0x01A30A), 1u);
+    EXPECT_EQ(count(0x01A30A), 1u);
     EXPECT_EQ(r16(ram::kPlayTimer), 1);
-    EXPECT_EQ(log().count(0x00F7D8), 0u);
+    EXPECT_EQ(count(0x00F7D8), 0u);
     w16(ram::kBannerTime, 0xFFFF);
-    log().decision_banner = -1;
+    answers().decision_banner = -1;
     step();
-    EXPECT_EQ(log().count(0x01A30A), 2u);
-    EXPECT_EQ(log().count(0x00F7D8), 1u) << "on to the between-play selection";
+    EXPECT_EQ(count(0x01A30A), 2u);
+    EXPECT_EQ(count(0x00F7D8), 1u) << "on to the between-play selection";
     // Between plays (bit 2 of $FFDC58) the step does nothing.
-    log().calls.clear();
+    stand_ins().calls.clear();
     w8(ram::kGameState, 0x04);
     w16(ram::kPlayTimer, 5);
     step();
@@ -169,10 +169,10 @@ TEST_F(SequencingTest, AGainedBallWaitsForTheButtonAction) {
     w16(object(3) + 64, 8);
     w8(object(3) + 74 + 8, 25);
     step();
-    EXPECT_EQ(log().count(0x02116E), 0u);
+    EXPECT_EQ(count(0x02116E), 0u);
     w8(object(3) + 74 + 8, 9);
     step();
-    EXPECT_EQ(log().count(0x02116E), 1u);
+    EXPECT_EQ(count(0x02116E), 1u);
 }
 
 class EndingTest : public SequencingTest {};
@@ -203,7 +203,7 @@ TEST_F(EndingTest, TheGoalLine) {
         EXPECT_EQ(r16(ram::kPlayTimer), c.timer) << c.along;
         if (!c.timer) continue;
         EXPECT_EQ(r16(ram::kAfterPlayThreshold), c.timer - 10);
-        EXPECT_EQ(log().sounds, std::vector<uint16_t>{86});
+        EXPECT_EQ(stand_ins().sounds, std::vector<uint16_t>{86});
         EXPECT_EQ(r16(ram::kCrowdLevel), 310);
         EXPECT_TRUE(r8(ram::kOutcomeFlags) & 1);
         EXPECT_TRUE(r8(ram::kPlayFlags) & 0x04) << "the whistle marks the end";
@@ -287,7 +287,7 @@ TEST_F(EndingTest, DeadBeyondTheFarGoalLineChangesPossession) {
     EXPECT_EQ(r16(ram::kResultCode), 6);
     EXPECT_EQ(r8(ram::kCreditedPlayer), 0xFF);
     EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);
-    EXPECT_EQ(log().count(0x01B910), 1u);
+    EXPECT_EQ(count(0x01B910), 1u);
 }
 
 TEST_F(EndingTest, OwnGoalLineCheck) {
@@ -307,7 +307,7 @@ TEST_F(EndingTest, OwnGoalLineCheck) {
         w16(ram::kBallAlong, 0xFE60);
         w16(ram::kPlayTimer, 77);
         call(GuestCall().d(0, static_cast<uint16_t>(c.d0)), 0x01DD0C, func_01DD0C);
-        EXPECT_EQ(log().sounds.size(), c.fires ? 1u : 0u) << c.d0 << " " << c.ball_state;
+        EXPECT_EQ(stand_ins().sounds.size(), c.fires ? 1u : 0u) << c.d0 << " " << c.ball_state;
         EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallState)), c.state_after);
         EXPECT_EQ(bool(r8(ram::kRecordingFlags) & 0x40), c.fires);
         EXPECT_EQ(r16(ram::kPlayTimer), 77) << "the caller's timers stay";

@@ -42,7 +42,7 @@ inline void running_play_behaviour() {
 // The hand-off throw: the ball leaves the quarterback toward the receiver,
 // coming down already.
 inline void handoff_throw() {
-    log().calls.push_back({0x0208E2, 0, static_cast<uint16_t>(g_cpu.D[1]), 0, 0});
+    stand_ins().note(0x0208E2);
     m68k_write8(ram::kBallFlags, (m68k_read8(ram::kBallFlags) & ~0x10) | 0x04);
     m68k_write16(ram::kPassTarget, static_cast<uint16_t>(g_cpu.D[1]));
     m68k_write16(ram::kBallState, 0xFFF3);
@@ -90,7 +90,7 @@ inline void expect_running_play_outcome(int down) {
     // The hand-off went to the runner; the aimed pass handler gave him the
     // ball and pad 0 took him over.
     std::vector<uint16_t> receivers;
-    for (const Seen &s : log().calls)
+    for (const Seen &s : calls())
         if (s.address == 0x0208E2) receivers.push_back(s.d1);
     EXPECT_EQ(receivers, std::vector<uint16_t>{kRunner});
     EXPECT_EQ(r16(ram::kBallState), kRunner) << "brought down with the ball";
@@ -107,8 +107,8 @@ inline void expect_running_play_outcome(int down) {
     EXPECT_EQ(r8(object(kDefender) + 74 + r16(object(kDefender) + 64)), 23);
     EXPECT_EQ(r16(ram::kPlayTimer), 120 - 40);
     EXPECT_EQ(r16(ram::kAfterPlayThreshold) & 0xFF00, 0xFF00) << "the after-play step has run";
-    EXPECT_EQ(log().count(0x01A81A), 1u);
-    std::vector<uint16_t> sounds = log().sounds;
+    EXPECT_EQ(count(0x01A81A), 1u);
+    std::vector<uint16_t> sounds = stand_ins().sounds;
     ASSERT_GE(sounds.size(), 3u);
     EXPECT_EQ(sounds.front(), 45) << "the catch";
     EXPECT_GE(sounds[sounds.size() - 2], 35) << "the hit";

@@ -167,8 +167,8 @@ TEST_F(SearchTest, AfterAContactTheObjectGoesBackAndKeepsItsPlace) {
     w16(object(5) + 46, 100);
     w16(object(5) + 52, 9);
     w16(ram::kContactFlag, 0x5555);
-    table.add(0x020EE6, [] {
-        pairs().push_back({0, 0, static_cast<uint16_t>(g_cpu.D[4]), 0, 0});
+    table.add(kPairTest, [] {
+        stand_ins().note(kPairTest);
         m68k_write8(ram::kContactFlag, 0xFF);
         recomp_rts();
     });
