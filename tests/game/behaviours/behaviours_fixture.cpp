@@ -8,18 +8,11 @@
 namespace behaviours_test {
 namespace {
 
-std::vector<Seen> s_seen;
+using namespace tvxq_test::library_stand_in;
+
 bool s_controller_plays = false;
 
-void log_call(uint32_t address) {
-    s_seen.push_back({address, g_cpu.D[0], g_cpu.D[1], g_cpu.D[2], g_cpu.D[3], g_cpu.A[3]});
-}
-
-template <uint32_t A>
-void plain() {
-    log_call(A);
-    recomp_rts();
-}
+void log_call(uint32_t address) { stand_ins().note(address); }
 
 // Start animation D0 on the record at A3, as the field-play code does it
 // for the fields the handlers read back.
@@ -32,16 +25,6 @@ void start_animation() {
         w16(a3 + 26, 0);
         w16(a3 + 24, n);
     }
-    recomp_rts();
-}
-
-// The sound request: the word above the return address is the number; the
-// callee moves its return address over it and drops two bytes.
-void sound_request() {
-    log_call(0x01C128);
-    s_seen.back().d0 = m68k_read16(g_cpu.A[7] + 4);
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
     recomp_rts();
 }
 
@@ -78,12 +61,18 @@ void w8(uint32_t a, uint8_t v) { tvxq_test::poke8(a, v); }
 void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
 void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
 
-std::vector<Seen> &seen() { return s_seen; }
-std::vector<uint32_t> seen_addresses() {
-    std::vector<uint32_t> out;
-    for (const Seen &s : s_seen) out.push_back(s.address);
+std::vector<Seen> seen() {
+    std::vector<Seen> out;
+    size_t sound = 0;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls) {
+        const CpuContext &r = c.cpu;
+        out.push_back({c.address, r.D[0], r.D[1], r.D[2], r.D[3], r.A[3]});
+        if (c.address == kSoundRequest || c.address == kMusicRequest)
+            out.back().d0 = stand_ins().sounds.at(sound++);
+    }
     return out;
 }
+std::vector<uint32_t> seen_addresses() { return stand_ins().addresses(); }
 void set_controller_plays(bool plays) { s_controller_plays = plays; }
 
 uint16_t draw_below(uint32_t *seed, uint16_t n) {
@@ -133,27 +122,27 @@ void BehaviourTest::install() {
     };
     stand_in(0x01D92E, start_animation);
     stand_in(0x01D04E, controller_plays);
-    stand_in(0x02154C, plain<0x02154C>);
-    stand_in(0x020C3E, plain<0x020C3E>);
-    stand_in(0x0208AA, plain<0x0208AA>);
-    stand_in(0x01C128, sound_request);
-    stand_in(0x020BB6, plain<0x020BB6>);
-    stand_in(0x01E730, plain<0x01E730>);
-    stand_in(0x01A718, plain<0x01A718>);
-    stand_in(0x0208E2, plain<0x0208E2>);
-    stand_in(0x0228CA, plain<0x0228CA>);
-    stand_in(0x0228DA, plain<0x0228DA>);
+    stand_in(0x02154C, noted<0x02154C>);
+    stand_in(0x020C3E, noted<0x020C3E>);
+    stand_in(0x0208AA, noted<0x0208AA>);
+    stand_in(kSoundRequest, sound_request);
+    stand_in(0x020BB6, noted<0x020BB6>);
+    stand_in(0x01E730, noted<0x01E730>);
+    stand_in(0x01A718, noted<0x01A718>);
+    stand_in(0x0208E2, noted<0x0208E2>);
+    stand_in(0x0228CA, noted<0x0228CA>);
+    stand_in(0x0228DA, noted<0x0228DA>);
     stand_in(0x01D980, store_animation);
     stand_in(0x01C2A6, pad_directions);
-    stand_in(0x021590, plain<0x021590>);
-    stand_in(0x01E096, plain<0x01E096>);
-    stand_in(0x01D25A, plain<0x01D25A>);
-    stand_in(0x01D2AA, plain<0x01D2AA>);
-    stand_in(0x01D2D2, plain<0x01D2D2>);
-    stand_in(0x01D2F4, plain<0x01D2F4>);
-    stand_in(0x0209E0, plain<0x0209E0>);
+    stand_in(0x021590, noted<0x021590>);
+    stand_in(0x01E096, noted<0x01E096>);
+    stand_in(0x01D25A, noted<0x01D25A>);
+    stand_in(0x01D2AA, noted<0x01D2AA>);
+    stand_in(0x01D2D2, noted<0x01D2D2>);
+    stand_in(0x01D2F4, noted<0x01D2F4>);
+    stand_in(0x0209E0, noted<0x0209E0>);
     table_.install();
-    s_seen.clear();
+    stand_ins().clear();
     s_controller_plays = false;
 }
 

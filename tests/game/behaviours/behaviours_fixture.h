@@ -16,6 +16,7 @@
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace behaviours_test {
@@ -38,6 +39,8 @@ void w8(uint32_t a, uint8_t v);
 void w16(uint32_t a, uint16_t v);
 void w32(uint32_t a, uint32_t v);
 
+using tvxq_test::stand_ins;
+
 // One call of a stand-in: its address and the registers it found (for the
 // sound request, d0 is the pushed number).
 struct Seen {
@@ -45,7 +48,8 @@ struct Seen {
     uint32_t d0, d1, d2, d3;
     uint32_t a3;
 };
-std::vector<Seen> &seen();
+// The calls noted in stand_ins(), in order.
+std::vector<Seen> seen();
 // Addresses of the stand-in calls, in order.
 std::vector<uint32_t> seen_addresses();
 // What the stand-in of the controller test answers (Z clear when true).

@@ -251,7 +251,7 @@ TEST_F(Block, NobodyToBlockAndNoHolder) {
     EXPECT_EQ(r8(p + 116), 0xFF);
     EXPECT_EQ(seen_addresses(), std::vector<uint32_t>{kBreak});
     // Until the next decision no movement call is made.
-    seen().clear();
+    stand_ins().clear();
     visit(kBlocker, 2);
     EXPECT_TRUE(seen().empty());
 }

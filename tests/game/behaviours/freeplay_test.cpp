@@ -19,9 +19,8 @@ constexpr uint32_t kMove = 0x021590;
 constexpr uint32_t kStart = 0x01D92E;
 constexpr uint32_t kAction = 0x01FF80;  // a stand-in action routine of the image
 
-std::vector<Seen> s_action;
 void action() {
-    s_action.push_back({kAction, g_cpu.D[0], g_cpu.D[1], g_cpu.D[2], g_cpu.D[3], g_cpu.A[3]});
+    stand_ins().note(kAction);
     recomp_rts();
 }
 
@@ -195,7 +194,6 @@ TEST_F(FreePlay, HolderActions) {
                 {13, 2, 1, true, 2}, {13, 3, 1, true, 0}, {14, 2, 1, true, 0}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.animation << " " << row.facing << " " << row.frame);
-        s_action.clear();
         install();
         table_.add(kAction, action);
         table_.install();
@@ -209,13 +207,16 @@ TEST_F(FreePlay, HolderActions) {
         w8(p + 72, 48);
         if (row.holds) w16(ram::kBallState, kPlayer);
         visit(kFreePlay, kPlayer);
-        EXPECT_EQ(s_action.size(), row.fired == 1 ? 1u : 0u);
+        std::vector<Seen> actions;
+        for (const Seen &s : seen())
+            if (s.address == kAction) actions.push_back(s);
+        EXPECT_EQ(actions.size(), row.fired == 1 ? 1u : 0u);
         if (row.fired == 1) {
-            EXPECT_EQ(s_action[0].d0, 12u);
-            EXPECT_EQ(s_action[0].d1, 0xFFFFFFFFu);
-            EXPECT_EQ(s_action[0].d2, 3u);
-            EXPECT_EQ(s_action[0].d3, kAction - rom::kHolderActions);
-            EXPECT_EQ(s_action[0].a3 & 0xFFFFFF, p);
+            EXPECT_EQ(actions[0].d0, 12u);
+            EXPECT_EQ(actions[0].d1, 0xFFFFFFFFu);
+            EXPECT_EQ(actions[0].d2, 3u);
+            EXPECT_EQ(actions[0].d3, kAction - rom::kHolderActions);
+            EXPECT_EQ(actions[0].a3 & 0xFFFFFF, p);
         }
         EXPECT_EQ(r16(ram::kBallState), row.fired == 2 ? 0xFFFB : (row.holds ? kPlayer : 0xFFFF));
         if (row.fired == 2) {

@@ -25,7 +25,7 @@ void gate() {
                                        {-2, 0}, {-1, -1}, {0, -2}, {1, -1}};
     const uint32_t a3 = g_cpu.A[3] & 0xFFFFFF;
     const unsigned d = g_cpu.D[0] & 0xF;
-    seen().push_back({0x02154C, g_cpu.D[0], g_cpu.D[1], g_cpu.D[2], g_cpu.D[3], a3});
+    stand_ins().note(0x02154C).cpu.A[3] = a3;  // the record's 24-bit address
     if (d < 8) {
         w16(a3 + 0, static_cast<uint16_t>(r16(a3 + 0) + kStep[d][0]));
         w16(a3 + 36, static_cast<uint16_t>(r16(a3 + 36) + kStep[d][1]));
@@ -143,7 +143,7 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     ASSERT_GE(returner, 0);
     // From the next frame on they steer: the coverage at the ball, the
     // returner to the aim point.
-    seen().clear();
+    stand_ins().clear();
     const auto to_aim = [&] {
         const int dx = static_cast<int16_t>(r16(ram::kAimPointAcross)) -
                        static_cast<int16_t>(r16(record(returner) + 0));

@@ -523,7 +523,7 @@ TEST_F(Kicks, Holder) {
     ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{0x01D92E});
     EXPECT_EQ(r16(p + 24), 15);  // restarted: the stand-in saw $FF0F
     EXPECT_EQ(r16(p + 64), 0);
-    seen().clear();
+    stand_ins().clear();
     visit(kHolder, 6);
     EXPECT_TRUE(seen().empty());
     w16(ram::kBallState, 0xFFDF);

@@ -272,7 +272,7 @@ TEST_F(Runs, AimPointKeepsItsHeadingBetweenDecisions) {
     EXPECT_EQ(r8(p + 117), 3);
     ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
     EXPECT_EQ(seen()[0].d0 & 0xFFFF, 2u);
-    seen().clear();
+    stand_ins().clear();
     w16(p + 114, 0xFF02);
     visit(kAimRun, 0, 1);
     EXPECT_TRUE(seen().empty());

@@ -396,7 +396,7 @@ TEST_F(Waiting, SlotAnimation) {
         // The next frame: once the running bit has gone, it advances.
         if (!row.advances) {
             w8(p + 67, 0x00);
-            seen().clear();
+            stand_ins().clear();
             visit(kSlotAnimation, 9);
             EXPECT_EQ(r16(p + 64), 24);
             EXPECT_TRUE(seen().empty());
