@@ -18,12 +18,20 @@ uint16_t drop_pushed_word() {
     return word;
 }
 
+// Returns from the library stand-in at address, charging its cycles.
+void finish(uint32_t address) {
+    const auto c = stand_ins().cycles.find(address);
+    if (c != stand_ins().cycles.end()) recomp_step(c->second);
+    recomp_rts();
+}
+
 }  // namespace
 
 void StandInLog::clear() {
     calls.clear();
     sounds.clear();
     printer = nullptr;
+    cycles.clear();
 }
 
 void StandInLog::forget(std::initializer_list<uint32_t> addresses) {
@@ -114,37 +122,37 @@ void text_interpreter() {
     const uint32_t record = g_cpu.A[1];
     stand_ins().note_text(kTextInterpreter, record);
     g_cpu.A[1] = record + m68k_read16(record);
-    recomp_rts();
+    finish(kTextInterpreter);
 }
 
 void inline_text() {
     const uint32_t record = m68k_read32(g_cpu.A[7]);
     stand_ins().note_text(kInlineText, record);
     m68k_write32(g_cpu.A[7], record + m68k_read16(record));
-    recomp_rts();
+    finish(kInlineText);
 }
 
 void sound_request() {
     stand_ins().note(kSoundRequest);
     stand_ins().sounds.push_back(drop_pushed_word());
-    recomp_rts();
+    finish(kSoundRequest);
 }
 
 void music_request() {
     stand_ins().note(kMusicRequest);
     stand_ins().sounds.push_back(drop_pushed_word());
-    recomp_rts();
+    finish(kMusicRequest);
 }
 
 void fade_wait() {
     stand_ins().note(kFadeWait);
     m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
-    recomp_rts();
+    finish(kFadeWait);
 }
 
 void returns(uint32_t address) {
     stand_ins().note(address);
-    recomp_rts();
+    finish(address);
 }
 
 }  // namespace library_stand_in

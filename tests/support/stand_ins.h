@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,11 @@ public:
     // What a printed record does (the cursor, a text grid): called with the
     // routine's address and the record once the call is noted.
     std::function<void(uint32_t via, uint32_t record)> printer;
+    // The cycles a library stand-in charges as it returns, by its address
+    // (none where unset).
+    std::map<uint32_t, uint32_t> cycles;
 
-    // Forgets every call, the sounds and the printer.
+    // Forgets every call, the sounds, the printer and the cycles.
     void clear();
     // Forgets the calls of the addresses given.
     void forget(std::initializer_list<uint32_t> addresses);

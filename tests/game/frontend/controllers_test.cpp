@@ -71,7 +71,7 @@ TEST_F(Controllers, DemonstrationGameDrawsTheFirstPartAndReturns) {
         EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
     }
     EXPECT_EQ(r.after.cpu.D[7], r.before.cpu.D[7]);
-    EXPECT_EQ(g_seen.count(0x01480E), 3) << "texts 1 to 3";
+    EXPECT_EQ(stand_ins().count(kTextInterpreter), 3) << "texts 1 to 3";
     EXPECT_EQ(band(r, 104), 0) << "no bands";
     EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), 0) << "no fade";
     // The menu picture's window: map column 4, row 12 at the cursor.
@@ -89,8 +89,8 @@ TEST_F(Controllers, StartAtOnceLeavesEveryoneCentred) {
         << "bits 0 and 6 ask for the scroll copy";
     EXPECT_EQ(rd8(r.after.ram, ram::kDisplayFlags) & 0x10, 0) << "bit 4 cleared";
     for (int line = 104; line < 200; ++line) EXPECT_EQ(band(r, line), 0) << line;
-    EXPECT_EQ(g_seen.count(0x01480E), 7) << "with the code texts";
-    EXPECT_EQ(g_seen.at(0x01480E)[5].text, "CODE");
+    EXPECT_EQ(stand_ins().count(kTextInterpreter), 7) << "with the code texts";
+    EXPECT_EQ(stand_ins().at(kTextInterpreter)[5].text, "CODE");
     // Centred on the cursor column: 20 - 16 / 2; the adapter draws all 12 rows.
     EXPECT_EQ(rd16(r.after.ram, ram::kCursorColumn), 12);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * 12), 0x0010 + 0x80 + 0x80);
@@ -105,7 +105,7 @@ TEST_F(Controllers, WithoutTheAdapterHalfThePadPicture) {
     GuestCallResult r = screen(0xFF).ram8(ram::kPadBytes + 1, kStart).run(0x02328A, func_02328A);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 5 + 12)), 0x0010 + 16 * 5 + 0x100);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 6 + 12)), 0) << "6 rows";
-    EXPECT_EQ(g_seen.count(0x01480E), 5) << "no code texts";
+    EXPECT_EQ(stand_ins().count(kTextInterpreter), 5) << "no code texts";
 }
 
 TEST_F(Controllers, StartHeldOnControllerZeroSinceTheMenuIsNoPress) {

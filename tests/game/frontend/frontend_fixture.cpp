@@ -13,18 +13,9 @@ namespace frontend_test {
 
 Neighbours g_seen;
 
-std::vector<Seen> Neighbours::at(uint32_t address) const {
-    std::vector<Seen> out;
-    for (const Seen &s : calls)
-        if (s.address == address) out.push_back(s);
-    return out;
-}
-
 namespace {
 
-void note(uint32_t address, std::string text = {}) {
-    g_seen.calls.push_back({address, g_cpu, m68k_read16(ram::kFrameCounter), std::move(text)});
-}
+void note(uint32_t address) { stand_ins().note(address); }
 
 void finish(uint32_t cycles) {
     recomp_step(cycles);
@@ -34,8 +25,7 @@ void finish(uint32_t cycles) {
 // The frame wait: one frame passes when the counter has not moved since
 // the last wait. D0 and every other register stay.
 void frame_wait() {
-    note(0x01715A);
-    g_seen.frame_waits += 1;
+    note(kFrameWait);
     uint16_t now = m68k_read16(ram::kFrameCounter);
     if (now == m68k_read16(ram::kFrameCounterCopy)) {
         now = static_cast<uint16_t>(now + 1);
@@ -47,11 +37,10 @@ void frame_wait() {
     finish(60);
 }
 
-// The text interpreter: the record at A1 is noted; bytes above 0 advance
-// the cursor column by one each, $FF c r puts the cursor at column c, row
-// r; A1 ends behind the record.
-void text_interpreter() {
-    const uint32_t a = g_cpu.A[1];
+// What the text interpreter prints: bytes above 0 advance the cursor
+// column by one each, $FF c r puts the cursor at column c, row r. The call's
+// text is the characters printed.
+void print(uint32_t, uint32_t a) {
     const uint16_t length = m68k_read16(a);
     std::string text;
     for (uint32_t i = 2; i < length; ++i) {
@@ -68,9 +57,7 @@ void text_interpreter() {
                          static_cast<uint16_t>(m68k_read16(ram::kCursorColumn) + 1));
         }
     }
-    note(0x01480E, text);
-    g_cpu.A[1] = a + length;
-    finish(200);
+    stand_ins().calls.back().text = text;
 }
 
 void panel_sprites() {
@@ -112,12 +99,14 @@ void point_total() {
 
 void FrontendTest::SetUp() {
     g_seen = Neighbours{};
+    stand_ins().clear();
     rom_ = tvxq_test::SyntheticRom();
     install();
 }
 
 void FrontendTest::TearDown() {
     g_seen = Neighbours{};
+    stand_ins().clear();
     tvxq_test::guest_reset();
 }
 
@@ -127,8 +116,11 @@ void FrontendTest::install() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01715A, frame_wait)
-        .add(0x01480E, text_interpreter)
+    stand_ins().printer = print;
+    stand_ins().cycles[tvxq_test::library_stand_in::kTextInterpreter] = 200;
+    table_.add(kFrameWait, frame_wait)
+        .add(tvxq_test::library_stand_in::kTextInterpreter,
+             tvxq_test::library_stand_in::text_interpreter)
         .add(0x014A42, panel_sprites)
         .add(0x014126, field_picture)
         .add(0x01D088, side_test<1>)

@@ -14,6 +14,7 @@
 
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace frontend_test {
@@ -32,26 +33,20 @@ inline uint16_t vram16(const std::vector<uint8_t> &vram, uint32_t a) {
     return static_cast<uint16_t>(vram[a & 0xFFFF] << 8 | vram[(a + 1) & 0xFFFF]);
 }
 
-// One call a stand-in saw: its address, the registers at its entry and the
-// frame counter then.
-struct Seen {
-    uint32_t address;
-    CpuContext cpu;
-    uint16_t frame;
-    std::string text;  // the record the text interpreter was given
-};
+// The stand-ins note their calls in stand_ins(): the address, the
+// registers at entry, frame_counter then and, for the text interpreter, the
+// characters the record printed (its cursor commands left out).
+using tvxq_test::stand_ins;
+using Seen = tvxq_test::StandInCall;
+using tvxq_test::library_stand_in::kTextInterpreter;
+constexpr uint32_t kFrameWait = 0x01715A;
 
-// What the stand-ins do and what they saw.
+// What the stand-ins do.
 struct Neighbours {
-    std::vector<Seen> calls;
     // Called by the frame-wait stand-in at every frame it lets pass, with
     // the new frame_counter value: a test sets pads or state here.
     std::function<void(uint16_t)> on_frame;
     uint32_t field_picture = 0x18B0E8;  // what the field-picture choice returns
-    int frame_waits = 0;
-    // Calls seen at address, in order.
-    std::vector<Seen> at(uint32_t address) const;
-    int count(uint32_t address) const { return static_cast<int>(at(address).size()); }
 };
 extern Neighbours g_seen;
 

@@ -84,9 +84,9 @@ TEST_P(ReportDigits, EightUpperCaseDigits) {
     const DigitsCase &c = GetParam();
     GuestCallResult r = GuestCall().d(0, c.number).run(0x0249FC, func_0249FC);
     ASSERT_TRUE(r.returned_to_slot()) << "the interpreter's RTS ends the call";
-    ASSERT_EQ(g_seen.count(0x01480E), 2);
-    EXPECT_EQ(g_seen.at(0x01480E)[1].text, c.digits);
-    EXPECT_EQ(g_seen.at(0x01480E)[1].cpu.A[1] & 0xFFFFFF, 0xFFE2CCu);
+    ASSERT_EQ(stand_ins().count(kTextInterpreter), 2);
+    EXPECT_EQ(stand_ins().at(kTextInterpreter)[1].text, c.digits);
+    EXPECT_EQ(stand_ins().at(kTextInterpreter)[1].cpu.A[1] & 0xFFFFFF, 0xFFE2CCu);
     EXPECT_EQ(rd16(r.after.ram, ram::kNumberTextBuffer), 10);
     EXPECT_EQ(r.after.cpu.D[0], c.number) << "eight rotations by 4 bits";
     EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, 0xFFFFu);

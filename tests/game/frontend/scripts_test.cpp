@@ -80,9 +80,9 @@ TEST_F(Scripts, NeitherDueDrawsOnlyThePanelSprites) {
     for (int i = 0; i < 7; ++i) c.a(i, 0x00FF1000u + 0x10 * i);
     GuestCallResult r = c.run(0x023570, func_023570);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(g_seen.count(0x01480E), 0) << "no inline text";
-    ASSERT_EQ(g_seen.count(0x014A42), 1);
-    const Seen panel = g_seen.at(0x014A42)[0];
+    EXPECT_EQ(stand_ins().count(kTextInterpreter), 0) << "no inline text";
+    ASSERT_EQ(stand_ins().count(0x014A42), 1);
+    const Seen panel = stand_ins().at(0x014A42)[0];
     EXPECT_EQ(panel.cpu.D[0] & 0xFFFF, 0u);
     EXPECT_EQ(m68k_read16(ram::kWind), 0x0007) << "restored";
     tvxq_test::GuestDiffOptions o;
@@ -181,7 +181,7 @@ TEST_P(FrameSteps, FrameIsDrawnInThreeWindows) {
     EXPECT_EQ(cell(r, 7, 19), 0) << "window 2 ends after 9 rows";
     EXPECT_EQ(cell(r, 14, 10), sheet(14, top));
     EXPECT_EQ(cell(r, 20, 23), sheet(20, top + 13)) << "window 3";
-    EXPECT_EQ(g_seen.count(0x01480E), 3);
+    EXPECT_EQ(stand_ins().count(kTextInterpreter), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Scripts, BothDueStepChannelOneFirst) {
     GuestCallResult r = step(100, kScripts, 100, kScripts + 3).run(0x023570, func_023570);
-    ASSERT_EQ(g_seen.count(0x01480E), 4);
-    EXPECT_EQ(g_seen.calls.front().address, 0x01480Eu);
-    EXPECT_EQ(g_seen.calls.front().cpu.D[4] & 0xFFFF, kTileBase1) << "channel 1's text first";
-    EXPECT_EQ(g_seen.calls.back().address, 0x014A42u) << "the panel sprites last";
+    ASSERT_EQ(stand_ins().count(kTextInterpreter), 4);
+    EXPECT_EQ(stand_ins().calls.front().address, kTextInterpreter);
+    EXPECT_EQ(stand_ins().calls.front().cpu.D[4] & 0xFFFF, kTileBase1) << "channel 1's text first";
+    EXPECT_EQ(stand_ins().calls.back().address, 0x014A42u) << "the panel sprites last";
     EXPECT_EQ(cell(r, 0, 0), picture_cell(5) + kTileBase1);
 }
 

@@ -177,15 +177,15 @@ TEST_F(Closing, BoxScriptsSoundAndTheReturn) {
     EXPECT_EQ(rd16(ram, ram::kTextBoxY), 3);
     EXPECT_EQ(rd16(ram, ram::kTextBoxWidth), 28);
     EXPECT_EQ(rd16(ram, ram::kTextBoxHeight), 5);
-    EXPECT_EQ(g_seen.frame_waits, 60) << "Start counts from the 60th frame on";
+    EXPECT_EQ(stand_ins().count(kFrameWait), 60) << "Start counts from the 60th frame on";
     EXPECT_EQ(sounds(r), (std::set<uint32_t>{62}));
     std::vector<std::string> words;
-    for (const Seen &s : g_seen.at(0x01480E))
+    for (const Seen &s : stand_ins().at(kTextInterpreter))
         if (!s.text.empty()) words.push_back(s.text);
     EXPECT_EQ(words, (std::vector<std::string>{"HELLO ", "THERE"}));
-    const Seen first = *std::find_if(g_seen.calls.begin(), g_seen.calls.end(), [](const Seen &s) {
-        return s.address == 0x01480E && s.text == "HELLO ";
-    });
+    const Seen first = *std::find_if(
+        stand_ins().calls.begin(), stand_ins().calls.end(),
+        [](const Seen &s) { return s.address == kTextInterpreter && s.text == "HELLO "; });
     EXPECT_EQ(first.frame, 500) << "the first word at once";
 }
 

@@ -63,7 +63,7 @@ protected:
     }
     static std::vector<std::string> printed() {
         std::vector<std::string> out;
-        for (const Seen &s : g_seen.at(0x01480E)) out.push_back(s.text);
+        for (const Seen &s : stand_ins().at(kTextInterpreter)) out.push_back(s.text);
         return out;
     }
 };
@@ -87,7 +87,7 @@ TEST_F(TextBox, OneWordPerPaceAndRegistersBack) {
     EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 8), 4);
     EXPECT_EQ(rd32(r.after.ram, ram::kTextBoxX + 14), kText + 4);
     EXPECT_EQ(rd16(r.after.ram, ram::kWordRecord), 6) << "2 + the word's bytes";
-    const Seen s = g_seen.at(0x01480E)[0];
+    const Seen s = stand_ins().at(kTextInterpreter)[0];
     EXPECT_EQ(s.cpu.A[1] & 0xFFFFFF, 0xFFE324u);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
@@ -116,7 +116,7 @@ TEST_F(TextBox, WrapWhenTheWordAndItsSpaceDoNotFit) {
     text("ABCD EF");
     GuestCallResult r = box(6, 0, 0).run(0x0246C2, func_0246C2);
     EXPECT_EQ(printed(), (std::vector<std::string>{"ABCD ", "EF"}));
-    const auto first = g_seen.at(0x01480E)[0];
+    const auto first = stand_ins().at(kTextInterpreter)[0];
     EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 10), 1) << "6 + 5 > 10: the next row";
     EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 8), 7);
     (void)first;
@@ -125,7 +125,7 @@ TEST_F(TextBox, WrapWhenTheWordAndItsSpaceDoNotFit) {
 TEST_F(TextBox, PrintedAtTheBoxPlusTheCursor) {
     text("AB");
     box(3, 2).run(0x0246C2, func_0246C2);
-    ASSERT_EQ(g_seen.count(0x01480E), 1);
+    ASSERT_EQ(stand_ins().count(kTextInterpreter), 1);
     // The stand-in saw the cursor as the box set it: noted before it moved.
     EXPECT_EQ(m68k_read16(ram::kCursorRow), 6);
     EXPECT_EQ(m68k_read16(ram::kCursorColumn), 2 + 3 + 2);
@@ -207,7 +207,7 @@ TEST_F(TextBox, RunLoopLastsSixtyFramesAtLeast) {
     g_seen.on_frame = [](uint16_t) { m68k_write8(ram::kPadBytes, 0x80); };  // Start held throughout
     GuestCallResult r = scripts_idle(box()).run(0x024688, func_024688);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(g_seen.frame_waits, 60);
+    EXPECT_EQ(stand_ins().count(kFrameWait), 60);
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 60u);
     EXPECT_EQ(rd16(r.after.ram, ram::kDisplayFlags), 0);
 }
@@ -216,7 +216,7 @@ TEST_F(TextBox, RunLoopWaitsForTheTextOrStart) {
     text("A #PA100B");
     GuestCallResult r = scripts_idle(box(0, 0, 0)).run(0x024688, func_024688);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(g_seen.frame_waits, 101) << "B is due after 100 frames, then the end byte";
+    EXPECT_EQ(stand_ins().count(kFrameWait), 101) << "B is due after 100 frames, then the end byte";
     EXPECT_EQ(printed(), (std::vector<std::string>{"A ", "B"}));
 }
 
