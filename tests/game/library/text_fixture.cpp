@@ -4,12 +4,15 @@
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
+#include "tests/support/stand_ins.h"
 
 namespace game_text_test {
 
 std::vector<Flush> g_flushes;
-std::vector<uint32_t> g_interpreted;
-std::vector<uint32_t> g_continued;
+
+std::vector<uint32_t> continued() {
+    return tvxq_test::stand_ins().addresses_but({tvxq_test::library_stand_in::kTextInterpreter});
+}
 
 uint16_t vram16(uint32_t a) {
     return static_cast<uint16_t>(g_machine.vdp.vram[a & 0xFFFF] << 8 |
@@ -73,19 +76,12 @@ void stand_in_driver() {
     }
 }
 
-// The text interpreter: notes the record and leaves A1 behind it.
-void stand_in_interpreter() {
-    g_interpreted.push_back(g_cpu.A[1] & 0xFFFFFF);
-    g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
-    recomp_rts();
-}
-
 void stand_in_bare_rts() { recomp_rts(); }
 
 // The rest of the caller behind an inline record, run by address: PC is
 // the continuation's address.
 void stand_in_continuation() {
-    g_continued.push_back(g_cpu.PC & 0xFFFFFF);
+    tvxq_test::stand_ins().note(g_cpu.PC & 0xFFFFFF);
     recomp_rts();
 }
 
@@ -94,8 +90,7 @@ void stand_in_continuation() {
 void GameText::SetUp() {
     tvxq_test::guest_reset();
     g_flushes.clear();
-    g_interpreted.clear();
-    g_continued.clear();
+    tvxq_test::stand_ins().clear();
     // graphics_decoder_table as this image lays it out: one entry per high
     // nibble of the type byte.
     const uint32_t entries[16] = {
@@ -108,17 +103,16 @@ void GameText::SetUp() {
     };
     for (int i = 0; i < 16; ++i) rom.put32(0x01CA6E + 4 * i, entries[i]);
     const std::pair<uint32_t, RecompRoutine> rows[] = {
-        {0x01C922, func_01C922},          {0x01C93E, func_01C93E},
-        {0x01C95A, func_01C95A},          {0x01C97A, func_01C97A},
-        {0x01C990, func_01C990},          {0x01C9AC, func_01C9AC},
-        {0x01C9BA, func_01C9BA},          {0x01C9D4, func_01C9D4},
-        {0x01C9EE, func_01C9EE},          {0x01CA08, func_01CA08},
-        {0x01CA1E, func_01CA1E},          {0x01CA3A, func_01CA3A},
-        {0x01CA54, func_01CA54},          {0x01CAAE, stand_in_cursor_cell},
-        {0x01C86E, stand_in_flush},       {0x01C8FE, stand_in_driver},
-        {0x01480E, stand_in_interpreter}, {0x01B672, stand_in_bare_rts},
+        {0x01C922, func_01C922},     {0x01C93E, func_01C93E},          {0x01C95A, func_01C95A},
+        {0x01C97A, func_01C97A},     {0x01C990, func_01C990},          {0x01C9AC, func_01C9AC},
+        {0x01C9BA, func_01C9BA},     {0x01C9D4, func_01C9D4},          {0x01C9EE, func_01C9EE},
+        {0x01CA08, func_01CA08},     {0x01CA1E, func_01CA1E},          {0x01CA3A, func_01CA3A},
+        {0x01CA54, func_01CA54},     {0x01CAAE, stand_in_cursor_cell}, {0x01C86E, stand_in_flush},
+        {0x01C8FE, stand_in_driver}, {0x01B672, stand_in_bare_rts},
     };
     for (const auto &r : rows) table.add(r.first, r.second);
+    table.add(tvxq_test::library_stand_in::kTextInterpreter,
+              tvxq_test::library_stand_in::text_interpreter);
 }
 
 void GameText::install() {

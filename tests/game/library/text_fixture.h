@@ -39,10 +39,10 @@ struct Flush {
     std::vector<uint8_t> bytes;
 };
 extern std::vector<Flush> g_flushes;
-// Calls that reached the text interpreter stand-in: the record address.
-extern std::vector<uint32_t> g_interpreted;
+// The text interpreter is the library's stand-in; its calls and the
+// continuations' are noted in tvxq_test::stand_ins().
 // Continuations reached behind an inline record (RETW target addresses).
-extern std::vector<uint32_t> g_continued;
+std::vector<uint32_t> continued();
 
 class GameText : public ::testing::Test {
 protected:

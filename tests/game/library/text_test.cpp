@@ -85,8 +85,8 @@ TEST_F(Text, InlineCallsReturnBehindTheirRecord) {
         s_routine = c.routine;
         table.add(0x00F000, inline_caller).install();
         const auto r = GuestCall().a(1, 0x12345678).run(0x00F000);
-        ASSERT_EQ(g_continued.size(), 1u) << std::hex << c.target;
-        EXPECT_EQ(g_continued[0], behind);
+        ASSERT_EQ(continued().size(), 1u) << std::hex << c.target;
+        EXPECT_EQ(continued()[0], behind);
         EXPECT_EQ(r.after.cpu.A[1], 0x12345678u);  // preserved
         EXPECT_TRUE(r.returned_to_slot());
         if (c.target == 0x01CCD4) {
@@ -290,8 +290,8 @@ TEST_F(Text, InlineAppendTakesTheRecordBehindTheCall) {
     table.add(0x00F000, inline_caller).install();
     const auto r = GuestCall().a(3, 0xFF3000).a(1, 0x55).run(0x00F000);
     EXPECT_EQ(ram_bytes(0xFF3000, 6), record({'A', 'O', 'K', 0}));
-    ASSERT_EQ(g_continued.size(), 1u);
-    EXPECT_EQ(g_continued[0], kCode + 4);
+    ASSERT_EQ(continued().size(), 1u);
+    EXPECT_EQ(continued()[0], kCode + 4);
     EXPECT_EQ(r.after.cpu.A[1], 0x55u);
 }
 
