@@ -1,6 +1,7 @@
 #include "tests/game/menu_pages/drives_fixture.h"
 #include "game/ram_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/rom_map.h"
@@ -35,18 +36,24 @@ constexpr Record kRecords[] = {
 // text goes to the next row first).
 constexpr uint32_t kFirstRowRecord = 0x016834;
 
-void note(uint32_t address) { s_log.calls.push_back(address); }
+using tvxq_test::stand_ins;
+using namespace tvxq_test::library_stand_in;
+
+// The texts' own stand-ins and the stops, where their calls are noted.
+constexpr uint32_t kPrinters[] = {kInlineText, kTextInterpreter, 0x01CCFA, 0x01CCBE};
+constexpr uint32_t kStops[] = {0x016598, 0x0165EE, 0x016684, 0x01669E, 0x01680C};
+
+void note(uint32_t address) { stand_ins().note(address); }
 void set_d_word(int n, uint16_t v) { g_cpu.D[n] = (g_cpu.D[n] & 0xFFFF0000u) | v; }
 
-void print(uint32_t via, uint32_t a) {
-    Print p{via, a, {}, m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)};
+// What a printed record does to the cursor.
+void print(uint32_t, uint32_t a) {
     const uint16_t length = m68k_read16(a);
-    for (uint32_t i = 2; i < length; ++i) p.text.push_back(m68k_read8(a + i));
-    for (size_t i = 0; i < p.text.size(); ++i) {
-        const uint8_t c = p.text[i];
-        if (c == kAt && i + 2 < p.text.size()) {
-            m68k_write16(ram::kCursorColumn, p.text[i + 1]);
-            m68k_write16(ram::kCursorRow, p.text[i + 2]);
+    for (uint32_t i = 2; i < length; ++i) {
+        const uint8_t c = m68k_read8(a + i);
+        if (c == kAt && i + 2 < length) {
+            m68k_write16(ram::kCursorColumn, m68k_read8(a + i + 1));
+            m68k_write16(ram::kCursorRow, m68k_read8(a + i + 2));
             i += 2;
         } else if (c == kNextRow) {
             m68k_write16(ram::kCursorColumn, 0);
@@ -56,35 +63,19 @@ void print(uint32_t via, uint32_t a) {
                          static_cast<uint16_t>(m68k_read16(ram::kCursorColumn) + 1));
         }
     }
-    s_log.prints.push_back(p);
 }
 
-void inline_text() {
-    note(0x01CCD4);
-    const uint32_t record = m68k_read32(g_cpu.A[7]);
-    print(0x01CCD4, record);
-    m68k_write32(g_cpu.A[7], record + m68k_read16(record));
-    recomp_rts();
-}
-void text_at_a1() {
-    note(0x01480E);
-    print(0x01480E, g_cpu.A[1]);
-    g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
-    recomp_rts();
-}
 void simple_print() {
-    note(0x01CCFA);
-    print(0x01CCFA, g_cpu.A[1]);
+    stand_ins().note_text(0x01CCFA, g_cpu.A[1]);
     g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
     recomp_rts();
 }
 void list_entry() {
-    note(0x01CCBE);
     const uint16_t index = static_cast<uint16_t>(g_cpu.D[0]);
     s_log.entries.push_back({g_cpu.A[1], index});
     uint32_t a = g_cpu.A[1];
     for (uint16_t i = 0; i < index; ++i) a += m68k_read16(a);
-    print(0x01CCBE, a);
+    stand_ins().note_text(0x01CCBE, a);
     recomp_rts();
 }
 void put_record(uint32_t at, const std::string &text) {
@@ -152,11 +143,6 @@ void fill() {
                            m68k_read16(ram::kCursorColumn), row, uint16_t(g_cpu.D[5])});
     recomp_rts();
 }
-void frame_wait() {
-    note(0x01715A);
-    s_log.frames += 1;
-    recomp_rts();
-}
 void recorded_pad() {
     note(0x017148);
     if (s_script.pads.empty()) throw Stopped{};
@@ -167,23 +153,10 @@ void recorded_pad() {
     g_cpu.D[3] = p.held;
     recomp_rts();
 }
-void auto_repeat() {
-    note(0x01C1C4);
-    recomp_rts();
-}
 // The shared exit of the menu pages: Z clear.
 void leave_page() {
     note(0x017142);
     g_cpu.SR = static_cast<uint16_t>(g_cpu.SR & ~kSrZ);
-    recomp_rts();
-}
-void bare_return() {
-    note(0x01B672);
-    recomp_rts();
-}
-template <uint32_t A>
-void stopped_at() {
-    s_log.stops.push_back({A, g_cpu});
     recomp_rts();
 }
 // The code that transfers to the drive page with the next free tile on the
@@ -207,10 +180,27 @@ void mark_caller() {
 Log &log() { return s_log; }
 Script &script() { return s_script; }
 
+std::vector<Print> prints() {
+    std::vector<Print> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls)
+        if (std::find(std::begin(kPrinters), std::end(kPrinters), c.address) != std::end(kPrinters))
+            out.push_back({c.address, c.record, std::vector<uint8_t>(c.text.begin(), c.text.end()),
+                           c.column, c.row});
+    return out;
+}
+
 std::vector<Print> prints_via(uint32_t via) {
     std::vector<Print> out;
-    for (const Print &p : s_log.prints)
+    for (const Print &p : prints())
         if (p.via == via) out.push_back(p);
+    return out;
+}
+
+std::vector<Stop> stops() {
+    std::vector<Stop> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls)
+        if (std::find(std::begin(kStops), std::end(kStops), c.address) != std::end(kStops))
+            out.push_back({c.address, c.cpu});
     return out;
 }
 
@@ -263,14 +253,18 @@ void DrivesTest::install(const std::function<void(tvxq_test::SyntheticRom &)> &e
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01CCD4, inline_text).add(0x01480E, text_at_a1).add(0x01CCFA, simple_print);
+    table_.add(kInlineText, inline_text).add(kTextInterpreter, text_interpreter);
+    table_.add(0x01CCFA, simple_print);
     table_.add(0x01CCBE, list_entry).add(0x01CE5A, decimal).add(0x01CE12, digits);
     table_.add(0x01CD94, clock).add(0x01C79C, window).add(0x01C820, block_load);
-    table_.add(0x01CAF2, fill).add(0x01715A, frame_wait).add(0x017148, recorded_pad);
-    table_.add(0x01C1C4, auto_repeat).add(0x017142, leave_page).add(0x01B672, bare_return);
+    table_.add(0x01CAF2, fill).add(kFrameWait, noted<kFrameWait>).add(0x017148, recorded_pad);
+    table_.add(0x01C1C4, noted<0x01C1C4>).add(0x017142, leave_page);
+    table_.add(0x01B672, noted<0x01B672>);
     table_.add(kPageCaller, page_caller).add(kMarkCaller, mark_caller);
     table_.install();
     s_log = Log();
+    stand_ins().clear();
+    stand_ins().printer = print;
     s_script = Script();
     poke16(ram::kTeamNumberSide1, 3);
     poke16(ram::kTeamNumberSide2, 7);
@@ -280,11 +274,11 @@ void DrivesTest::install(const std::function<void(tvxq_test::SyntheticRom &)> &e
 
 void DrivesTest::stop_at(uint32_t address) {
     switch (address) {
-        case 0x016598: table_.add(address, stopped_at<0x016598>); break;
-        case 0x0165EE: table_.add(address, stopped_at<0x0165EE>); break;
-        case 0x016684: table_.add(address, stopped_at<0x016684>); break;
-        case 0x01669E: table_.add(address, stopped_at<0x01669E>); break;
-        case 0x01680C: table_.add(address, stopped_at<0x01680C>); break;
+        case 0x016598: table_.add(address, noted<0x016598>); break;
+        case 0x0165EE: table_.add(address, noted<0x0165EE>); break;
+        case 0x016684: table_.add(address, noted<0x016684>); break;
+        case 0x01669E: table_.add(address, noted<0x01669E>); break;
+        case 0x01680C: table_.add(address, noted<0x01680C>); break;
         default: FAIL() << "no stop stand-in for " << std::hex << address;
     }
     table_.install();

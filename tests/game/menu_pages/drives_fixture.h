@@ -17,6 +17,7 @@
 #include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 #include "tests/support/work_ram.h"
 
@@ -31,6 +32,8 @@ using tvxq_test::peek8;
 using tvxq_test::poke16;
 using tvxq_test::poke32;
 using tvxq_test::poke8;
+using tvxq_test::library_stand_in::kInlineText;
+using tvxq_test::library_stand_in::kTextInterpreter;
 
 // A scratch word the cartridge code behind the strips writes.
 constexpr uint32_t kFloorMark = 0xFFF000;
@@ -51,7 +54,7 @@ constexpr uint8_t kNextRow = 0xFE;
 // A record printed, with its text bytes (behind the length word) and the
 // cursor before it.
 struct Print {
-    uint32_t via;  // the stand-in: $01CCD4, $01480E, $01CCFA or $01CCBE
+    uint32_t via;  // the stand-in: the inline text, the text interpreter, $01CCFA or $01CCBE
     uint32_t record;
     std::vector<uint8_t> text;
     uint16_t column, row;
@@ -85,18 +88,21 @@ struct Stop {
     CpuContext cpu;
 };
 
+// What the pages' own stand-ins saw; the calls, the prints, the stops and
+// the frame waits are in tvxq_test::stand_ins().
 struct Log {
-    std::vector<uint32_t> calls;
-    std::vector<Print> prints;
     std::vector<Window> windows;
     std::vector<Fill> fills;
     std::vector<TileLoad> loads;
     std::vector<ListEntry> entries;
     std::vector<Number> numbers;
-    std::vector<Stop> stops;
-    int frames = 0;
 };
 Log &log();
+// The records printed, in order.
+std::vector<Print> prints();
+// The stops reached, in order.
+std::vector<Stop> stops();
+constexpr uint32_t kFrameWait = 0x01715A;
 
 // One frame's pad: D1 (new presses) and D3 (held bits) as the recorded pad
 // read gives them.

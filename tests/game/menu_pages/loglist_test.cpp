@@ -21,7 +21,7 @@ protected:
     // The bars printed, as their records' length and bytes.
     std::vector<Print> bars() const {
         std::vector<Print> out;
-        for (const Print &p : prints_via(0x01480E))
+        for (const Print &p : prints_via(kTextInterpreter))
             if ((p.record & 0xFFFFFF) == ram::kBarLength) out.push_back(p);
         return out;
     }

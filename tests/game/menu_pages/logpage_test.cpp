@@ -62,7 +62,7 @@ TEST_F(LogPageTest, OpensOnTheNewestSixPlays) {
         EXPECT_EQ(band(), 0) << "the band starts at 0";
         EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 24);
         EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x41, 0x41);
-        EXPECT_EQ(log().frames, 1);
+        EXPECT_EQ(tvxq_test::stand_ins().count(kFrameWait), 1);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/sim_step.h"
+#include "tests/support/stand_ins.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -16,66 +17,52 @@ extern "C" const uint32_t s_dispatch_table_rows;
 namespace game_menus {
 namespace {
 
-std::vector<uint32_t> s_calls;
-std::vector<uint16_t> s_pads;
-std::vector<Drawn> s_drawn;
+using tvxq_test::stand_ins;
+using namespace tvxq_test::library_stand_in;
+
 uint16_t s_name_length = 8;
 
-uint16_t word_of(int n) { return static_cast<uint16_t>(g_cpu.D[n]); }
-void draw(uint32_t at, uint32_t a, uint32_t b = 0) {
-    s_calls.push_back(at);
-    s_drawn.push_back({at, a, b});
-}
-void box() {
-    draw(0x01CB30, word_of(0), word_of(1));
-    recomp_rts();
-}
-// The inline text calls: the record behind the call, resumed behind it.
-template <uint32_t At>
-void inline_text() {
+void draw(uint32_t at) { stand_ins().note(at); }
+// The second inline text call: the record behind the call, resumed behind it.
+void inline_text_second() {
     const uint32_t record = m68k_read32(g_cpu.A[7]);
-    draw(At, record);
+    stand_ins().note_text(0x01CCE8, record);
     m68k_write32(g_cpu.A[7], record + m68k_read16(record));
     recomp_rts();
 }
-template <uint32_t At>
-void printer() {
-    draw(At, g_cpu.A[1] & 0xFFFFFF, m68k_read16(ram::kCursorColumn));
+// The printer of the record at A1 at the cursor.
+void print_at_cursor() {
+    stand_ins().note_text(0x01CCFA, g_cpu.A[1]);
     g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
     recomp_rts();
 }
 void team_name() {
-    draw(0x0136CC, word_of(0));
+    draw(0x0136CC);
     m68k_write16(ram::kTeamTextLength, s_name_length);
     g_cpu.A[1] = ram::kTeamTextLength;
     recomp_rts();
 }
 void team_name_clearing() {
-    draw(0x1EC18C, word_of(0));
+    draw(0x1EC18C);
     m68k_write8(ram::kFirstSelectionInput, m68k_read8(ram::kFirstSelectionInput) & 0xF4);
     m68k_write16(ram::kTeamTextLength, s_name_length);
     g_cpu.A[1] = ram::kTeamTextLength;
     recomp_rts();
 }
 void number() {
-    draw(0x01CE5A, word_of(0), word_of(1));
+    draw(0x01CE5A);
     m68k_write16(ram::kNumberTextBuffer, 4);
     g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 
 void pad_state() {
-    s_calls.push_back(0x01C250);
+    stand_ins().note(0x01C250);
     const uint16_t pad = static_cast<uint16_t>(g_cpu.D[4]);
-    s_pads.push_back(pad);
     g_cpu.D[1] = kPadAnswer1 | pad;
     g_cpu.D[2] = kPadAnswer2;
     g_cpu.D[3] = kPadAnswer3;
     g_cpu.D[4] = 0xDEADBEEF;
-    recomp_rts();
-}
-void bare_return() {
-    s_calls.push_back(0x01B672);
     recomp_rts();
 }
 
@@ -121,9 +108,32 @@ FrameRun run_through_frames(uint32_t address, void (*setup)(), int max_frames) {
     return s_run.result;
 }
 
-const std::vector<uint16_t> &pads_read() { return s_pads; }
-const std::vector<uint32_t> &stand_in_calls() { return s_calls; }
-const std::vector<Drawn> &drawn() { return s_drawn; }
+std::vector<uint16_t> pads_read() {
+    std::vector<uint16_t> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().at(0x01C250))
+        out.push_back(static_cast<uint16_t>(c.cpu.D[4]));
+    return out;
+}
+std::vector<uint32_t> stand_in_calls() { return stand_ins().addresses(); }
+std::vector<Drawn> drawn() {
+    std::vector<Drawn> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls) {
+        const uint16_t d0 = static_cast<uint16_t>(c.cpu.D[0]);
+        const uint16_t d1 = static_cast<uint16_t>(c.cpu.D[1]);
+        switch (c.address) {
+            case 0x01CB30:
+            case 0x01CE5A: out.push_back({c.address, d0, d1}); break;
+            case kInlineText:
+            case 0x01CCE8: out.push_back({c.address, c.record, 0}); break;
+            case kTextInterpreter:
+            case 0x01CCFA: out.push_back({c.address, c.record, c.column}); break;
+            case 0x0136CC:
+            case 0x1EC18C: out.push_back({c.address, d0, 0}); break;
+            default: break;
+        }
+    }
+    return out;
+}
 void set_name_length(uint16_t length) { s_name_length = length; }
 
 void MenusTest::SetUp() {
@@ -140,19 +150,17 @@ void MenusTest::install_rom() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01C250, pad_state).add(0x01B672, bare_return);
-    table_.add(0x01CB30, box)
-        .add(0x01CCD4, inline_text<0x01CCD4>)
-        .add(0x01CCE8, inline_text<0x01CCE8>)
-        .add(0x01CCFA, printer<0x01CCFA>)
-        .add(0x01480E, printer<0x01480E>)
+    table_.add(0x01C250, pad_state).add(0x01B672, noted<0x01B672>);
+    table_.add(0x01CB30, noted<0x01CB30>)
+        .add(kInlineText, inline_text)
+        .add(0x01CCE8, inline_text_second)
+        .add(0x01CCFA, print_at_cursor)
+        .add(kTextInterpreter, text_interpreter)
         .add(0x0136CC, team_name)
         .add(0x1EC18C, team_name_clearing)
         .add(0x01CE5A, number);
     table_.install();
-    s_calls.clear();
-    s_pads.clear();
-    s_drawn.clear();
+    stand_ins().clear();
     s_name_length = 8;
 }
 

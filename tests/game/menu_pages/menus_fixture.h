@@ -10,6 +10,7 @@
 
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 #include "tests/support/work_ram.h"
 
@@ -23,6 +24,7 @@ using tvxq_test::peek32;
 using tvxq_test::peek8;
 using tvxq_test::poke16;
 using tvxq_test::poke8;
+using tvxq_test::library_stand_in::kTextInterpreter;
 
 // What a call changed besides the flags, the stack it used and A7, and the
 // registers in ignored (bit i: D0-D7, A0-A7).
@@ -40,9 +42,9 @@ inline tvxq_test::GuestDiff changes_besides_stack(const GuestCallResult &r, uint
 // restores it too).
 constexpr uint32_t kPadAnswer1 = 0x0000AA00, kPadAnswer2 = 0x0000BB00, kPadAnswer3 = 0x0000CC00;
 // The pads read, by the D4.w each call received.
-const std::vector<uint16_t> &pads_read();
-// The neighbours called, in order.
-const std::vector<uint32_t> &stand_in_calls();
+std::vector<uint16_t> pads_read();
+// The neighbours called, in order (noted in tvxq_test::stand_ins()).
+std::vector<uint32_t> stand_in_calls();
 
 // What the text and drawing stand-ins were given: the box (D0.w, D1.w), the
 // inline texts (the record), the printers (A1 and the cursor column), the
@@ -52,7 +54,7 @@ struct Drawn {
     uint32_t a, b;
     bool operator==(const Drawn &) const = default;
 };
-const std::vector<Drawn> &drawn();
+std::vector<Drawn> drawn();
 // The length word of the team name the name stand-ins put at $FFE324.
 void set_name_length(uint16_t length);
 

@@ -106,7 +106,7 @@ TEST_F(Pages, OptionPagesInvertTheirBitAndShowItsState) {
                 {p.name_step, 0x0107, 0},
                 {0x01CCFA, ram::kTeamTextLength, 17},
                 {0x01CCD4, p.second_text, 0},
-                {0x01480E, shown, 17},
+                {kTextInterpreter, shown, 17},
             };
             EXPECT_EQ(drawn(), expected) << p.name << " " << int(before);
             // Every condition code clear: the list redraws and stays open.

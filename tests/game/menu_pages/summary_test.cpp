@@ -40,12 +40,12 @@ TEST_P(TallyTest, PrintsEachKindAndTheTotal) {
     drive_log(c.first, c.plays);
     poke32(kStackTop + 8, 0x12345678);  // above the tally, where a kind of 7 would count
     ASSERT_TRUE(run(0x0165EE));
-    ASSERT_EQ(log().stops.size(), 1u);
-    EXPECT_EQ(log().stops[0].cpu.A[7], kSlot) << "the table is popped row by row";
+    ASSERT_EQ(stops().size(), 1u);
+    EXPECT_EQ(stops()[0].cpu.A[7], kSlot) << "the table is popped row by row";
     EXPECT_EQ(peek32(kStackTop + 8), 0x12345678u);
 
     ASSERT_EQ(log().numbers.size(), 8u);
-    const std::vector<Print> texts = prints_via(0x01480E);
+    const std::vector<Print> texts = prints_via(kTextInterpreter);
     ASSERT_EQ(texts.size(), 12u);  // per row: its text, the count, the yards
     for (uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
@@ -79,8 +79,8 @@ TEST_F(DrivesTest, TheTeamWithTheBallAndTheTileOnTheStack) {
         stop_at(0x016598);
         poke16(ram::kDriveLog, c.first);
         ASSERT_TRUE(run_drive_page(0x0234));
-        ASSERT_EQ(log().stops.size(), 1u);
-        const CpuContext &at = log().stops[0].cpu;
+        ASSERT_EQ(stops().size(), 1u);
+        const CpuContext at = stops()[0].cpu;
         EXPECT_EQ(at.D[0] & 0xFFFF, c.team);
         EXPECT_EQ(at.D[4] & 0xFFFF, 0x0234u);
         EXPECT_EQ(at.A[7], kSlot) << "the tile word is popped";
@@ -95,8 +95,8 @@ TEST_F(DrivesTest, TheTeamWithTheBallAndTheTileOnTheStack) {
         EXPECT_EQ(w.d3, 3);
         EXPECT_EQ(w.d4, 0x0500) << "the box frame tiles";
         EXPECT_EQ(w.d5, 0);
-        ASSERT_EQ(log().prints.size(), 1u);
-        EXPECT_EQ(log().prints[0].record, 0x01658Eu);
+        ASSERT_EQ(prints().size(), 1u);
+        EXPECT_EQ(prints()[0].record, 0x01658Eu);
     }
 }
 
@@ -118,10 +118,10 @@ TEST_F(DrivesTest, TheTeamPictureNameStripInLineThree) {
         EXPECT_EQ(w.d3, 2);
         EXPECT_EQ(w.d4, 0x0123);
         EXPECT_EQ(w.d5, 8);
-        ASSERT_EQ(log().stops.size(), 1u);
-        EXPECT_EQ(log().stops[0].cpu.D[4] & 0xFFFF, 0x0123u + kPictureTiles);
-        ASSERT_EQ(log().prints.size(), 1u);
-        EXPECT_EQ(log().prints[0].record, 0x0165DAu);
+        ASSERT_EQ(stops().size(), 1u);
+        EXPECT_EQ(stops()[0].cpu.D[4] & 0xFFFF, 0x0123u + kPictureTiles);
+        ASSERT_EQ(prints().size(), 1u);
+        EXPECT_EQ(prints()[0].record, 0x0165DAu);
     }
 }
 
@@ -135,11 +135,11 @@ TEST_F(DrivesTest, TheDriveTimeAsMinutesAndSeconds) {
         ASSERT_TRUE(run(0x016684));
         ASSERT_EQ(log().numbers.size(), 1u);
         EXPECT_EQ(log().numbers[0].routine, 0x01CD94u);
-        const std::vector<Print> texts = prints_via(0x01480E);
+        const std::vector<Print> texts = prints_via(kTextInterpreter);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].str(), text);
-        ASSERT_EQ(log().stops.size(), 1u);
-        EXPECT_EQ(log().prints.back().record, 0x016698u);
+        ASSERT_EQ(stops().size(), 1u);
+        EXPECT_EQ(prints().back().record, 0x016698u);
     }
 }
 
@@ -147,14 +147,14 @@ TEST_F(DrivesTest, TheSummaryRunsIntoTheLogPageTwoBytesUp) {
     stop_at(0x01669E);
     drive_log(20, {{0, 25}, {1, 23}});
     ASSERT_TRUE(run_drive_page(0x0300));
-    ASSERT_EQ(log().stops.size(), 1u);
-    const CpuContext &at = log().stops[0].cpu;
+    ASSERT_EQ(stops().size(), 1u);
+    const CpuContext at = stops()[0].cpu;
     EXPECT_EQ(at.A[7], kSlot) << "A7 two bytes above where the summary began";
     EXPECT_EQ(at.D[4] & 0xFFFF, 0x0300u + kPictureTiles) << "past the team picture's tiles";
     const std::vector<uint32_t> order = {0x01658E, 0x0165DA, rom::kSummaryTexts,
                                          ram::kNumberTextBuffer, ram::kNumberTextBuffer};
-    ASSERT_GE(log().prints.size(), order.size());
-    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(log().prints[i].record, order[i]) << i;
+    ASSERT_GE(prints().size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(prints()[i].record, order[i]) << i;
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST_F(DrivesTest, ThePictureStripOfTheBandThenTheSecondTeam) {
     EXPECT_EQ(band.d3, 3);
     EXPECT_EQ(band.d4, 0x0400);
     EXPECT_EQ(band.d5, 2);
-    ASSERT_FALSE(log().prints.empty());
-    EXPECT_EQ(log().prints[0].record, 0x0169DAu);
+    ASSERT_FALSE(prints().empty());
+    EXPECT_EQ(prints()[0].record, 0x0169DAu);
     // Team 7's strip follows with the band's tiles counted.
     const Window &team = log().windows[1];
     EXPECT_EQ(team.map, kPictures + 0x700 + 0x80);
@@ -153,7 +153,7 @@ TEST_F(DrivesTest, TheComparisonTablePrintsBothTeamsPerRow) {
     poke16(ram::kTeamNumberSide2, 'B');
     ASSERT_TRUE(run(0x016BA0, GuestCall().d(0, 0x10).d(1, 0x11).d(2, 0x12)));
     EXPECT_TRUE(last_.returned_to_slot());
-    const std::vector<Print> &p = log().prints;
+    const std::vector<Print> p = prints();
     ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(p[0].str(), "L1");
     EXPECT_EQ(p[1].str(), "A!");
@@ -179,8 +179,8 @@ TEST_F(DrivesTest, TheComparisonTablePrintsBothTeamsPerRow) {
 TEST_F(DrivesTest, AOneRowTableIsPrintedBeforeTheEndTest) {
     install([](tvxq_test::SyntheticRom &rom) { comparison_rows(rom, 1); });
     ASSERT_TRUE(run(0x016BA0));
-    ASSERT_EQ(log().prints.size(), 3u);
-    EXPECT_EQ(log().prints[0].str(), "L1");
+    ASSERT_EQ(prints().size(), 3u);
+    EXPECT_EQ(prints()[0].str(), "L1");
 }
 
 struct MarkCase {
