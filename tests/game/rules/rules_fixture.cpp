@@ -5,6 +5,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/asm68k.h"
+#include "tests/support/stand_ins.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -13,27 +14,21 @@ extern "C" const uint32_t s_dispatch_table_rows;
 namespace game_rules {
 namespace {
 
-std::vector<uint32_t> s_calls;
-std::vector<uint32_t> s_d0;
-std::vector<uint32_t> s_d1;
-std::vector<uint16_t> s_sounds;
+using tvxq_test::stand_ins;
+using tvxq_test::library_stand_in::kSoundRequest;
+
 bool s_ready = true;
 bool s_controller_plays = false;
 
-void log_call(uint32_t a) {
-    s_calls.push_back(a);
-    s_d0.push_back(g_cpu.D[0]);
-    s_d1.push_back(g_cpu.D[1]);
-}
+void log_call(uint32_t a) { stand_ins().note(a); }
 void set_z(bool z) { g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~0x4) | (z ? 0x4 : 0)); }
 
-// The sound call: the word above the return address is the number; the
-// callee moves its return address over it and drops two bytes.
-void sound_request() {
-    s_sounds.push_back(m68k_read16(g_cpu.A[7] + 4));
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
-    recomp_rts();
+// The calls noted but the sound requests', whose numbers are sounds().
+std::vector<tvxq_test::StandInCall> calls() {
+    std::vector<tvxq_test::StandInCall> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls)
+        if (c.address != kSoundRequest) out.push_back(c);
+    return out;
 }
 void readiness_test() {
     log_call(0x00F9DE);
@@ -49,12 +44,6 @@ void controller_test() {
 void play_without_gain() {
     log_call(0x01B254);
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | m68k_read16(ram::kBallSpot);
-    recomp_rts();
-}
-
-template <uint32_t A>
-void stand_in() {
-    log_call(A);
     recomp_rts();
 }
 
@@ -74,15 +63,23 @@ void menu_request() {
 
 template <size_t... I>
 void add_stand_ins(tvxq_test::GuestTable &t, std::index_sequence<I...>) {
-    (t.add(kStandIns[I], stand_in<kStandIns[I]>), ...);
+    (t.add(kStandIns[I], tvxq_test::library_stand_in::noted<kStandIns[I]>), ...);
 }
 
 }  // namespace
 
-const std::vector<uint32_t> &stand_in_calls() { return s_calls; }
-const std::vector<uint32_t> &stand_in_d0() { return s_d0; }
-const std::vector<uint32_t> &stand_in_d1() { return s_d1; }
-const std::vector<uint16_t> &sounds() { return s_sounds; }
+std::vector<uint32_t> stand_in_calls() { return stand_ins().addresses_but({kSoundRequest}); }
+std::vector<uint32_t> stand_in_d0() {
+    std::vector<uint32_t> out;
+    for (const tvxq_test::StandInCall &c : calls()) out.push_back(c.cpu.D[0]);
+    return out;
+}
+std::vector<uint32_t> stand_in_d1() {
+    std::vector<uint32_t> out;
+    for (const tvxq_test::StandInCall &c : calls()) out.push_back(c.cpu.D[1]);
+    return out;
+}
+const std::vector<uint16_t> &sounds() { return stand_ins().sounds; }
 void set_ready(bool ready) { s_ready = ready; }
 void set_controller_plays(bool plays) { s_controller_plays = plays; }
 
@@ -121,15 +118,12 @@ void RulesTest::install_rom() {
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
     add_stand_ins(table_, std::make_index_sequence<std::size(kStandIns)>());
     table_.add(0x00EF3E, menu_request)
-        .add(0x01C128, sound_request)
+        .add(kSoundRequest, tvxq_test::library_stand_in::sound_request)
         .add(0x00F9DE, readiness_test)
         .add(0x01D04E, controller_test)
         .add(0x01B254, play_without_gain);
     table_.install();
-    s_calls.clear();
-    s_d0.clear();
-    s_d1.clear();
-    s_sounds.clear();
+    stand_ins().clear();
     s_ready = true;
     s_controller_plays = false;
 }

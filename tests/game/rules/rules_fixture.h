@@ -26,11 +26,12 @@ using tvxq_test::poke16;
 using tvxq_test::poke32;
 using tvxq_test::poke8;
 
-// The neighbours that have stand-ins, in the order their calls came.
-const std::vector<uint32_t> &stand_in_calls();
+// The neighbours that have stand-ins, in the order their calls came (noted
+// in tvxq_test::stand_ins(); the sound requests are sounds()).
+std::vector<uint32_t> stand_in_calls();
 // D0 and D1 as each stand-in found them.
-const std::vector<uint32_t> &stand_in_d0();
-const std::vector<uint32_t> &stand_in_d1();
+std::vector<uint32_t> stand_in_d0();
+std::vector<uint32_t> stand_in_d1();
 // The sound numbers requested, in order.
 const std::vector<uint16_t> &sounds();
 // What the stand-ins of the readiness test and of the controller test
