@@ -123,7 +123,7 @@ TEST_F(BatteryRoundTrip, ASeasonWrittenByARunIsReadBackUnchanged) {
     poke16(ram::kCurrentRound, 5);
     const uint16_t n = fixtures_of_round();
     EXPECT_EQ(n, 2);
-    EXPECT_TRUE(neighbours().bounds.empty());
+    EXPECT_TRUE(bounds().empty());
 }
 
 }  // namespace

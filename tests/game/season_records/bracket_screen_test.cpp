@@ -118,7 +118,7 @@ protected:
     }
     static std::vector<int> printed_teams() {
         std::vector<int> out;
-        for (const std::string &p : neighbours().printed)
+        for (const std::string &p : printed())
             if (p.size() >= 3 && p[0] == 'N') out.push_back(p[1] - 'A');
         return out;
     }
@@ -139,7 +139,7 @@ TEST_F(Bracket, OnlyInTheFourClosingRoundsOfASeason) {
         EXPECT_TRUE(r.returned_to_slot());
         // Shown: the set-up goes on behind the nine layout words.
         const std::vector<uint32_t> shown = {0x01C154, 0x01C50E, 0x019B3A}, not_shown = {0x01B672};
-        EXPECT_EQ(neighbours().calls, c.shown ? shown : not_shown) << c.mode << " " << c.round;
+        EXPECT_EQ(calls(), c.shown ? shown : not_shown) << c.mode << " " << c.round;
     }
 }
 
@@ -156,13 +156,13 @@ TEST_F(Bracket, TheSetUpBehindTheLayoutWordsLoadsTheLetteringAndTheFirstText) {
     const auto r = GuestCall().d(4, 0xABCD0077).run(0x019B3A, func_019B3A);
     EXPECT_TRUE(r.returned_to_slot());
     const std::vector<uint32_t> calls = {0x01C650, 0x01C820, 0x01CCD4, 0x019B8E};
-    EXPECT_EQ(neighbours().calls, calls);
+    EXPECT_EQ(game_season::calls(), calls);
     EXPECT_EQ(s_address_words, (std::vector<uint16_t>{0xFC00, 0xFC02}));
     EXPECT_EQ(peek16(ram::kTallTextTileBase), 1);
     EXPECT_EQ(peek8(ram::kDisplayFlags), 0x01);  // bit 4 given back
     // The load block at $019B7A, the text at $019B86, each behind its call.
     EXPECT_EQ(s_returns, (std::vector<uint32_t>{0x019B7A, 0x019B86}));
-    for (const Logged &l : neighbours().log) {
+    for (const Logged &l : logged()) {
         if (l.address == 0x01C820) {
             EXPECT_EQ(l.a[2], 0x1A6428u);
             EXPECT_EQ(l.d[4], 1u);  // MOVEQ: the whole register
@@ -229,7 +229,7 @@ TEST_F(Bracket, NamesStandCentredAtTheirPlaces) {
     bracket(slots);
     poke16(ram::kCurrentRound, 18);
     GuestCall().run(0x019BEA, func_019BEA);
-    const auto &printed = neighbours().printed;
+    const auto &printed = game_season::printed();
     ASSERT_EQ(printed.size(), 3u);
     EXPECT_EQ(printed[0], std::string("NE4\0", 4));  // the name only (suffix 9)
     EXPECT_EQ(printed[1], std::string("NM2\0", 4));
@@ -264,7 +264,7 @@ TEST_F(Bracket, TheSetUpTeamsAreHighlightedAtTheirLastSlot) {
         // Team 6 (picture 0, 10 wide) at slot 6: column 18 + 6 - 5, line 3.
         EXPECT_EQ(strips[1], (Draw{0, 6, 10, 2, 0, 8, picture(0) + 0x40, picture(0) + 8, 19, 6}));
         int seen = 0;
-        for (const Logged &l : neighbours().log)
+        for (const Logged &l : logged())
             if (l.address == 0x01C79C) {
                 const uint32_t p = seen ? picture(0) : picture(1);
                 EXPECT_EQ(l.a[0], p + 0x80 - (seen ? 96u : 64u));

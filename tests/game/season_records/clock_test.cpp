@@ -49,7 +49,7 @@ protected:
     }
     static std::vector<Logged> logged(uint32_t address) {
         std::vector<Logged> out;
-        for (const Logged &l : neighbours().log)
+        for (const Logged &l : game_season::logged())
             if (l.address == address) out.push_back(l);
         return out;
     }
@@ -62,7 +62,7 @@ TEST_F(Clock, TheSubstituteReplacesTheWholeOverlay) {
     s.play = 3;
     s.clock = 7;
     const auto r = overlay(s);
-    EXPECT_EQ(neighbours().calls, std::vector<uint32_t>{0x02193E});
+    EXPECT_EQ(calls(), std::vector<uint32_t>{0x02193E});
     EXPECT_EQ(sprites(r), 0);
     EXPECT_EQ(peek16(ram::kShownPlayClock), 20) << "no upload";
 }
@@ -72,7 +72,7 @@ TEST_F(Clock, NothingWhileTheSelectionRuns) {
     s.flags58 = 0x0C;
     s.play = 3;
     const auto r = overlay(s);
-    EXPECT_EQ(neighbours().calls, std::vector<uint32_t>{0x00F79C});
+    EXPECT_EQ(calls(), std::vector<uint32_t>{0x00F79C});
     EXPECT_EQ(sprites(r), 0);
     EXPECT_EQ(peek16(ram::kShownPlayClock), 20);
 }

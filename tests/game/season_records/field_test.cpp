@@ -40,7 +40,7 @@ void play_objects() {
     recomp_rts();
 }
 void field_choice() {
-    neighbours().calls.push_back(0x014126);
+    stand_ins().note(0x014126);
     if (s_condition_after != 0xFFFF) m68k_write16(ram::kFieldCondition, s_condition_after);
     for (int i = 0; i < 8; ++i) g_cpu.D[i] = 0x0BAD0000u + i;
     for (int i = 0; i < 7; ++i) g_cpu.A[i] = 0x00BAD000u + i;
@@ -95,7 +95,7 @@ TEST_F(Field, TheSetUpHandsTheTilesOutInOrder) {
     EXPECT_EQ(peek16(ram::kNumberTileBase), 0x07F3);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(peek8(ram::kMarkerSlots + i), 0xFF);
     EXPECT_EQ(peek16(ram::kMotionScale), 0x102);
-    EXPECT_EQ(neighbours().calls.front(), 0x01BF70u);
+    EXPECT_EQ(calls().front(), 0x01BF70u);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -128,7 +128,7 @@ TEST_F(Field, TheReloadPutsTheFieldSceneBack) {
         for (uint32_t a = ram::kFieldObjects; a < ram::kFieldObjects + 24 * 128; ++a)
             poke8(a, 0x22);
         const auto r = GuestCall().run(0x011012, func_011012);
-        const auto &log = neighbours().log;
+        const auto &log = logged();
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log[0].address, 0x01BF9Au);
         ASSERT_GE(log.size(), 2u);

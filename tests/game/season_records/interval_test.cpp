@@ -102,20 +102,20 @@ protected:
     }
     static std::vector<uint32_t> called() {
         std::vector<uint32_t> out;
-        for (const Logged &l : neighbours().log) out.push_back(l.address);
+        for (const Logged &l : logged()) out.push_back(l.address);
         return out;
     }
-    static const Logged &last(uint32_t address) {
+    static Logged last(uint32_t address) {
+        const std::vector<Logged> log = logged();
         const Logged *found = nullptr;
-        for (const Logged &l : neighbours().log)
+        for (const Logged &l : log)
             if (l.address == address) found = &l;
         EXPECT_NE(found, nullptr) << std::hex << address;
-        static Logged none{};
-        return found ? *found : none;
+        return found ? *found : Logged{};
     }
     static int count(uint32_t address) {
         int n = 0;
-        for (const Logged &l : neighbours().log) n += l.address == address;
+        for (const Logged &l : logged()) n += l.address == address;
         return n;
     }
 };
@@ -180,7 +180,7 @@ TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
         EXPECT_EQ(peek16(ram::kTextBoxHeight), 5);
         EXPECT_EQ(peek16(ram::kTextBoxRow), 1);
         EXPECT_EQ(peek16(ram::kTextBoxPace), 15);
-        EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x019806, 0x01981C, 0x01989A}));
+        EXPECT_EQ(texts(), (std::vector<uint32_t>{0x019806, 0x01981C, 0x01989A}));
         // The frames: the one typed before the start press, then the wait
         // before the list, its count + 1.
         EXPECT_EQ(count(0x01715A), (c.period == 0 ? 1 : 0) + c.wait + 1) << c.period;
@@ -262,7 +262,7 @@ TEST_F(Interval, TheUnreachedCopyTypesItsThreeTextsThenWaits) {
     s_pad_bits.push_back(0x80);
     const auto r = GuestCall().run(0x0178B2, func_0178B2);
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x0178F2, 0x017908}));
+    EXPECT_EQ(texts(), (std::vector<uint32_t>{0x0178F2, 0x017908}));
     EXPECT_EQ(peek16(ram::kScriptMode), 1);
     // The byte at $000074 is 0: one step for it, 3 for "T1x", 2 for "T0".
     EXPECT_EQ(count(0x0246C2), 21);

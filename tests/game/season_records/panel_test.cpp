@@ -100,7 +100,7 @@ TEST_F(Panel, TheBlocksDrawTheirItemsTheSideWithTheBallFourteenRowsDown) {
                   (Draw{0, 6, 9, 2, second_tiles, 0, picture(1) + 0x40, 0x74, 10, second_row}));
         // The palette lands in line 2 for the first side, 3 for the second.
         int seen = 0;
-        for (const Logged &l : neighbours().log)
+        for (const Logged &l : logged())
             if (l.address == 0x01C79C && l.d[2] == 6 && (l.d[3] & 0xFFFF) == 6) {
                 EXPECT_EQ(l.a[0], picture(1) + 0x80 - (seen ? 96u : 64u));
                 ++seen;
@@ -162,13 +162,13 @@ TEST_F(Panel, SuffixesNoneTwoLettersOrANumber) {
         suffix(5, c.value);
         run_panel(false);
         bool text = false, letters = false;
-        for (uint32_t t : neighbours().texts) {
+        for (uint32_t t : texts()) {
             text |= t == 0x0118D4;
             letters |= t == 0x0118EE;
         }
         EXPECT_EQ(text, c.text) << c.value;
         EXPECT_EQ(letters, c.letters) << c.value;
-        const auto &printed = neighbours().printed;
+        const auto &printed = game_season::printed();
         if (c.number) {
             ASSERT_EQ(printed.size(), 1u) << c.value;
             EXPECT_EQ(printed[0].substr(0, 2), c.number);

@@ -39,7 +39,7 @@ protected:
         poke16(ram::kBallState, 0x1234);
         return GuestCall().run(0x017798, func_017798);
     }
-    static const std::vector<uint32_t> &calls() { return neighbours().calls; }
+    static std::vector<uint32_t> calls() { return game_season::calls(); }
 };
 
 TEST_F(PeriodEnd, TheGameGoesOnAfterTheSecondPeriodOrALevelFourth) {

@@ -58,11 +58,11 @@ protected:
     }
     static std::vector<uint32_t> called() {
         std::vector<uint32_t> out;
-        for (const Logged &l : neighbours().log) out.push_back(l.address);
+        for (const Logged &l : logged()) out.push_back(l.address);
         return out;
     }
     static const Logged *find(uint32_t address) {
-        for (const Logged &l : neighbours().log)
+        for (const Logged &l : logged())
             if (l.address == address) return &l;
         return nullptr;
     }
@@ -84,7 +84,7 @@ TEST_F(Screen, TheSetUpLoadsTheScreenAndRunsIntoThePanel) {
         EXPECT_EQ(called(), (std::vector<uint32_t>{0x01BF70, 0x01B4B8, 0x01C50E, 0x01CAD8, 0x01CCD4,
                                                    0x01CAF2, 0x01CCD4, 0x01C79C, 0x01C82C, 0x01C820,
                                                    0x01CCD4, 0x011784}));
-        EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x0116EE, 0x011712, 0x01177C}));
+        EXPECT_EQ(texts(), (std::vector<uint32_t>{0x0116EE, 0x011712, 0x01177C}));
         EXPECT_EQ(find(0x01CAD8)->d[0] & 0xFFFF, 0xFC02u);
         const Logged *fill = find(0x01CAF2);
         EXPECT_EQ(fill->d[0] & 0xFFFF, 40u);
@@ -143,7 +143,7 @@ TEST_F(Screen, APassDrawsTheClocksRunsBothSidesAndLeavesTheFrameStep) {
         EXPECT_EQ(glyphs(), c.glyphs) << c.clock;
         ASSERT_EQ(neighbours().draws_made.size(), 6u);
         EXPECT_EQ(neighbours().draws_made[2].cursor_column, 13) << "a column between";
-        EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x010ED4, 0x010F22}));
+        EXPECT_EQ(texts(), (std::vector<uint32_t>{0x010ED4, 0x010F22}));
         EXPECT_EQ(called().front(), 0x00EE46u);
         bool sprites = false;
         for (uint32_t a : called()) sprites |= a == 0x021750;
@@ -173,7 +173,7 @@ TEST_F(Screen, TheClockIsHiddenInTheExtraPeriodOfABracketGame) {
         poke16(ram::kPlayClock, 12);
         GuestCall().run(0x010EA4, func_010EA4);
         EXPECT_EQ(neighbours().draws_made.size(), c.shown ? 6u : 2u) << c.round;
-        EXPECT_EQ(neighbours().texts.size(), c.shown ? 2u : 1u);
+        EXPECT_EQ(texts().size(), c.shown ? 2u : 1u);
     }
 }
 

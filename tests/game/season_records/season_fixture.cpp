@@ -1,6 +1,7 @@
 #include "tests/game/season_records/season_fixture.h"
 #include "game/ram_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,11 @@ extern "C" const uint32_t s_dispatch_table_rows;
 namespace game_season {
 namespace {
 
+using namespace tvxq_test::library_stand_in;
+
 Neighbours s_neighbours;
+// The calls logged() leaves out.
+constexpr uint32_t kUnlogged[] = {0x01C09C, 0x01B764, 0x019752, 0x014126};
 
 uint16_t lo(uint32_t v) { return static_cast<uint16_t>(v); }
 void set_d0_word(uint16_t v) { g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | v; }
@@ -25,8 +30,7 @@ void set_d0_word(uint16_t v) { g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | v; }
 // Random numbers: the next queued draw below the bound (0 when none is
 // queued); every other register kept.
 void random_number() {
-    s_neighbours.calls.push_back(0x01C09C);
-    s_neighbours.bounds.push_back(lo(g_cpu.D[0]));
+    stand_ins().note(0x01C09C);
     uint16_t v = 0;
     if (!s_neighbours.draws.empty()) {
         v = s_neighbours.draws.front();
@@ -43,12 +47,12 @@ void record_points() {
     recomp_rts();
 }
 void points_difference() {
-    s_neighbours.calls.push_back(0x01B764);
+    stand_ins().note(0x01B764);
     set_d0_word(s_neighbours.points_difference);
     recomp_rts();
 }
 void interval_screen() {
-    s_neighbours.calls.push_back(0x019752);
+    stand_ins().note(0x019752);
     s_neighbours.periods.push_back(m68k_read16(ram::kPeriod));
     recomp_rts();
 }
@@ -63,17 +67,12 @@ void draw_window() {
     g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | lo(g_cpu.D[4] + (m68k_read16(g_cpu.A[2]) & 0x7FFF));
     recomp_rts();
 }
-// The inline text: its commands put the cursor at the test's place; the
-// return goes behind the record.
-void inline_text() {
-    log_call(0x01CCD4);
-    const uint32_t at = m68k_read32(g_cpu.A[7]);
-    s_neighbours.texts.push_back(at & 0xFFFFFF);
+// The inline text: its commands put the cursor at the test's place.
+void print(uint32_t via, uint32_t) {
+    if (via != kInlineText) return;
     if (s_neighbours.text_column >= 0)
         m68k_write16(ram::kCursorColumn, lo(s_neighbours.text_column));
     if (s_neighbours.text_row >= 0) m68k_write16(ram::kCursorRow, lo(s_neighbours.text_row));
-    m68k_write32(g_cpu.A[7], at + m68k_read16(at));
-    recomp_rts();
 }
 // The two-digit upload: the destination moves on by the two digits.
 void digit_upload() {
@@ -113,29 +112,37 @@ void format(uint32_t address, bool fixed) {
 }
 void format_fixed() { format(0x01CE5A, true); }
 void format_free() { format(0x01CE12, false); }
-// The interpreter: the record at A1 noted, A1 behind it.
-void interpreter() {
-    log_call(0x01480E);
-    std::string text;
-    const uint16_t n = m68k_read16(g_cpu.A[1]);
-    for (uint16_t i = 2; i < n; ++i) text.push_back(static_cast<char>(m68k_read8(g_cpu.A[1] + i)));
-    s_neighbours.printed.push_back(text);
-    g_cpu.A[1] += n;
-    recomp_rts();
-}
 
 }  // namespace
 
 Neighbours &neighbours() { return s_neighbours; }
 
-void log_call(uint32_t address) {
-    Logged l{address, {}, {}};
-    for (int i = 0; i < 8; ++i) {
-        l.d[i] = g_cpu.D[i];
-        l.a[i] = g_cpu.A[i];
+void log_call(uint32_t address) { stand_ins().note(address); }
+
+std::vector<uint32_t> calls() { return stand_ins().addresses(); }
+
+std::vector<Logged> logged() {
+    std::vector<Logged> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().calls) {
+        if (std::find(std::begin(kUnlogged), std::end(kUnlogged), c.address) != std::end(kUnlogged))
+            continue;
+        Logged l{c.address, {}, {}};
+        for (int i = 0; i < 8; ++i) {
+            l.d[i] = c.cpu.D[i];
+            l.a[i] = c.cpu.A[i];
+        }
+        out.push_back(l);
     }
-    s_neighbours.log.push_back(l);
-    s_neighbours.calls.push_back(address);
+    return out;
+}
+
+std::vector<uint32_t> texts() { return stand_ins().records(kInlineText); }
+std::vector<std::string> printed() { return stand_ins().texts(kTextInterpreter); }
+
+std::vector<uint16_t> bounds() {
+    std::vector<uint16_t> out;
+    for (const tvxq_test::StandInCall &c : stand_ins().at(0x01C09C)) out.push_back(lo(c.cpu.D[0]));
+    return out;
 }
 
 uint8_t battery(uint32_t a) { return g_machine.bus.sram[(a - 0x200000) & 0x3FFF]; }
@@ -179,12 +186,16 @@ void SeasonTest::install() {
     table.add(0x00EB92, stand_in_at<0x00EB92>);
     table.add(0x02193E, stand_in_at<0x02193E>).add(0x022F4A, stand_in_at<0x022F4A>);
     table.add(0x021958, digit_upload).add(0x00F79C, stand_in_at<0x00F79C>);
-    table.add(0x01B672, stand_in_at<0x01B672>).add(0x01CCD4, inline_text);
+    table.add(0x01B672, stand_in_at<0x01B672>).add(kInlineText, inline_text);
     table.add(0x0231B8, stand_in_at<0x0231B8>);
     table.add(0x01C82C, tile_load).add(0x01C820, remapped_load);
-    table.add(0x01CE5A, format_fixed).add(0x01CE12, format_free).add(0x01480E, interpreter);
+    table.add(0x01CE5A, format_fixed)
+        .add(0x01CE12, format_free)
+        .add(kTextInterpreter, text_interpreter);
     table.install();
     s_neighbours = Neighbours();
+    stand_ins().clear();
+    stand_ins().printer = print;
 }
 
 }  // namespace game_season

@@ -15,6 +15,7 @@
 #include "runtime/cpu.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 #include "tests/support/work_ram.h"
 
@@ -22,6 +23,7 @@ namespace game_season {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
+using tvxq_test::stand_ins;
 
 constexpr uint32_t kSchedule = 0x200009;
 constexpr uint32_t kResults = 0x20000B;
@@ -56,27 +58,30 @@ struct Logged {
     uint32_t d[8], a[8];
 };
 
-// What the stand-ins answer and what they saw.
+// What the stand-ins answer and what they saw beyond their calls, which
+// are noted in tvxq_test::stand_ins().
 struct Neighbours {
-    std::vector<Logged> log;              // every stand-in call with its registers
-    std::vector<uint32_t> texts;          // func_01CCD4: the inline texts printed
-    std::vector<std::string> printed;     // func_01480E: the records' texts
     int text_column = -1, text_row = -1;  // where a text leaves the cursor (-1: unchanged)
     std::vector<Draw> draws_made;         // func_01C79C
     std::deque<uint16_t> draws;           // func_01C09C: the next numbers
-    std::vector<uint16_t> bounds;         // func_01C09C: the bounds asked for
     uint16_t points_difference = 0;       // func_01B764: D0.w
-    std::vector<uint32_t> calls;          // every stand-in called, in order
     std::vector<uint16_t> periods;        // the period word at each interval screen
 };
 Neighbours &neighbours();
+// Every stand-in called, in order.
+std::vector<uint32_t> calls();
+// The stand-in calls with their registers (the random numbers, the points
+// difference, the interval screen and the field-picture choice left out).
+std::vector<Logged> logged();
+std::vector<uint32_t> texts();       // func_01CCD4: the inline texts printed
+std::vector<std::string> printed();  // the text interpreter: the records' texts
+std::vector<uint16_t> bounds();      // func_01C09C: the bounds asked for
 
 // A stand-in that logs its call with the registers and returns.
 void log_call(uint32_t address);
 template <uint32_t A>
 void stand_in_at() {
-    log_call(A);
-    recomp_rts();
+    tvxq_test::library_stand_in::returns(A);
 }
 
 class SeasonTest : public ::testing::Test {

@@ -35,7 +35,7 @@ TEST_F(Locate, BracketRoundsHaveFixedAnswers) {
         EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, c.fixtures);
         EXPECT_EQ(r.after.cpu.A[1], c.results);
         EXPECT_EQ(battery(kSchedule), 0xFF) << "a bracket round chooses no schedule";
-        EXPECT_TRUE(neighbours().bounds.empty());
+        EXPECT_TRUE(bounds().empty());
         for (int i = 1; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 2; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
     }
@@ -65,7 +65,7 @@ TEST_F(Locate, RegularRoundsCountUpToTheEndWord) {
         EXPECT_EQ(r.after.cpu.A[1], kResults + 56u * c.round);
         for (int i = 1; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 2; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
-        EXPECT_TRUE(neighbours().bounds.empty());
+        EXPECT_TRUE(bounds().empty());
     }
 }
 
@@ -76,12 +76,12 @@ TEST_F(Locate, TheFirstRegularLocateChoosesTheScheduleForTheSeason) {
     set_battery(kSchedule, 0xFF);
     neighbours().draws = {6, 1};
     auto r = GuestCall().d(0, 2).run(0x0115B8, func_0115B8);
-    EXPECT_EQ(neighbours().bounds, std::vector<uint16_t>{10});
+    EXPECT_EQ(bounds(), std::vector<uint16_t>{10});
     EXPECT_EQ(battery(kSchedule), 6);
     EXPECT_EQ(r.after.cpu.D[0], 2u);
     EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * 6 + 28u * 2);
     r = GuestCall().d(0, 2).run(0x0115B8, func_0115B8);
-    EXPECT_EQ(neighbours().bounds.size(), 1u) << "no second draw";
+    EXPECT_EQ(bounds().size(), 1u) << "no second draw";
     EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * 6 + 28u * 2);
 }
 

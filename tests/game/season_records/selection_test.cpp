@@ -66,7 +66,7 @@ TEST_F(Entries, BothPairsTheFirstSideFourteenRowsLower) {
         {8, 3, kEntryTiles + 0x112, resource(1, 3)},
         {9, 8, kEntryTiles + 0x112 + 140, resource(1, 4)},
     });
-    EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x010CFE, 0x010D1A, 0x010CFE, 0x010D1A}));
+    EXPECT_EQ(texts(), (std::vector<uint32_t>{0x010CFE, 0x010D1A, 0x010CFE, 0x010D1A}));
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, kEntryTiles);
     for (int i : {0, 1, 2, 3, 5}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << i;
     EXPECT_EQ(r.after.cpu.A[4] & 0xFFFFFF, ram::kSecondSelection);
@@ -92,7 +92,7 @@ TEST_F(Entries, UnderTheMenuOnlyTheSelectedSideAtTheTextsRow) {
         expect_draws({{static_cast<uint16_t>(5 + e), 3, kEntryTiles, resource(c.list, e)},
                       {static_cast<uint16_t>(6 + e), 8, static_cast<uint16_t>(kEntryTiles + first),
                        resource(c.list, e + 1)}});
-        EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x010CFE, 0x010CFE})) << c.line;
+        EXPECT_EQ(texts(), (std::vector<uint32_t>{0x010CFE, 0x010CFE})) << c.line;
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 4u * e + 4);
         // The second record's call sets D4 again, and draws only for its side.
         EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF,
@@ -120,7 +120,7 @@ protected:
     };
     static std::vector<Sprite> drawn() {
         std::vector<Sprite> out;
-        for (const Logged &l : neighbours().log) {
+        for (const Logged &l : logged()) {
             if (l.address != 0x0231B8) continue;
             EXPECT_EQ(l.a[0], 0x1A9DBAu);
             EXPECT_EQ(l.d[4] & 0xFFFF, 0x0300u);
