@@ -36,7 +36,7 @@ TEST_F(Display, EntrySavesTheRegistersAndHandsTheLayoutToTheFloor) {
     const auto r = GuestCall().d(0, 0xD0D0D0D0).d(5, 0x55).a(3, 0x333).run(0x01280E, func_01280E);
     EXPECT_EQ(ram16(0xFF0100), 0x5A5A) << "the code at $01282E ran in the floor";
     EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 0);
-    ASSERT_EQ(g_seen.count(0x01C50E), 1);
+    ASSERT_EQ(stand_ins().count(0x01C50E), 1);
     EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
     EXPECT_EQ(r.after.cpu.D[5], 0x55u);
     EXPECT_EQ(r.after.cpu.A[3], 0x333u);
@@ -64,8 +64,9 @@ TEST_F(Display, TheCodeBehindTheLayoutWordsAndBlocksHandsBackToTheRoutines) {
     EXPECT_TRUE(r.returned_to_slot());
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
-    EXPECT_EQ(g_seen.count(0x01C650), 1) << "VRAM cleared from the code behind the layout words";
-    const auto loads = g_seen.at(0x01C820);
+    EXPECT_EQ(stand_ins().count(0x01C650), 1)
+        << "VRAM cleared from the code behind the layout words";
+    const auto loads = stand_ins().at(0x01C820);
     ASSERT_EQ(loads.size(), 3u);
     EXPECT_EQ(loads[0].cpu.A[2] & 0xFFFFFF, 0x146E88u);
     EXPECT_EQ(loads[1].cpu.A[2] & 0xFFFFFF, 0x1A6428u);
@@ -76,9 +77,9 @@ TEST_F(Display, TheCodeBehindTheLayoutWordsAndBlocksHandsBackToTheRoutines) {
     const uint16_t scroll =
         static_cast<uint16_t>(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03]);
     EXPECT_EQ(scroll, 0xFEC0) << "the scroll word from the routine at $012834";
-    const auto fills = g_seen.at(0x01CAF2);
+    const auto fills = stand_ins().at(0x01CAF2);
     ASSERT_GE(fills.size(), 1u) << "the fill of the routine at $0128A8";
-    EXPECT_GE(g_seen.at(0x01C79C).size(), 2u) << "the pictures of $0128C4 and on";
+    EXPECT_GE(stand_ins().at(0x01C79C).size(), 2u) << "the pictures of $0128C4 and on";
     EXPECT_TRUE(m68k_interp_covered(0x01282E));
     EXPECT_TRUE(m68k_interp_covered(0x01289A));
     for (uint32_t native : {0x012834u, 0x0128A8u, 0x0128C4u, 0x0128FEu})
@@ -97,9 +98,9 @@ TEST_F(Display, ScrollWordAndTheCharacterSetFromTileOne) {
     EXPECT_EQ(scroll, 0xFEC0);
     EXPECT_EQ(ram16(ram::kTextTileBase), 1);
     EXPECT_EQ(ram8(ram::kDisplayFlags) & 0x10, 0);
-    ASSERT_EQ(g_seen.count(0x01C820), 1);
-    EXPECT_EQ(g_seen.at(0x01C820)[0].cpu.A[2] & 0xFFFFFF, 0x146E88u);
-    EXPECT_EQ(g_seen.at(0x01C820)[0].cpu.D[4], 1u);
+    ASSERT_EQ(stand_ins().count(0x01C820), 1);
+    EXPECT_EQ(stand_ins().at(0x01C820)[0].cpu.A[2] & 0xFFFFFF, 0x146E88u);
+    EXPECT_EQ(stand_ins().at(0x01C820)[0].cpu.D[4], 1u);
     EXPECT_EQ(r.after.cpu.D[7], 3u) << "the code behind the three blocks ran in the floor";
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -108,12 +109,12 @@ TEST_F(Display, FullScreenFillAndTheBackgroundPicture) {
     table_.add(0x0128C4, func_0128C4).add(0x0128FE, [] { recomp_rts(); });
     table_.install();
     GuestCall().d(4, 17).run(0x0128A8, func_0128A8);
-    const auto fills = g_seen.at(0x01CAF2);
+    const auto fills = stand_ins().at(0x01CAF2);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].cpu.D[0] & 0xFFFF, 40u);
     EXPECT_EQ(fills[0].cpu.D[1] & 0xFFFF, 28u);
     EXPECT_EQ(fills[0].cpu.D[2] & 0xFFFF, 0x07FFu);
-    const auto pictures = g_seen.at(0x01C79C);
+    const auto pictures = stand_ins().at(0x01C79C);
     ASSERT_EQ(pictures.size(), 1u);
     const CpuContext &c = pictures[0].cpu;
     EXPECT_EQ(c.A[0], 0x1A1F2Cu + 12);
@@ -135,7 +136,7 @@ TEST_F(Display, StripCountersAndTheMarkerCell) {
     for (int i = 0; i < 7; ++i) call.a(i, 0x1008u + i);
     call.d(4, 40);
     const auto r = run_saved(call, 0x0128FE, func_0128FE);
-    const auto pictures = g_seen.at(0x01C79C);
+    const auto pictures = stand_ins().at(0x01C79C);
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].cpu.A[1], 0x1937BCu + 140);
     EXPECT_EQ(pictures[0].cpu.A[2], 0x1937C4u);

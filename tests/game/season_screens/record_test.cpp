@@ -58,7 +58,7 @@ TEST_F(Record, WithoutTheSignatureNothingIsShown) {
         for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
         EXPECT_EQ(ram16(ram::kRecordTeam), 4);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(g_seen.calls.size(), 0u);
+        EXPECT_EQ(stand_ins().calls.size(), 0u);
     }
 }
 
@@ -104,20 +104,20 @@ TEST_F(Record, EntryBuildsTheDisplayAndTheFontFromTile1) {
         EXPECT_EQ(ram16(ram::kRecordTeam), 9);
         EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
-        EXPECT_EQ(g_seen.order({0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C}),
+        EXPECT_EQ(stand_ins().order({0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C}),
                   (std::vector<uint32_t>{0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C, 0x01C79C,
                                          0x01C79C}));
-        const auto address = g_seen.at(0x01CAD8);
+        const auto address = stand_ins().at(0x01CAD8);
         ASSERT_EQ(address.size(), 1u);
         EXPECT_EQ(address[0].cpu.D[0] & 0xFFFF, 0xFC02u) << "plane B's word of the scroll table";
         EXPECT_EQ(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03], 0xFEC0);
         EXPECT_EQ(ram8(ram::kDisplayFlags), 0x01) << "bit 4 given back";
-        const auto font = g_seen.at(0x01C820);
+        const auto font = stand_ins().at(0x01C820);
         ASSERT_EQ(font.size(), 1u);
         EXPECT_EQ(font[0].cpu.A[2], 0x146E88u);
         EXPECT_EQ(font[0].cpu.D[4], 1u) << "MOVEQ: the whole register";
         EXPECT_EQ(ram16(ram::kTextTileBase), 1);
-        EXPECT_EQ(g_seen.at(0x01C79C)[0].cpu.D[4] & 0xFFFF, c.picture_tile)
+        EXPECT_EQ(stand_ins().at(0x01C79C)[0].cpu.D[4] & 0xFFFF, c.picture_tile)
             << "the page picture from the tile the code behind the font leaves";
         EXPECT_TRUE(m68k_interp_covered(0x011CF4)) << "the code ran in the floor";
         EXPECT_FALSE(m68k_interp_covered(0x011D1A)) << "the page picture ran natively";
@@ -165,8 +165,8 @@ TEST_F(Record, DigitCountOfTheTotals) {
     } cases[] = {{0, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {9999, 4}, {10000, 5}, {0xFFFF, 5}};
     for (const Case &c : cases) {
         const auto r = GuestCall().d(0, c.value).d(1, 0xABCD0000).run(0x012184, func_012184);
-        ASSERT_EQ(g_seen.at(0x01CE5A).size() > 0, true);
-        EXPECT_EQ(g_seen.at(0x01CE5A).back().cpu.D[1] & 0xFFFF, c.digits) << c.value;
+        ASSERT_EQ(stand_ins().at(0x01CE5A).size() > 0, true);
+        EXPECT_EQ(stand_ins().at(0x01CE5A).back().cpu.D[1] & 0xFFFF, c.digits) << c.value;
         EXPECT_EQ(r.after.cpu.A[1], 0xFFE2CCu);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -182,7 +182,7 @@ TEST_F(Record, KeyAOnAFreshSeasonCyclesTheScheduleSet) {
     for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 0u) << "the round screen's scroll given back at 0";
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 0u);
-    EXPECT_EQ(g_seen.count(0x0131C2), 0);
+    EXPECT_EQ(stand_ins().count(0x0131C2), 0);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -192,9 +192,9 @@ TEST_F(Record, KeyAAfterTheFirstResultOpensTheSeasonView) {
     put16(ram::kCurrentRound, 0);
     g_seen.pads = {0x40};
     const auto r = lines(2, 7);
-    EXPECT_EQ(g_seen.count(0x0131C2), 1);
-    EXPECT_EQ(g_seen.count(0x01C50E), 1) << "the page built again from its set-up";
-    EXPECT_EQ(g_seen.count(0x01C650), 1);
+    EXPECT_EQ(stand_ins().count(0x0131C2), 1);
+    EXPECT_EQ(stand_ins().count(0x01C50E), 1) << "the page built again from its set-up";
+    EXPECT_EQ(stand_ins().count(0x01C650), 1);
     EXPECT_EQ(ram8(ram::kBatterySchedule), 4);
     EXPECT_EQ(ram16(ram::kShownRound), 7);
     EXPECT_EQ(ram16(ram::kRecordTeam), 2);
@@ -232,7 +232,7 @@ TEST_P(Page, PicturesTeamPictureAndCaption) {
     put16(ram::kCursorColumn, 0);
     g_seen.pads = {0x80};
     const auto r = run_saved(GuestCall().d(0, 0xD0D0D0D0).d(4, 30), 0x011D1A, func_011D1A);
-    const auto pictures = g_seen.at(0x01C79C);
+    const auto pictures = stand_ins().at(0x01C79C);
     ASSERT_EQ(pictures.size(), 3u) << c.name;
     EXPECT_EQ(pictures[0].cpu.A[0], 0x1999D0u + 12);
     EXPECT_EQ(pictures[0].cpu.A[1], 0x1999D0u + 16);
@@ -258,7 +258,7 @@ TEST_P(Page, PicturesTeamPictureAndCaption) {
     EXPECT_EQ(ram16(ram::kRecordPictureTiles), 46);
     EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 100);
     bool caption = false;
-    for (const Seen &s : g_seen.at(0x01CCD4))
+    for (const Seen &s : stand_ins().at(0x01CCD4))
         if (s.text == "NOT BEGUN" || s.text == "BEGUN") {
             EXPECT_EQ(s.text, c.caption) << c.name;
             caption = true;

@@ -74,7 +74,7 @@ TEST_F(Round, EntryCopiesTwentyEightScoreBytesAndShowsTheCurrentRound) {
             EXPECT_EQ(ram8(ram::kSeasonScores + j), c.copied ? m68k_read8(area + 2 * j) : 0xEE)
                 << c.round << " byte " << j;
         EXPECT_EQ(ram16(ram::kShownRound), c.round);
-        EXPECT_EQ(g_seen.count(0x01280E), 1);
+        EXPECT_EQ(stand_ins().count(0x01280E), 1);
         EXPECT_EQ(r.after.cpu.D[6], 0x11110000u) << "D6.w cleared";
         EXPECT_EQ(r.after.cpu.D[7], 0x22220000u) << "D7.w cleared";
     }
@@ -140,10 +140,10 @@ TEST_F(Round, BracketOfOtherTeamsStepsOverTheLeagueRounds) {
     put8(ram::kBatterySeedTeams, 30);
     GuestCall().run(0x0122B2, func_0122B2);
     EXPECT_EQ(ram16(ram::kShownRound), 18);
-    EXPECT_EQ(g_seen.count(0x01CCD4) >= 3, true);
+    EXPECT_EQ(stand_ins().count(0x01CCD4) >= 3, true);
     // Each stepped round drew a heading: 15, 16, 17 and then 18.
     int headings = 0;
-    for (const Seen &s : g_seen.at(0x01CCD4))
+    for (const Seen &s : stand_ins().at(0x01CCD4))
         if (s.text == "OTHER" || s.text == "CURRENT") ++headings;
     EXPECT_EQ(headings, 3);
     EXPECT_EQ(screen_text(16, 2, 7), "QUARTER");
@@ -178,7 +178,7 @@ TEST_P(Window, ALineShowsItsResultItsMarkerOrNothing) {
     EXPECT_EQ(screen_text(16, line_row(0) + 2, 2), "T1") << c.name;
     EXPECT_EQ(screen_text(9, line_row(0), 6), c.scores_row0) << c.name;
     EXPECT_EQ(screen_text(9, line_row(0) + 2, 6), c.scores_row2) << c.name;
-    const auto draws = g_seen.at(0x01C79C);
+    const auto draws = stand_ins().at(0x01C79C);
     ASSERT_EQ(static_cast<int>(draws.size()), c.pictures) << c.name;
     if (c.pictures) {
         EXPECT_EQ(draws[0].cpu.D[0] & 0xFFFF, c.map_column);
@@ -208,14 +208,14 @@ TEST_F(Round, MissingLinesAreBlankAndTheMarkFollowsTheCursor) {
     // Fixtures 2 and 3 on lines 0 and 1, nothing on line 2.
     EXPECT_EQ(screen_text(16, line_row(0), 2), "T4");
     EXPECT_EQ(screen_text(16, line_row(1), 2), "T6");
-    const auto fills = g_seen.at(0x01CAF2);
+    const auto fills = stand_ins().at(0x01CAF2);
     bool blank_line = false;
     for (const Seen &f : fills)
         if (f.column == 0 && f.row == line_row(2) && (f.cpu.D[0] & 0xFFFF) == 40 &&
             (f.cpu.D[1] & 0xFFFF) == 4 && (f.cpu.D[2] & 0xFFFF) == 0x07FF)
             blank_line = true;
     EXPECT_TRUE(blank_line);
-    const auto marks = g_seen.at(0x01CCD4);
+    const auto marks = stand_ins().at(0x01CCD4);
     bool mark = false;
     for (const Seen &m : marks)
         if (m.text == ">") {
@@ -232,8 +232,8 @@ TEST_F(Round, ARoundPastTheFinalShowsNoFixtures) {
         put16(ram::kShownRound, shown);
         GuestCall().run(0x0123FA, func_0123FA);
         EXPECT_EQ(ram16(ram::kShownFixtureCount), 0);
-        EXPECT_EQ(g_seen.count(0x0115B8), 0) << "no round is located";
-        EXPECT_EQ(g_seen.count(0x012770), 0);
+        EXPECT_EQ(stand_ins().count(0x0115B8), 0) << "no round is located";
+        EXPECT_EQ(stand_ins().count(0x012770), 0);
     }
 }
 
@@ -285,13 +285,13 @@ TEST_P(Keys, MoveTheRoundAndTheCursor) {
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, c.d6_after) << c.name;
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, c.d7_after) << c.name;
     int headings = 0, windows = 0;
-    for (const Seen &s : g_seen.at(0x01CCD4)) {
-        if (s.cpu.PC == 0x012208 || s.cpu.PC == 0x012234) ++headings;
-        if (s.cpu.PC == 0x012416) ++windows;
+    for (const Seen &s : stand_ins().at(0x01CCD4)) {
+        if (s.record == 0x012208 || s.record == 0x012234) ++headings;
+        if (s.record == 0x012416) ++windows;
     }
     EXPECT_EQ(headings, c.headings) << c.name;
     EXPECT_EQ(windows, c.windows) << c.name;
-    EXPECT_EQ(g_seen.count(0x019FB6), 1) << "B left for the main cycle";
+    EXPECT_EQ(stand_ins().count(0x019FB6), 1) << "B left for the main cycle";
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -356,8 +356,8 @@ TEST_F(Round, CAndStartDoNothingOnceTheSeasonIsOver) {
     g_seen.pads = {0x20, 0x80};
     GuestCall().d(5, 0).d(6, 0).d(7, 0).run(0x0125B2, func_0125B2);
     EXPECT_EQ(ram8(ram::kFixtureStatus), 0);
-    EXPECT_EQ(g_seen.count(0x01373C), 0);
-    EXPECT_EQ(g_seen.count(0x0110DE), 0);
+    EXPECT_EQ(stand_ins().count(0x01373C), 0);
+    EXPECT_EQ(stand_ins().count(0x0110DE), 0);
     EXPECT_EQ(ram16(ram::kSetupMode), 1) << "the mode word untouched";
 }
 
@@ -385,14 +385,14 @@ TEST_P(Start, PlaysTheMarkedFixtureAndReturnsWithItsTeams) {
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(ram16(ram::kSetupMode), 1);
     EXPECT_EQ(ram16(ram::kDecidedFixture), c.played) << c.name;
-    EXPECT_EQ(g_seen.count(0x013776), 4);
+    EXPECT_EQ(stand_ins().count(0x013776), 4);
     const uint8_t first = m68k_read8(0x166E60 + 28 * 6 + 2 * c.played);
     const uint8_t second = m68k_read8(0x166E60 + 28 * 6 + 2 * c.played + 1);
     EXPECT_EQ(ram16(ram::kTeamNumberSide2), first);
     EXPECT_EQ(ram16(ram::kSetupTeam2), first);
     EXPECT_EQ(ram16(ram::kTeamNumberSide1), second);
     EXPECT_EQ(ram16(ram::kSetupTeam1), second);
-    EXPECT_EQ(g_seen.count(0x019FB6), 0);
+    EXPECT_EQ(stand_ins().count(0x019FB6), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Start,
@@ -408,8 +408,8 @@ TEST_F(Round, StartWithNothingMarkedCompletesAndAdvancesTheRound) {
     g_seen.draws = {0, 9, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4};
     g_seen.pads = {0x80};
     GuestCall().d(5, 0).d(6, 0).d(7, 0).run(0x0125B2, func_0125B2);
-    EXPECT_EQ(g_seen.count(0x01373C), 1);
-    EXPECT_EQ(g_seen.count(0x0110DE), 1);
+    EXPECT_EQ(stand_ins().count(0x01373C), 1);
+    EXPECT_EQ(stand_ins().count(0x0110DE), 1);
     EXPECT_EQ(ram16(ram::kCurrentRound), 18);
     EXPECT_EQ(ram16(ram::kShownRound), 17) << "the completed round stays shown";
     const int8_t expected[14] = {-9, 0, -6, -5, -4, -3, -2, -1, 0, -9, -8, -7, -6, -5};
@@ -431,11 +431,11 @@ TEST_F(Round, AOpensTheRecordsOfTheFixturesTeamsAndComesBack) {
     put16(ram::kTeamNumberSide1, 0xBBBB);
     g_seen.pads = {0x40};
     const auto r = GuestCall().d(5, 0).d(6, 2).d(7, 4).run(0x0125B2, func_0125B2);
-    ASSERT_EQ(g_seen.count(0x011C7E), 1);
-    const Seen s = g_seen.at(0x011C7E)[0];
+    ASSERT_EQ(stand_ins().count(0x011C7E), 1);
+    const Seen s = stand_ins().at(0x011C7E)[0];
     EXPECT_EQ(ram16(ram::kTeamNumberSide2), 21);
     EXPECT_EQ(ram16(ram::kTeamNumberSide1), 22);
-    EXPECT_EQ(g_seen.order({0x011C7E, 0x01280E}), (std::vector<uint32_t>{0x011C7E, 0x01280E}));
+    EXPECT_EQ(stand_ins().order({0x011C7E, 0x01280E}), (std::vector<uint32_t>{0x011C7E, 0x01280E}));
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 2u);
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 4u);
     (void)s;
@@ -466,7 +466,7 @@ TEST_F(Round, ScriptedWalkFromTheEntryToAStartedGame) {
     };
     std::vector<Step> seen;
     const auto r = enter();
-    for (const Seen &s : g_seen.at(0x01C17E))
+    for (const Seen &s : stand_ins().at(0x01C17E))
         seen.push_back({0, static_cast<uint16_t>(s.cpu.D[6]), static_cast<uint16_t>(s.cpu.D[7])});
     ASSERT_EQ(seen.size(), std::size(script));
     const Step expected[] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
@@ -479,7 +479,7 @@ TEST_F(Round, ScriptedWalkFromTheEntryToAStartedGame) {
     // Right twice (rounds 7, 8), Left twice (back to 6), Down to fixture 4,
     // C marks it, A opens the pair's records, Up to fixture 3, Start plays
     // the marked fixture 4 rather than the one under the cursor.
-    EXPECT_EQ(g_seen.count(0x011C7E), 1);
+    EXPECT_EQ(stand_ins().count(0x011C7E), 1);
     EXPECT_EQ(ram8(ram::kFixtureStatus + 4), 1);
     EXPECT_EQ(ram16(ram::kDecidedFixture), 4);
     EXPECT_EQ(ram16(ram::kTeamNumberSide2), 42);

@@ -42,7 +42,7 @@ TEST_F(Scoreboard, EntryTestEndsAtOnceWithZClear) {
         SetUp();
         const auto r = GuestCall().a(0, a0).sr(0x2704).run(0x0129A8, func_0129A8);
         EXPECT_EQ(r.after.cpu.SR & 4, 0) << a0;
-        EXPECT_EQ(g_seen.count(0x01C50E), 0) << a0;
+        EXPECT_EQ(stand_ins().count(0x01C50E), 0) << a0;
         EXPECT_EQ(r.after.cpu.A[0], 0u);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -53,7 +53,7 @@ TEST_F(Scoreboard, EntryTestEndsAtOnceWithZClear) {
     install();
     put16(ram::kPaletteFadeCounter, 7);
     const auto r = GuestCall().a(0, 0x00FF0002).run(0x0129A8, func_0129A8);
-    EXPECT_EQ(g_seen.count(0x01C50E), 1);
+    EXPECT_EQ(stand_ins().count(0x01C50E), 1);
     EXPECT_EQ(r.after.cpu.A[0], 1u);
     EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 0);
     EXPECT_EQ(r.after.cpu.D[5], 5u) << "the code at $0129CA ran in the floor";
@@ -174,8 +174,8 @@ TEST_F(Scoreboard, PanelScrollsByOneWithinTheList) {
         g_seen.pads = {c.pad};
         GuestCall().d(7, c.d7).run(0x012C0A, func_012C0A);
         int frames = 0;
-        for (const Seen &s : g_seen.at(0x01CCD4))
-            if (s.cpu.PC == 0x012C10) ++frames;
+        for (const Seen &s : stand_ins().at(0x01CCD4))
+            if (s.record == 0x012C10) ++frames;
         EXPECT_EQ(frames, 1 + c.redraws) << c.count << " " << c.d7 << " " << int(c.pad);
     }
 }

@@ -27,12 +27,13 @@ void set_word(int r, uint16_t v) { g_cpu.D[r] = (g_cpu.D[r] & 0xFFFF0000u) | v; 
 uint16_t column() { return m68k_read16(ram::kCursorColumn); }
 uint16_t row() { return m68k_read16(ram::kCursorRow); }
 
-void note(uint32_t address, const std::string &text = {}) {
-    g_seen.calls.push_back({address, g_cpu, column(), row(), text});
-}
+using namespace tvxq_test::library_stand_in;
 
-// The record at a: its text bytes above 0 go to the grid from the cursor.
-std::string print_record(uint32_t a) {
+void note(uint32_t address) { stand_ins().note(address); }
+
+// The record at a: its text bytes above 0 go to the grid from the cursor;
+// the call's text is what it put there.
+void print_record(uint32_t, uint32_t a) {
     const uint16_t length = m68k_read16(a);
     std::string text;
     uint16_t c = column();
@@ -51,27 +52,7 @@ std::string print_record(uint32_t a) {
         ++c;
     }
     m68k_write16(ram::kCursorColumn, c);
-    return text;
-}
-
-// func_01480E: the record at A1; A1 behind it; the other registers kept.
-void print() {
-    const uint32_t a = g_cpu.A[1];
-    const uint16_t c = column(), r = row();
-    const std::string text = print_record(a);
-    g_seen.calls.push_back({0x01480E, g_cpu, c, r, text});
-    g_cpu.A[1] = a + m68k_read16(a);
-    recomp_rts();
-}
-// func_01CCD4: the record behind the call; returns behind the record.
-void inline_text() {
-    const uint32_t a = m68k_read32(g_cpu.A[7]);
-    const uint16_t c = column(), r = row();
-    const std::string text = print_record(a);
-    g_seen.calls.push_back({0x01CCD4, g_cpu, c, r, text});
-    g_seen.calls.back().cpu.PC = a;
-    m68k_write32(g_cpu.A[7], a + m68k_read16(a));
-    recomp_rts();
+    stand_ins().calls.back().text = text;
 }
 // func_01CE5A: D0.w signed in D1.w places, blanks in front, at $FFE2CC.
 void number() {
@@ -91,11 +72,6 @@ void fill() {
     note(0x01CAF2);
     for (int r = row(); r < row() + word(1) && r < kRows; ++r)
         for (int c = column(); c < column() + word(0) && c < kColumns; ++c) s_grid[r][c] = ' ';
-    recomp_rts();
-}
-template <uint32_t A>
-void logged() {
-    note(A);
     recomp_rts();
 }
 // An inline-argument call: returns behind its block of n bytes.
@@ -133,10 +109,7 @@ void random() {
     set_word(0, v);
     recomp_rts();
 }
-void frame_wait() {
-    ++g_seen.frames;
-    recomp_rts();
-}
+void bare_return() { recomp_rts(); }
 // The pads: the script, then B and Start by turns, which leave every loop.
 void pads() {
     note(0x01C17E);
@@ -218,20 +191,6 @@ uint16_t ram16(uint32_t a) { return m68k_read16(a); }
 void put8(uint32_t a, uint8_t v) { m68k_write8(a, v); }
 void put16(uint32_t a, uint16_t v) { m68k_write16(a, v); }
 
-std::vector<Seen> Neighbours::at(uint32_t address) const {
-    std::vector<Seen> out;
-    for (const Seen &s : calls)
-        if (s.address == address) out.push_back(s);
-    return out;
-}
-std::vector<uint32_t> Neighbours::order(std::initializer_list<uint32_t> of) const {
-    std::vector<uint32_t> out;
-    for (const Seen &s : calls)
-        for (uint32_t a : of)
-            if (s.address == a) out.push_back(a);
-    return out;
-}
-
 std::string screen_text(int column, int row, int length) {
     return std::string(&s_grid[row][column], static_cast<size_t>(length));
 }
@@ -265,34 +224,36 @@ void ScreensTest::install() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01480E, print)
-        .add(0x01CCD4, inline_text)
+    table_.add(kTextInterpreter, text_interpreter)
+        .add(kInlineText, inline_text)
         .add(0x01CE5A, number)
         .add(0x01CAF2, fill)
         .add(0x01C79C, picture)
         .add(0x01C820, block<0x01C820, 8>)
         .add(0x01C50E, block<0x01C50E, 18>)
-        .add(0x01C650, logged<0x01C650>)
+        .add(0x01C650, noted<0x01C650>)
         .add(0x01CAD8, vdp_address)
         .add(0x01C09C, random)
         .add(0x01C17E, pads)
-        .add(0x01715A, frame_wait)
+        .add(0x01715A, bare_return)
         .add(0x015A9C, one_bit)
         .add(0x017142, clear_z)
         .add(0x0115B8, locate)
         .add(0x0110DE, advance)
         .add(0x01373C, complete)
-        .add(0x013776, logged<0x013776>)
-        .add(0x0131C2, logged<0x0131C2>)
+        .add(0x013776, noted<0x013776>)
+        .add(0x0131C2, noted<0x0131C2>)
         .add(0x011002, points_second)
         .add(0x010FF2, points_first)
-        .add(0x019FB6, logged<0x019FB6>)
-        .add(0x01280E, logged<0x01280E>)
-        .add(0x011C7E, logged<0x011C7E>)
-        .add(0x0121BE, logged<0x0121BE>);
+        .add(0x019FB6, noted<0x019FB6>)
+        .add(0x01280E, noted<0x01280E>)
+        .add(0x011C7E, noted<0x011C7E>)
+        .add(0x0121BE, noted<0x0121BE>);
     table_.install();
     m68k_write16(0xC00004, 0x8F02);  // auto-increment 2
     g_seen = Neighbours();
+    stand_ins().clear();
+    stand_ins().printer = print_record;
     s_lcg = 1;
     s_defaults = 0;
     for (auto &r : s_grid)

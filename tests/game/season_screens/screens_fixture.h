@@ -15,6 +15,7 @@
 #include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace screens_test {
@@ -31,16 +32,14 @@ void put16(uint32_t a, uint16_t v);
 // a test sets), suffix word +6, identity word +8.
 constexpr uint32_t kTeamData = 0x180000;
 
-// A call a stand-in saw.
-struct Seen {
-    uint32_t address;
-    CpuContext cpu;
-    uint16_t column, row;  // the text cursor then
-    std::string text;      // a printed record's text
-};
+// The stand-ins note their calls in stand_ins(): the registers, the text
+// cursor then and, for a printed record, the record and the text it put on
+// the screen.
+using tvxq_test::stand_ins;
+using Seen = tvxq_test::StandInCall;
 
+// What the stand-ins answer, and the random calls' bounds.
 struct Neighbours {
-    std::vector<Seen> calls;
     std::deque<uint16_t> draws;         // random numbers to give, else a fixed sequence
     std::vector<uint16_t> bounds;       // the n of every random call
     std::deque<uint8_t> pads;           // newly pressed bits per pad reading
@@ -48,11 +47,6 @@ struct Neighbours {
     uint16_t points_second = 0;         // func_011002
     std::function<void()> on_advance;   // func_0110DE, after the round + 1
     std::function<void()> on_complete;  // func_01373C
-    int frames = 0;
-    std::vector<Seen> at(uint32_t address) const;
-    int count(uint32_t address) const { return static_cast<int>(at(address).size()); }
-    // The addresses called, in order, among those given.
-    std::vector<uint32_t> order(std::initializer_list<uint32_t> of) const;
 };
 extern Neighbours g_seen;
 

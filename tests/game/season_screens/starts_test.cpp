@@ -44,7 +44,7 @@ TEST_F(Starts, ModeTwoResetsTheSeasonAndKeepsSeedsAndCounters) {
     for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
     EXPECT_EQ(ram8(ram::kBatterySchedule), 7);
     EXPECT_EQ(g_seen.bounds, std::vector<uint16_t>{10});
-    EXPECT_EQ(g_seen.count(0x0121BE), 1) << "the round screen follows";
+    EXPECT_EQ(stand_ins().count(0x0121BE), 1) << "the round screen follows";
 }
 
 // Mode 3: the league by chance, round by round; the seeding stand-in puts
@@ -83,8 +83,8 @@ TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
     for (uint16_t d : c.draws) g_seen.draws.push_back(d);
     for (int i = 0; i < 14; ++i) put8(ram::kQuarterCounters + i, 0x80);
     GuestCall().run(0x012E56, func_012E56);
-    EXPECT_EQ(g_seen.count(0x01373C), 18) << c.name;
-    EXPECT_EQ(g_seen.count(0x0110DE), 18 + static_cast<int>(c.slots.size()) - 1) << c.name;
+    EXPECT_EQ(stand_ins().count(0x01373C), 18) << c.name;
+    EXPECT_EQ(stand_ins().count(0x0110DE), 18 + static_cast<int>(c.slots.size()) - 1) << c.name;
     EXPECT_EQ(seeding, static_cast<int>(c.slots.size())) << c.name;
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(ram8(ram::kQuarterCounters + i), 0) << "counters cleared";
@@ -94,7 +94,7 @@ TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
         EXPECT_EQ(ram8(ram::kBatteryResults + 2 + 56 * r), turned ? 3 : 1)
             << c.name << " round " << r;
     }
-    EXPECT_EQ(g_seen.count(0x0121BE), 1);
+    EXPECT_EQ(stand_ins().count(0x0121BE), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,9 +149,9 @@ TEST_F(Starts, ATeamWithoutLeagueFixturesEndsTheStartAfterABoundedSearch) {
             put8(ram::kBatterySeedTeams + 2 * k, static_cast<uint8_t>(50 + k));
     };
     GuestCall().run(0x012E56, func_012E56);
-    EXPECT_EQ(g_seen.count(0x0121BE), 1) << "the round screen still follows";
+    EXPECT_EQ(stand_ins().count(0x0121BE), 1) << "the round screen still follows";
     EXPECT_EQ(ram16(ram::kCurrentRound), 18);
-    EXPECT_EQ(g_seen.count(0x0110DE), 18) << "nothing turned, no new seeding";
+    EXPECT_EQ(stand_ins().count(0x0110DE), 18) << "nothing turned, no new seeding";
     EXPECT_GT(g_seen.bounds.size(), 100u);
 }
 
@@ -205,7 +205,7 @@ TEST_P(Draw, TwelveSeedsByGroupWithTheFirstTeamPlaying) {
     EXPECT_EQ(g_seen.bounds.front(), 10);
     for (size_t i = 1; i < g_seen.bounds.size(); ++i)
         ASSERT_EQ(g_seen.bounds[i], c.high - c.low + 1);
-    EXPECT_EQ(g_seen.count(0x0121BE), 1);
+    EXPECT_EQ(stand_ins().count(0x0121BE), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,7 +257,7 @@ TEST_P(DrawBound, ARangeThatCannotSatisfyTheDrawStillEndsWithACompleteBracket) {
     install();
     put16(ram::kTeamNumberSide1, c.first_team);
     GuestCall().run(0x012FDE, func_012FDE);
-    EXPECT_EQ(g_seen.count(0x0121BE), 1) << c.name;
+    EXPECT_EQ(stand_ins().count(0x0121BE), 1) << c.name;
     for (int k = 0; k < 12; ++k) {
         EXPECT_GE(seed(k), 29) << c.name;
         EXPECT_LE(seed(k), 40) << c.name;
