@@ -146,8 +146,8 @@ TEST_F(Script, BothSidesChooseWithTheirPads) {
     // The pre-snap frame step now works on the set-up play.
     const size_t before = stand_in_calls().size();
     GuestCall().run(0x00FFC0, func_00FFC0);
-    const std::vector<uint32_t> calls(stand_in_calls().begin() + static_cast<long>(before),
-                                      stand_in_calls().end());
+    const std::vector<uint32_t> all = stand_in_calls();
+    const std::vector<uint32_t> calls(all.begin() + static_cast<long>(before), all.end());
     EXPECT_FALSE(calls.empty());
     EXPECT_EQ(peek8(ram::kGameState) & 0x08, 0x08);
 }

@@ -7,6 +7,7 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
+#include "tests/support/stand_ins.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -15,83 +16,70 @@ extern "C" const uint32_t s_dispatch_table_rows;
 namespace game_select {
 namespace {
 
+using tvxq_test::stand_ins;
+using tvxq_test::StandInCall;
+using namespace tvxq_test::library_stand_in;
+
 Neighbours s_neighbours;
-std::vector<uint32_t> s_calls;
-std::vector<ListCall> s_lists;
-std::vector<uint16_t> s_sounds;
-std::vector<uint32_t> s_statistics;
-std::vector<uint32_t> s_sent_off;
 
 void set_z(bool z) { g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~0x4) | (z ? 0x4 : 0)); }
 
 void other_side_busy() {
-    s_calls.push_back(0x01A2B6);
+    stand_ins().note(0x01A2B6);
     g_cpu.D[2] = (g_cpu.D[2] & 0xFFFF0000) | s_neighbours.other_busy;
     set_z(s_neighbours.other_busy == 0);
     recomp_rts();
 }
 void own_side_busy() {
-    s_calls.push_back(0x01A2E4);
+    stand_ins().note(0x01A2E4);
     set_z(!s_neighbours.own_busy);
     recomp_rts();
 }
 void pad_on_first() {
-    s_calls.push_back(0x01D04E);
+    stand_ins().note(0x01D04E);
     set_z(!s_neighbours.pad_on_first);
     recomp_rts();
 }
 void pad_on_second() {
-    s_calls.push_back(0x01D080);
+    stand_ins().note(0x01D080);
     set_z(!s_neighbours.pad_on_second);
     recomp_rts();
 }
 
-// The sound request: the word above the return address is the number; the
-// callee moves its return address over it and drops two bytes.
-void sound_request() {
-    s_calls.push_back(0x01C128);
-    s_sounds.push_back(m68k_read16(g_cpu.A[7] + 4));
-    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
-    recomp_sp_add(2);
-    recomp_rts();
-}
 // The behaviour list fill: D0-D5 and A0-A3 kept.
 void fill_lists() {
-    s_calls.push_back(0x01B674);
-    if (static_cast<int>(s_lists.size()) == s_neighbours.special_on_call)
+    if (stand_ins().count(0x01B674) == s_neighbours.special_on_call)
         m68k_write8(ram::kMenuFlags, m68k_read8(ram::kMenuFlags) | 0x02);
-    s_lists.push_back({g_cpu.A[0] & 0xFFFFFF, g_cpu.A[3] & 0xFFFFFF,
-                       static_cast<uint16_t>(g_cpu.D[4]), static_cast<uint8_t>(g_cpu.D[5])});
+    stand_ins().note(0x01B674);
     recomp_rts();
 }
 void own_points() {
-    s_calls.push_back(0x01B784);
+    stand_ins().note(0x01B784);
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000) | s_neighbours.points_own;
     g_cpu.A[0] = 0x00BAD000;
     recomp_rts();
 }
 void other_points() {
-    s_calls.push_back(0x01B7B0);
+    stand_ins().note(0x01B7B0);
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000) | s_neighbours.points_other;
     g_cpu.A[0] = 0x00BAD000;
     recomp_rts();
 }
 void team_in_possession() {
-    s_calls.push_back(0x01B562);
+    stand_ins().note(0x01B562);
     g_cpu.A[0] =
         (m68k_read8(ram::kGameState) & 0x02) ? ram::kTeamRecordSide2 : ram::kTeamRecordSide1;
     recomp_rts();
 }
 void other_team() {
-    s_calls.push_back(0x01B576);
+    stand_ins().note(0x01B576);
     g_cpu.A[0] =
         (m68k_read8(ram::kGameState) & 0x02) ? ram::kTeamRecordSide1 : ram::kTeamRecordSide2;
     recomp_rts();
 }
 // The send-off: D2, D3 and A0 kept; the object is logged.
 void send_off() {
-    s_calls.push_back(0x01B8B4);
-    s_sent_off.push_back(g_cpu.A[1] & 0xFFFFFF);
+    stand_ins().note(0x01B8B4);
     g_cpu.D[0] = 0x0BAD;
     g_cpu.D[1] = 0x0BAD;
     recomp_rts();
@@ -101,7 +89,7 @@ void send_off() {
 // the first address (the controller plays the side in possession) or the
 // second.
 void pad_step() {
-    s_calls.push_back(0x01CFD8);
+    stand_ins().note(0x01CFD8);
     const uint32_t block = m68k_read32(g_cpu.A[7]);
     m68k_write32(g_cpu.A[7], block + 8);
     const uint16_t side = m68k_read16(ram::kControllerSides + 2 * (g_cpu.D[4] & 0xFFFF));
@@ -111,15 +99,14 @@ void pad_step() {
     recomp_tail_computed(m68k_read32(block + (side == own ? 0 : 4)));
 }
 void add_statistic() {
-    s_calls.push_back(0x01B19E);
-    s_statistics.push_back((g_cpu.D[0] & 0xFFFF) << 16 | (g_cpu.D[1] & 0xFFFF));
+    stand_ins().note(0x01B19E);
     recomp_rts();
 }
 
 // A neighbour that only logs its call and leaves registers changed.
 template <uint32_t A>
 void stand_in() {
-    s_calls.push_back(A);
+    stand_ins().note(A);
     g_cpu.D[0] = 0x0BAD0000 | (A & 0xFFFF);
     g_cpu.D[7] = A;
     g_cpu.A[5] = 0x00BAD000;
@@ -140,11 +127,26 @@ void add_stand_ins(tvxq_test::GuestTable &t, std::index_sequence<I...>) {
 }  // namespace
 
 Neighbours &neighbours() { return s_neighbours; }
-const std::vector<uint32_t> &stand_in_calls() { return s_calls; }
-const std::vector<ListCall> &list_calls() { return s_lists; }
-const std::vector<uint16_t> &sounds() { return s_sounds; }
-const std::vector<uint32_t> &statistics() { return s_statistics; }
-const std::vector<uint32_t> &sent_off() { return s_sent_off; }
+std::vector<uint32_t> stand_in_calls() { return stand_ins().addresses(); }
+std::vector<ListCall> list_calls() {
+    std::vector<ListCall> out;
+    for (const StandInCall &c : stand_ins().at(0x01B674))
+        out.push_back({c.cpu.A[0] & 0xFFFFFF, c.cpu.A[3] & 0xFFFFFF,
+                       static_cast<uint16_t>(c.cpu.D[4]), static_cast<uint8_t>(c.cpu.D[5])});
+    return out;
+}
+const std::vector<uint16_t> &sounds() { return stand_ins().sounds; }
+std::vector<uint32_t> statistics() {
+    std::vector<uint32_t> out;
+    for (const StandInCall &c : stand_ins().at(0x01B19E))
+        out.push_back((c.cpu.D[0] & 0xFFFF) << 16 | (c.cpu.D[1] & 0xFFFF));
+    return out;
+}
+std::vector<uint32_t> sent_off() {
+    std::vector<uint32_t> out;
+    for (const StandInCall &c : stand_ins().at(0x01B8B4)) out.push_back(c.cpu.A[1] & 0xFFFFFF);
+    return out;
+}
 
 void SelectTest::SetUp() {
     rom_ = tvxq_test::SyntheticRom();
@@ -164,17 +166,13 @@ void SelectTest::install_rom() {
     table_.add(0x01D04E, pad_on_first);
     table_.add(0x01D080, pad_on_second);
     add_stand_ins(table_, std::make_index_sequence<std::size(kStandIns)>());
-    table_.add(0x01C128, sound_request).add(0x01B674, fill_lists);
+    table_.add(kSoundRequest, sound_request).add(0x01B674, fill_lists);
     table_.add(0x01B562, team_in_possession).add(0x01B576, other_team).add(0x01B8B4, send_off);
     table_.add(0x01CFD8, pad_step);
     table_.add(0x01B784, own_points).add(0x01B7B0, other_points).add(0x01B19E, add_statistic);
     table_.install();
     s_neighbours = Neighbours();
-    s_calls.clear();
-    s_lists.clear();
-    s_sounds.clear();
-    s_statistics.clear();
-    s_sent_off.clear();
+    stand_ins().clear();
 }
 
 void SelectTest::add_routine(uint32_t address, void (*routine)(void)) {

@@ -39,15 +39,15 @@ struct ListCall {
     uint8_t d5;
     bool operator==(const ListCall &) const = default;
 };
-const std::vector<ListCall> &list_calls();
+std::vector<ListCall> list_calls();
 // Sound numbers requested, statistic calls (D0 << 16 | D1).
 const std::vector<uint16_t> &sounds();
-const std::vector<uint32_t> &statistics();
+std::vector<uint32_t> statistics();
 // Objects sent off by func_01B8B4.
-const std::vector<uint32_t> &sent_off();
+std::vector<uint32_t> sent_off();
 Neighbours &neighbours();
-// The neighbours called, in order.
-const std::vector<uint32_t> &stand_in_calls();
+// The neighbours called, in order (noted in tvxq_test::stand_ins()).
+std::vector<uint32_t> stand_in_calls();
 
 class SelectTest : public ::testing::Test {
 protected:
