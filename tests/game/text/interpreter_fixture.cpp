@@ -8,9 +8,6 @@
 
 namespace interpreter_test {
 
-std::vector<PadCall> g_pad_calls;
-int g_readdressed = 0;
-
 namespace {
 
 constexpr uint32_t kTileMap = 0x146F80;
@@ -36,7 +33,7 @@ void stand_in_set_address() {
 // The cursor cell: base + 2 * (column + (row << shift)) from the
 // plane_table pair the selector names, in 16 bits; D0-D2 kept.
 void stand_in_cursor_cell() {
-    ++g_readdressed;
+    tvxq_test::stand_ins().note(kCursorCell);
     const uint16_t column = m68k_read16(ram::kCursorColumn), row = m68k_read16(ram::kCursorRow);
     const uint32_t pair = ram::kPlaneABase + recomp_sext(m68k_read16(ram::kCursorPlane), kSizeW);
     const uint16_t base = m68k_read16(pair), shift = m68k_read16(pair + 2);
@@ -46,11 +43,19 @@ void stand_in_cursor_cell() {
 }
 
 void pad_command() {
-    g_pad_calls.push_back({g_cpu.A[1], lo(g_cpu.D[0]), lo(g_cpu.D[3])});
+    tvxq_test::stand_ins().note(kPadCommand);
     recomp_rts();
 }
 
 }  // namespace
+
+std::vector<PadCall> pad_calls() {
+    std::vector<PadCall> out;
+    for (const tvxq_test::StandInCall &c : tvxq_test::stand_ins().at(kPadCommand))
+        out.push_back({c.cpu.A[1], lo(c.cpu.D[0]), lo(c.cpu.D[3])});
+    return out;
+}
+int readdressed() { return tvxq_test::stand_ins().count(kCursorCell); }
 
 uint16_t plain_cell(int c) { return static_cast<uint16_t>(0x0100 + c); }
 uint16_t large_upper(int g) { return static_cast<uint16_t>(0x0200 + g); }
@@ -80,8 +85,7 @@ uint16_t vdp_write_address() { return g_machine.vdp.addr; }
 
 void Interpreter::SetUp() {
     tvxq_test::guest_reset();
-    g_pad_calls.clear();
-    g_readdressed = 0;
+    tvxq_test::stand_ins().clear();
     rom = tvxq_test::SyntheticRom();
     table = tvxq_test::GuestTable();
     // text_command_table as this image lays it out.
@@ -110,7 +114,7 @@ void Interpreter::SetUp() {
         rom.put16(kTallMap + 4 + 2 * c, tall_upper(c));
         rom.put16(kTallMap + 4 + 256 + 2 * c, tall_lower(c));
     }
-    table.add(0x01CAAE, stand_in_cursor_cell)
+    table.add(kCursorCell, stand_in_cursor_cell)
         .add(0x01CAD8, stand_in_set_address)
         .add(kPadCommand, pad_command);
     for (const auto &r :

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace interpreter_test {
@@ -35,14 +36,16 @@ uint16_t large_lower(int g);
 uint16_t tall_upper(int c);
 uint16_t tall_lower(int c);
 
-// The recorder at command entry 0 (byte $00).
+// The stand-in at command entry 0 (byte $00) and the cursor addressing
+// double note their calls in tvxq_test::stand_ins().
 constexpr uint32_t kPadCommand = 0x100100;
+constexpr uint32_t kCursorCell = 0x01CAAE;
 struct PadCall {
     uint32_t a1;
     uint16_t d0, d3;
 };
-extern std::vector<PadCall> g_pad_calls;
-extern int g_readdressed;  // calls of the cursor addressing double
+std::vector<PadCall> pad_calls();
+int readdressed();  // calls of the cursor addressing double
 
 constexpr uint16_t cell(uint16_t base, int column, int row) {
     return static_cast<uint16_t>(base + 2 * (column + (row << 6)));

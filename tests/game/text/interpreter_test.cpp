@@ -297,7 +297,7 @@ TEST_F(Interpreter, EveryCommandOfTheTable) {
         EXPECT_EQ(ram16(ram::kCursorStyle), c.style) << c.name;
         EXPECT_EQ(vram16(c.drawn_at), c.word) << c.name;
         EXPECT_EQ(r.after.cpu.A[1], kRecord + 2 + c.text.size()) << c.name;
-        EXPECT_TRUE(g_pad_calls.empty()) << c.name;
+        EXPECT_TRUE(pad_calls().empty()) << c.name;
     }
 }
 
@@ -312,12 +312,12 @@ TEST_F(Interpreter, AttributeAppliesFromTheNextCharacterOfTheSameString) {
 TEST_F(Interpreter, ZeroBytesRunEntryZeroWithTheCountBehindThem) {
     install();
     const auto r = print({'A', kPad, 'B', kPad});
-    ASSERT_EQ(g_pad_calls.size(), 2u);
-    EXPECT_EQ(g_pad_calls[0].a1, kRecord + 4);
-    EXPECT_EQ(g_pad_calls[0].d0, 0);
-    EXPECT_EQ(g_pad_calls[0].d3, 2);
-    EXPECT_EQ(g_pad_calls[1].a1, kRecord + 6);  // the pad byte at the end
-    EXPECT_EQ(g_pad_calls[1].d3, 0);
+    ASSERT_EQ(pad_calls().size(), 2u);
+    EXPECT_EQ(pad_calls()[0].a1, kRecord + 4);
+    EXPECT_EQ(pad_calls()[0].d0, 0);
+    EXPECT_EQ(pad_calls()[0].d3, 2);
+    EXPECT_EQ(pad_calls()[1].a1, kRecord + 6);  // the pad byte at the end
+    EXPECT_EQ(pad_calls()[1].d3, 0);
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 6);
     EXPECT_EQ(ram16(ram::kCursorColumn), 2);
 }
@@ -335,7 +335,7 @@ TEST_F(Interpreter, EmptyRecordOnlyAddressesTheVdp) {
     cursor(7, 3);
     const auto r = print({});
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 2);
-    EXPECT_EQ(g_readdressed, 1);
+    EXPECT_EQ(readdressed(), 1);
     EXPECT_EQ(vdp_write_address(), cell(kPlaneA, 7, 3));
     EXPECT_EQ(ram16(ram::kCursorColumn), 7);
 }

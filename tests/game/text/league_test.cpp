@@ -117,7 +117,7 @@ TEST_F(League, EntryShowsNothingWithoutALeagueTable) {
         EXPECT_EQ(calls.back(), 0x0175DCu) << c.name;
         if (c.shown) {
             EXPECT_EQ(calls.front(), 0x01C50Eu) << c.name;
-            EXPECT_EQ(g_calls.front().ret, 0x0131E6u) << c.name;
+            EXPECT_EQ(interpreter_test::calls().front().ret, 0x0131E6u) << c.name;
         } else {
             EXPECT_EQ(calls.size(), 1u) << c.name;
             EXPECT_EQ(ram16(ram::kTextTileBase), kStyleBase[0]) << c.name;

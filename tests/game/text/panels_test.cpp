@@ -25,7 +25,7 @@ constexpr uint16_t kTeamTiles[2] = {21, 22};
 // The mark and the first gauge: the second gauge's frame 3 in D1, the
 // strip's tiles in D4, on to the second gauge.
 void mark_and_first_gauge() {
-    g_calls.push_back({0x014596, 0, {}, {}, 0, 0});
+    tvxq_test::stand_ins().note(0x014596);
     g_cpu.D[1] = 3;
     g_cpu.D[4] = ram16(ram::kPictureTileBase);
     recomp_fallthrough(0x01467A, func_01467A);
@@ -94,8 +94,8 @@ TEST_F(Panels, SetUpLoadsBothSetsFromTileOne) {
     const auto r = open(0, 0);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.SR & 0x0004, 0u);  // Z clear for the caller's menu
-    EXPECT_EQ(g_calls.front().routine, 0x01C50Eu);
-    EXPECT_EQ(g_calls.front().ret, 0x014260u);
+    EXPECT_EQ(calls().front().routine, 0x01C50Eu);
+    EXPECT_EQ(calls().front().ret, 0x014260u);
     EXPECT_EQ(calls_of(0x01C650).size(), 1u);
     EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0);
     EXPECT_EQ(ram16(ram::kTextTileBase), 1);

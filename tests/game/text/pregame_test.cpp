@@ -66,7 +66,7 @@ TEST_F(Pregame, SetUpOnlyForAFreshGame) {
         EXPECT_EQ(routines_called(), (std::vector<uint32_t>{0x01C50E, 0x01C650, 0x01C82C, 0x01C82C,
                                                             0x01C820, 0x013996}))
             << c.name;
-        EXPECT_EQ(g_calls[0].ret, 0x013928u) << c.name;
+        EXPECT_EQ(calls()[0].ret, 0x013928u) << c.name;
         EXPECT_EQ(ram16(ram::kWindPictureTileBase), 1) << c.name;
         EXPECT_EQ(ram16(ram::kWindPanelTileBase), 1 + kWindTiles) << c.name;
         EXPECT_EQ(ram16(ram::kFrameTileBase), 1 + kWindTiles + kPanelTiles) << c.name;

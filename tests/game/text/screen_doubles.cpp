@@ -6,10 +6,10 @@
 
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
+#include "tests/game/text/interpreter_fixture.h"
 
 namespace interpreter_test {
 
-std::vector<Call> g_calls;
 std::deque<SidePad> g_side_pads;
 std::deque<uint16_t> g_any_pads;
 std::deque<uint16_t> g_randoms;
@@ -18,22 +18,13 @@ uint32_t g_field_picture = 0;
 
 namespace {
 
-void note(uint32_t routine) {
-    Call c{routine, m68k_read32(g_cpu.A[7]),         {},
-           {},      m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)};
-    for (int i = 0; i < 8; ++i) c.d[i] = g_cpu.D[i], c.a[i] = g_cpu.A[i];
-    g_calls.push_back(c);
-}
+using tvxq_test::library_stand_in::noted;
+
+void note(uint32_t routine) { tvxq_test::stand_ins().note(routine); }
 void set_w(int n, uint32_t v) { g_cpu.D[n] = (g_cpu.D[n] & 0xFFFF0000u) | (v & 0xFFFF); }
 // The return address moved behind an inline block of n bytes.
 void skip_block(uint32_t n) { m68k_write32(g_cpu.A[7], m68k_read32(g_cpu.A[7]) + n); }
 uint16_t tile_count(uint32_t descriptor) { return m68k_read16(descriptor) & 0x7FFF; }
-
-template <uint32_t A>
-void returns() {
-    note(A);
-    recomp_rts();
-}
 
 void inline_text() {
     note(0x01CCD4);
@@ -144,7 +135,7 @@ void exit_with_z_clear() {
 }  // namespace
 
 void clear_screen_doubles() {
-    g_calls.clear();
+    tvxq_test::stand_ins().clear();
     g_side_pads.clear();
     g_any_pads.clear();
     g_randoms.clear();
@@ -158,46 +149,57 @@ void add_screen_doubles(tvxq_test::GuestTable &table) {
         .add(0x01C820, block_load)
         .add(0x01C82C, straight_load)
         .add(0x01C79C, window)
-        .add(0x01C650, returns<0x01C650>)
+        .add(0x01C650, noted<0x01C650>)
         .add(0x01CAF2, fill)
-        .add(0x01CB30, returns<0x01CB30>)
+        .add(0x01CB30, noted<0x01CB30>)
         .add(0x01CE5A, number_text)
-        .add(0x01C672, returns<0x01C672>)
-        .add(0x01C690, returns<0x01C690>)
+        .add(0x01C672, noted<0x01C672>)
+        .add(0x01C690, noted<0x01C690>)
         .add(0x01C71A, remapped_upload)
-        .add(0x021784, returns<0x021784>)
-        .add(0x021750, returns<0x021750>)
-        .add(0x014A42, returns<0x014A42>)
+        .add(0x021784, noted<0x021784>)
+        .add(0x021750, noted<0x021750>)
+        .add(0x014A42, noted<0x014A42>)
         .add(0x01715A, frame_wait)
         .add(0x01B52E, side_pad)
         .add(0x01C17E, any_pad)
-        .add(0x01C218, returns<0x01C218>)
+        .add(0x01C218, noted<0x01C218>)
         .add(0x01C09C, random_number)
         .add(0x0222F8, team_colour)
         .add(0x014126, field_picture)
-        .add(0x00F2B0, returns<0x00F2B0>)
-        .add(0x01B672, returns<0x01B672>)
-        .add(0x00F79C, returns<0x00F79C>)
-        .add(0x0175DC, returns<0x0175DC>)
+        .add(0x00F2B0, noted<0x00F2B0>)
+        .add(0x01B672, noted<0x01B672>)
+        .add(0x00F79C, noted<0x00F79C>)
+        .add(0x0175DC, noted<0x0175DC>)
         .add(0x017142, exit_with_z_clear)
         // The pieces of other subsystems the chains go on in.
-        .add(0x013996, returns<0x013996>)
-        .add(0x013A6E, returns<0x013A6E>)
-        .add(0x013B88, returns<0x013B88>)
-        .add(0x013DBE, returns<0x013DBE>)
-        .add(0x014028, returns<0x014028>);
+        .add(0x013996, noted<0x013996>)
+        .add(0x013A6E, noted<0x013A6E>)
+        .add(0x013B88, noted<0x013B88>)
+        .add(0x013DBE, noted<0x013DBE>)
+        .add(0x014028, noted<0x014028>);
+}
+
+std::vector<Call> calls() {
+    std::vector<Call> out;
+    for (const tvxq_test::StandInCall &s : tvxq_test::stand_ins().calls) {
+        if (s.address == kCursorCell || s.address == kPadCommand) continue;
+        Call c{s.address, s.ret, {}, {}, s.column, s.row};
+        for (int i = 0; i < 8; ++i) c.d[i] = s.cpu.D[i], c.a[i] = s.cpu.A[i];
+        out.push_back(c);
+    }
+    return out;
 }
 
 std::vector<Call> calls_of(uint32_t routine) {
     std::vector<Call> out;
-    for (const Call &c : g_calls)
+    for (const Call &c : calls())
         if (c.routine == routine) out.push_back(c);
     return out;
 }
 
 std::vector<uint32_t> routines_called(std::initializer_list<uint32_t> leaving_out) {
     std::vector<uint32_t> out;
-    for (const Call &c : g_calls)
+    for (const Call &c : calls())
         if (std::find(leaving_out.begin(), leaving_out.end(), c.routine) == leaving_out.end())
             out.push_back(c.routine);
     return out;

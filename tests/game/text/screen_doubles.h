@@ -12,9 +12,11 @@
 
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 
 namespace interpreter_test {
 
+// A double's call as noted in tvxq_test::stand_ins().
 struct Call {
     uint32_t routine;
     uint32_t ret;  // the return address the call pushed
@@ -23,7 +25,8 @@ struct Call {
     uint16_t column, row;  // the text cursor
     uint16_t d16(int n) const { return static_cast<uint16_t>(d[n]); }
 };
-extern std::vector<Call> g_calls;
+// The doubles' calls, in order (the interpreter fixture's own left out).
+std::vector<Call> calls();
 
 // Scripts: newly pressed bits of the side pad reader (with the pad number
 // it reports) and of the four-pad reader, and the random numbers. An empty

@@ -36,8 +36,7 @@ void choice_picture() {
 // entry still offered through its address, as the service does.
 std::vector<uint16_t> g_taken;  // the pair each handler took
 void list_step() {
-    g_calls.push_back({0x00F30E, 0, {}, {}, 0, 0});
-    for (int i = 0; i < 8; ++i) g_calls.back().d[i] = g_cpu.D[i];
+    tvxq_test::stand_ins().note(0x00F30E);
     if (g_cpu.D[1] & 0x20) {
         if (recomp_call_dynamic(0x00F3A0, 0x00F3A2, 0x013FEC)) return;
     }
@@ -52,7 +51,7 @@ void menu_handler() {
 }
 // The screen between the turns ends in the next turn.
 void between_turns() {
-    g_calls.push_back({0x014028, 0, {}, {}, 0, 0});
+    tvxq_test::stand_ins().note(0x014028);
     recomp_fallthrough(0x01407C, func_01407C);
 }
 
