@@ -26,7 +26,7 @@ void caller() {
     recomp_rts();
 }
 void screen_closing() {
-    g_stub_calls.push_back({kScreen, g_cpu});
+    tvxq_test::stand_ins().note(kScreen);
     m68k_write16(ram::kBannerKind, 0);
     recomp_rts();
 }
@@ -50,11 +50,11 @@ protected:
             .add(0x022472, recorded<0x022472>)
             .add(kScreen, recorded<kScreen>);
         table_.install();
-        g_stub_calls.clear();
+        stub_calls().clear();
     }
     std::vector<uint32_t> called() const {
         std::vector<uint32_t> v;
-        for (const StubCall &c : g_stub_calls) v.push_back(c.address);
+        for (const StubCall &c : stub_calls()) v.push_back(c.address);
         return v;
     }
 };
@@ -79,9 +79,9 @@ TEST_F(Banner, InlineRequestStoresTheBannerAndResumesBehindTheText) {
         EXPECT_EQ(rd16(r.after.ram, ram::kBannerDelay), 2);
         EXPECT_EQ(called(), (std::vector<uint32_t>{0x0224B0, kResume}))
             << "overlay closed, caller resumed";
-        EXPECT_EQ(g_stub_calls.back().cpu.A[1], 0x11111111u);
-        EXPECT_EQ(g_stub_calls.back().cpu.A[3], 0x33333333u);
-        EXPECT_EQ(g_stub_calls.back().cpu.D[0], 0x12345678u);
+        EXPECT_EQ(stub_calls().back().cpu.A[1], 0x11111111u);
+        EXPECT_EQ(stub_calls().back().cpu.A[3], 0x33333333u);
+        EXPECT_EQ(stub_calls().back().cpu.D[0], 0x12345678u);
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(Banner, StepCountsTheDelayAndTheTime) {
     };
     for (const StepCase &c : cases) {
         SCOPED_TRACE(c.name);
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r = GuestCall()
                                 .ram16(ram::kBannerDelay, c.delay)
                                 .ram16(ram::kBannerTime, c.time)
@@ -138,17 +138,17 @@ TEST_F(Banner, ScreenThatKeepsTheBannerArmsThePalette) {
             table_.add(kScreen, screen_closing);
             table_.install();
         }
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r = GuestCall()
                                 .ram16(ram::kBannerKind, c.kind)
                                 .ram16(ram::kPaletteFadeCounter, c.fade)
                                 .d(5, 0x5555)
                                 .run(0x022564, func_022564);
         EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), c.fade_after);
-        EXPECT_EQ(g_stub_calls.size(), c.kind < 12 ? 1u : 0u);
+        EXPECT_EQ(stub_calls().size(), c.kind < 12 ? 1u : 0u);
         if (c.kind < 12) {
-            EXPECT_EQ(g_stub_calls[0].cpu.D[0] & 0xFFFF, 4u * c.kind);
-            EXPECT_EQ(g_stub_calls[0].cpu.D[5], 0x5555u);
+            EXPECT_EQ(stub_calls()[0].cpu.D[0] & 0xFFFF, 4u * c.kind);
+            EXPECT_EQ(stub_calls()[0].cpu.D[5], 0x5555u);
         }
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
     }

@@ -17,7 +17,7 @@ namespace {
 std::vector<uint16_t> g_attributes;  // word +4 of the record at each draw
 
 void object_writer() {
-    g_stub_calls.push_back({0x022F4A, g_cpu});
+    tvxq_test::stand_ins().note(0x022F4A);
     g_attributes.push_back(static_cast<uint16_t>(m68k_read16(g_cpu.A[3] + 4)));
     const uint16_t frame = static_cast<uint16_t>(m68k_read16(g_cpu.A[3] + 6));
     for (int i = 0; i < 3; ++i) {
@@ -62,7 +62,7 @@ TEST_F(Layers, GaugeLevelRaisesAndOffsetShiftsItsPieces) {
     };
     for (const GaugeCase &c : cases) {
         SCOPED_TRACE(c.name);
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r = GuestCall()
                                 .ram8(ram::kMenuFlags, 0x04)
                                 .ram8(ram::kGaugeLevelByte, c.level)
@@ -71,11 +71,11 @@ TEST_F(Layers, GaugeLevelRaisesAndOffsetShiftsItsPieces) {
                                 .a(6, ram::kSpriteTable + 24)
                                 .a(5, ram::kUploadList)
                                 .run(0x0218E0, func_0218E0);
-        ASSERT_EQ(g_stub_calls.size(), 2u);
-        EXPECT_EQ(g_stub_calls[0].cpu.A[3], (0xFF000000u | ram::kGaugeBody));
-        EXPECT_EQ(g_stub_calls[1].cpu.A[3], (0xFF000000u | ram::kGaugePointer));
-        EXPECT_EQ(g_stub_calls[1].cpu.D[0] & 0xFFFF, 206u);
-        EXPECT_EQ(g_stub_calls[1].cpu.D[1] & 0xFFFF, 321u);
+        ASSERT_EQ(stub_calls().size(), 2u);
+        EXPECT_EQ(stub_calls()[0].cpu.A[3], (0xFF000000u | ram::kGaugeBody));
+        EXPECT_EQ(stub_calls()[1].cpu.A[3], (0xFF000000u | ram::kGaugePointer));
+        EXPECT_EQ(stub_calls()[1].cpu.D[0] & 0xFFFF, 206u);
+        EXPECT_EQ(stub_calls()[1].cpu.D[1] & 0xFFFF, 321u);
         EXPECT_EQ(rd16(r.after.ram, ram::kGaugeBody + 6), 1130);
         EXPECT_EQ(r.after.cpu.D[6], 10u);
         EXPECT_EQ(r.after.cpu.A[0], ram::kSpriteTable + 24);
@@ -88,7 +88,7 @@ TEST_F(Layers, GaugeLevelRaisesAndOffsetShiftsItsPieces) {
 
 TEST_F(Layers, GaugeIsHiddenUnlessItsFlagIsSetAndTheFieldLayersRun) {
     for (uint8_t f64 : {uint8_t(0x08), uint8_t(0x00)}) {
-        g_stub_calls.clear();
+        stub_calls().clear();
         const uint8_t f60 = f64 ? 0x04 : 0x00;
         GuestCallResult r = GuestCall()
                                 .ram8(ram::kMenuFlags, f60)
@@ -96,7 +96,7 @@ TEST_F(Layers, GaugeIsHiddenUnlessItsFlagIsSetAndTheFieldLayersRun) {
                                 .d(6, 1)
                                 .a(6, ram::kSpriteTable)
                                 .run(0x0218E0, func_0218E0);
-        EXPECT_TRUE(g_stub_calls.empty());
+        EXPECT_TRUE(stub_calls().empty());
         EXPECT_TRUE(changed(r).empty()) << changed(r).text();
     }
 }
@@ -118,7 +118,7 @@ TEST_F(Layers, TimedPicturesFollowTheirTimersAndTheSideInPossession) {
     };
     for (const PictureCase &c : cases) {
         SCOPED_TRACE(c.name);
-        g_stub_calls.clear();
+        stub_calls().clear();
         g_attributes.clear();
         GuestCallResult r = GuestCall()
                                 .ram8(ram::kRecordingFlags, c.flags64)
@@ -131,11 +131,11 @@ TEST_F(Layers, TimedPicturesFollowTheirTimersAndTheSideInPossession) {
                                 .a(6, ram::kSpriteTable)
                                 .run(0x021890, func_021890);
         EXPECT_TRUE(r.returned_to_slot());
-        ASSERT_EQ(g_stub_calls.size(), c.draws.size());
+        ASSERT_EQ(stub_calls().size(), c.draws.size());
         for (size_t i = 0; i < c.draws.size(); ++i) {
-            EXPECT_EQ(g_stub_calls[i].cpu.A[3], (0xFF000000u | ram::kTimedPicture));
-            EXPECT_EQ(g_stub_calls[i].cpu.D[0] & 0xFFFF, 288u);
-            EXPECT_EQ(g_stub_calls[i].cpu.D[1] & 0xFFFF, c.draws[i].second);
+            EXPECT_EQ(stub_calls()[i].cpu.A[3], (0xFF000000u | ram::kTimedPicture));
+            EXPECT_EQ(stub_calls()[i].cpu.D[0] & 0xFFFF, 288u);
+            EXPECT_EQ(stub_calls()[i].cpu.D[1] & 0xFFFF, c.draws[i].second);
             EXPECT_EQ(sprite_at(r.after.ram, 3 * int(i)).tile, 1137);
             EXPECT_EQ(g_attributes[i], c.draws[i].first);
         }
@@ -181,7 +181,7 @@ TEST_F(Layers, SequenceStripGrowsWithTheCounterAndSlopesUntilItsTarget) {
          {{128, 0, 1, 2, 128}, {128, 0, 2, 3, 128}, {128, 0, 3, 1, 128}}},
     };
     auto frame_writer = [] {
-        g_stub_calls.push_back({0x0231B8, g_cpu});
+        tvxq_test::stand_ins().note(0x0231B8);
         const uint32_t a = g_cpu.A[6];
         m68k_write16(a, static_cast<uint16_t>(g_cpu.D[1]));
         m68k_write8(a + 2, 0);
@@ -198,7 +198,7 @@ TEST_F(Layers, SequenceStripGrowsWithTheCounterAndSlopesUntilItsTarget) {
         install();
         table_.add(0x0231B8, frame_writer);
         table_.install();
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r = GuestCall()
                                 .ram16(ram::kSequenceCounter, c.counter)
                                 .ram16(ram::kSequenceTarget, c.target)
@@ -210,8 +210,8 @@ TEST_F(Layers, SequenceStripGrowsWithTheCounterAndSlopesUntilItsTarget) {
         std::vector<Sprite> got;
         for (size_t i = 0; i < c.sprites.size(); ++i) got.push_back(sprite_at(r.after.ram, int(i)));
         EXPECT_EQ(got, c.sprites);
-        EXPECT_EQ(g_stub_calls.size(), c.sprites.size());
-        for (const StubCall &s : g_stub_calls) {
+        EXPECT_EQ(stub_calls().size(), c.sprites.size());
+        for (const StubCall &s : stub_calls()) {
             EXPECT_EQ(s.cpu.A[0], 0x1438AAu);
             EXPECT_EQ(s.cpu.D[4] & 0xFFFF, 0x0321u);
         }

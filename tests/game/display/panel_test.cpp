@@ -31,7 +31,7 @@ protected:
         install();
         add_panel_routines(table_).add(0x022472, recorded<0x022472>);
         table_.install();
-        g_stub_calls.clear();
+        stub_calls().clear();
         m68k_write16(0xC00004, 0x8F02);
     }
 };
@@ -48,10 +48,10 @@ TEST_F(Panel, PiecesRunInOrderAndOpenTenOverlayRows) {
                             .ram16(ram::kPlaneAShift, 6)
                             .ram16(ram::kPlaneHeight, 32)
                             .run(0x0225D4, func_0225D4);
-    ASSERT_EQ(g_stub_calls.size(), 1u) << "the screen ends in the display refresh";
-    EXPECT_EQ(g_stub_calls[0].address, 0x022472u);
-    EXPECT_EQ(g_stub_calls[0].cpu.D[0], 10u);
-    EXPECT_EQ(g_stub_calls[0].cpu.D[4] & 0xFFFF, 0x0400u) << "no tiles loaded: D4 stays";
+    ASSERT_EQ(stub_calls().size(), 1u) << "the screen ends in the display refresh";
+    EXPECT_EQ(stub_calls()[0].address, 0x022472u);
+    EXPECT_EQ(stub_calls()[0].cpu.D[0], 10u);
+    EXPECT_EQ(stub_calls()[0].cpu.D[4] & 0xFFFF, 0x0400u) << "no tiles loaded: D4 stays";
     EXPECT_EQ(rd16(r.after.ram, ram::kFrameTileBase), 0x0400);
     EXPECT_EQ(rd16(r.after.ram, ram::kNextFreeTile), 0x0400);
     EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTarget), 0);

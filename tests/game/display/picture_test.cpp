@@ -47,7 +47,7 @@ protected:
             .add(0x022764, func_022764)
             .add(0x022472, recorded<0x022472>);
         table_.install();
-        g_stub_calls.clear();
+        stub_calls().clear();
         m68k_write16(0xC00004, 0x8F02);
         m68k_write16(0xC00004, 0x8164);
     }
@@ -68,9 +68,9 @@ TEST_F(Picture, FrameThenPictureWithItsTilesBehindTheFrames) {
                             .run(0x0226C4, func_0226C4);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.A[7], r.slot) << "the two kept longs are taken off";
-    ASSERT_EQ(g_stub_calls.size(), 1u);
-    EXPECT_EQ(g_stub_calls[0].address, 0x022472u);
-    EXPECT_EQ(g_stub_calls[0].cpu.D[0] & 0xFFFF, 3u) << "the frame's height";
+    ASSERT_EQ(stub_calls().size(), 1u);
+    EXPECT_EQ(stub_calls()[0].address, 0x022472u);
+    EXPECT_EQ(stub_calls()[0].cpu.D[0] & 0xFFFF, 3u) << "the frame's height";
     EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTarget), 0);
     EXPECT_EQ(vram16(0xC000), 5 + kBase) << "frame at row 0";
     EXPECT_EQ(vram16(0xC080), 1 + kBase + 2) << "picture at row 1, behind the frame's two tiles";

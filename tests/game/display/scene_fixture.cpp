@@ -8,8 +8,6 @@
 
 namespace game_display_b {
 
-std::vector<StubCall> g_stub_calls;
-
 void PrintTo(const Sprite &s, std::ostream *os) {
     *os << "{y " << s.y << " size " << int(s.size) << " link " << int(s.link) << " tile $"
         << std::hex << s.tile << std::dec << " x " << s.x << "}";
@@ -21,7 +19,7 @@ Sprite sprite_at(const std::vector<uint8_t> &ram, int index) {
 }
 
 void stub_tagged_sprite(uint32_t address, uint16_t tag) {
-    g_stub_calls.push_back({address, g_cpu});
+    tvxq_test::stand_ins().note(address);
     if ((g_cpu.D[6] & 0xFFFF) <= 80) {
         const uint32_t a = g_cpu.A[6];
         m68k_write16(a, static_cast<uint16_t>(g_cpu.D[1]));
@@ -37,13 +35,13 @@ void stub_tagged_sprite(uint32_t address, uint16_t tag) {
 }
 
 void stub_recorded(uint32_t address) {
-    g_stub_calls.push_back({address, g_cpu});
+    tvxq_test::stand_ins().note(address);
     recomp_step(16);
     recomp_rts();
 }
 
 void stub_list_end() {
-    g_stub_calls.push_back({0x021750, g_cpu});
+    tvxq_test::stand_ins().note(0x021750);
     int n = static_cast<int16_t>(g_cpu.D[6]) - 1;
     if (n == 0) {
         m68k_write32(g_cpu.A[6], 0);
@@ -78,7 +76,7 @@ constexpr uint32_t kBareReturns[] = {0x01B672, 0x010A98, 0x0230C6, 0x021750, 0x0
 }  // namespace
 
 void SceneTest::SetUp() {
-    g_stub_calls.clear();
+    tvxq_test::stand_ins().clear();
     rom_ = tvxq_test::SyntheticRom();
     for (uint32_t a : kBareReturns) tvxq_test::Asm68k(a, "RTS").put(rom_);
     install();

@@ -14,6 +14,7 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace game_display_b {
@@ -35,12 +36,10 @@ struct Sprite {
 void PrintTo(const Sprite &s, std::ostream *os);
 Sprite sprite_at(const std::vector<uint8_t> &ram, int index);
 
-// One call a stand-in saw: the registers at its entry.
-struct StubCall {
-    uint32_t address;
-    CpuContext cpu;
-};
-extern std::vector<StubCall> g_stub_calls;
+// One call a stand-in saw: the registers at its entry. The stand-ins note
+// their calls in tvxq_test::stand_ins().
+using StubCall = tvxq_test::StandInCall;
+inline std::vector<StubCall> &stub_calls() { return tvxq_test::stand_ins().calls; }
 
 // Stand-in for a sprite layer or writer: appends one sprite at A6 with the
 // y D1, size 0, link D6, tile word = the layer's tag and x D0, unless D6 is

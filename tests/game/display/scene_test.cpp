@@ -42,7 +42,7 @@ protected:
 
 std::vector<uint32_t> called() {
     std::vector<uint32_t> v;
-    for (const StubCall &c : g_stub_calls) v.push_back(c.address);
+    for (const StubCall &c : stub_calls()) v.push_back(c.address);
     return v;
 }
 
@@ -73,9 +73,9 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
     order.push_back(0x021750);
     EXPECT_EQ(called(), order);
     // The list opens as the begin routine would open it.
-    EXPECT_EQ(g_stub_calls[1].cpu.D[6], 1u);
-    EXPECT_EQ(g_stub_calls[1].cpu.A[6], (0xFF000000u | ram::kSpriteTable));
-    EXPECT_EQ(g_stub_calls[1].cpu.A[5], (0xFF000000u | ram::kUploadList));
+    EXPECT_EQ(stub_calls()[1].cpu.D[6], 1u);
+    EXPECT_EQ(stub_calls()[1].cpu.A[6], (0xFF000000u | ram::kSpriteTable));
+    EXPECT_EQ(stub_calls()[1].cpu.A[5], (0xFF000000u | ram::kUploadList));
     const int n = static_cast<int>(tags.size());
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
@@ -163,11 +163,11 @@ TEST_F(Scene, MaskStopsAtTheFullListAndSparesTheWordsBehindIt) {
 }
 
 void state_display_0() {
-    g_stub_calls.push_back({0x030000, g_cpu});
+    tvxq_test::stand_ins().note(0x030000);
     recomp_rts();
 }
 void state_display_7() {
-    g_stub_calls.push_back({0x030070, g_cpu});
+    tvxq_test::stand_ins().note(0x030070);
     recomp_rts();
 }
 
@@ -185,7 +185,7 @@ TEST_F(Scene, StateDisplayRunsTheTableEntryOfTheState) {
     };
     for (const StateCase &c : cases) {
         SCOPED_TRACE(c.name);
-        g_stub_calls.clear();
+        stub_calls().clear();
         for (int k = 0; k < 8; ++k) rom_.put32(0x0217F0 + 4 * k, 0x030000 + 0x10 * k);
         install();
         table_.add(0x030000, state_display_0).add(0x030070, state_display_7);
@@ -198,7 +198,7 @@ TEST_F(Scene, StateDisplayRunsTheTableEntryOfTheState) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(called(), c.ran);
         if (!c.ran.empty()) {
-            EXPECT_EQ(g_stub_calls[0].cpu.D[0] & 0xFFFF, 4u * c.state);
+            EXPECT_EQ(stub_calls()[0].cpu.D[0] & 0xFFFF, 4u * c.state);
         }
     }
 }

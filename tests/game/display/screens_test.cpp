@@ -41,7 +41,7 @@ protected:
         install();
         add_screen_routines(table_).add(0x022472, recorded<0x022472>);
         table_.install();
-        g_stub_calls.clear();
+        stub_calls().clear();
         m68k_write16(0xC00004, 0x8F02);
         m68k_write16(0xC00004, 0x8164);
     }
@@ -58,14 +58,14 @@ protected:
         return c;
     }
     uint16_t overlay_height() const {
-        return g_stub_calls.empty() ? 0xFFFF : static_cast<uint16_t>(g_stub_calls[0].cpu.D[0]);
+        return stub_calls().empty() ? 0xFFFF : static_cast<uint16_t>(stub_calls()[0].cpu.D[0]);
     }
 };
 
 TEST_F(Screens, FrameAndPreloadDimsColourNineForSelectorTwo) {
     for (uint16_t selector : {uint16_t(2), uint16_t(0), uint16_t(3)}) {
         SCOPED_TRACE(selector);
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r =
             screen().ram16(ram::kFieldCondition, selector).run(0x022784, func_022784);
         EXPECT_TRUE(r.returned_to_slot());

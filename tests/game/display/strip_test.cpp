@@ -44,7 +44,7 @@ protected:
             .add(kStartPainters + 48, recorded<kStartPainters + 48>)
             .add(kStartPainters + 64, recorded<kStartPainters + 64>);
         table_.install();
-        g_stub_calls.clear();
+        stub_calls().clear();
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(Strip, PaintsOnlyWhenTheScrollMovedAndTheLastPaintingIsUploaded) {
     };
     for (const TriggerCase &c : cases) {
         SCOPED_TRACE(c.name);
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r = GuestCall()
                                 .ram8(ram::kDisplayFlags, c.flags)
                                 .ram16(ram::kAlongScroll, c.scroll)
@@ -72,11 +72,11 @@ TEST_F(Strip, PaintsOnlyWhenTheScrollMovedAndTheLastPaintingIsUploaded) {
                                 .run(0x023184, func_023184);
         EXPECT_TRUE(r.returned_to_slot());
         if (!c.paints) {
-            EXPECT_TRUE(g_stub_calls.empty());
+            EXPECT_TRUE(stub_calls().empty());
             EXPECT_TRUE(changed(r, 0x7FFE).empty()) << changed(r, 0x7FFE).text();
             continue;
         }
-        EXPECT_EQ(g_stub_calls.size(), 224u);
+        EXPECT_EQ(stub_calls().size(), 224u);
         EXPECT_EQ(rd8(r.after.ram, ram::kDisplayFlags), c.flags | 0x21);
         EXPECT_EQ(rd16(r.after.ram, ram::kStripDrawnScroll), c.scroll);
         EXPECT_EQ(rd16(r.after.ram, ram::kStripPosition), static_cast<uint16_t>(c.scroll + 520));
@@ -100,12 +100,12 @@ TEST_F(Strip, EveryRowGetsItsPainterRunsMaskAndPattern) {
     };
     for (const PaintCase &c : cases) {
         SCOPED_TRACE(c.name);
-        g_stub_calls.clear();
+        stub_calls().clear();
         GuestCallResult r = GuestCall()
                                 .ram16(ram::kStripPosition, c.position)
                                 .ram16(ram::kStripeMarkRow, 777)
                                 .run(0x0228FC, func_0228FC);
-        ASSERT_EQ(g_stub_calls.size(), 224u);
+        ASSERT_EQ(stub_calls().size(), 224u);
         EXPECT_EQ(rd16(r.after.ram, ram::kStripeMarkRow), c.mark_row);
         const int p = (c.position & 7) ^ 7;
         const int base = c.position >> 3;
@@ -115,7 +115,7 @@ TEST_F(Strip, EveryRowGetsItsPainterRunsMaskAndPattern) {
         for (int i = 0; i < 224; ++i) {
             SCOPED_TRACE(i);
             const int row = 223 - i;
-            const StubCall &call = g_stub_calls[i];
+            const StubCall &call = stub_calls()[i];
             const bool start = row == next_start;
             if (start) {
                 stripe = base + j + 1;
