@@ -13,14 +13,18 @@
 // through it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
 #include "tests/support/guest_call.h"
 
 namespace tvxq_test {
@@ -91,9 +95,23 @@ template <uint32_t A>
 void noted() {
     returns(A);
 }
+// The noted<A> stand-ins of the addresses of As, in their order.
+template <const auto &As>
+std::array<RecompRoutine, std::size(As)> noted_at() {
+    return []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<RecompRoutine, sizeof...(I)>{&noted<As[I]>...};
+    }
+    (std::make_index_sequence<std::size(As)>());
+}
 }  // namespace library_stand_in
 
 // Puts the library stand-ins above in table at their addresses.
 void add_library_stand_ins(GuestTable &table);
+// Puts a stand-in that notes its call and returns at each address of As.
+template <const auto &As>
+void add_noted(GuestTable &table) {
+    const auto routines = library_stand_in::noted_at<As>();
+    for (size_t i = 0; i < routines.size(); ++i) table.add(As[i], routines[i]);
+}
 
 }  // namespace tvxq_test

@@ -14,6 +14,11 @@ bool s_controller_plays = false;
 
 void log_call(uint32_t address) { stand_ins().note(address); }
 
+// The field-play routines whose stand-ins only note their calls.
+constexpr uint32_t kNoted[] = {0x02154C, 0x020C3E, 0x0208AA, 0x020BB6, 0x01E730, 0x01A718,
+                               0x0208E2, 0x0228CA, 0x0228DA, 0x021590, 0x01E096, 0x01D25A,
+                               0x01D2AA, 0x01D2D2, 0x01D2F4, 0x0209E0};
+
 // Start animation D0 on the record at A3, as the field-play code does it
 // for the fields the handlers read back.
 void start_animation() {
@@ -122,25 +127,11 @@ void BehaviourTest::install() {
     };
     stand_in(0x01D92E, start_animation);
     stand_in(0x01D04E, controller_plays);
-    stand_in(0x02154C, noted<0x02154C>);
-    stand_in(0x020C3E, noted<0x020C3E>);
-    stand_in(0x0208AA, noted<0x0208AA>);
     stand_in(kSoundRequest, sound_request);
-    stand_in(0x020BB6, noted<0x020BB6>);
-    stand_in(0x01E730, noted<0x01E730>);
-    stand_in(0x01A718, noted<0x01A718>);
-    stand_in(0x0208E2, noted<0x0208E2>);
-    stand_in(0x0228CA, noted<0x0228CA>);
-    stand_in(0x0228DA, noted<0x0228DA>);
     stand_in(0x01D980, store_animation);
     stand_in(0x01C2A6, pad_directions);
-    stand_in(0x021590, noted<0x021590>);
-    stand_in(0x01E096, noted<0x01E096>);
-    stand_in(0x01D25A, noted<0x01D25A>);
-    stand_in(0x01D2AA, noted<0x01D2AA>);
-    stand_in(0x01D2D2, noted<0x01D2D2>);
-    stand_in(0x01D2F4, noted<0x01D2F4>);
-    stand_in(0x0209E0, noted<0x0209E0>);
+    const auto noted_routines = noted_at<kNoted>();
+    for (size_t i = 0; i < std::size(kNoted); ++i) stand_in(kNoted[i], noted_routines[i]);
     table_.install();
     stand_ins().clear();
     s_controller_plays = false;

@@ -19,6 +19,11 @@ constexpr uint32_t kFrameLists = 0x000A00;        // one 2-byte list per animati
 
 void note(uint32_t address) { stand_ins().note(address); }
 
+// The neighbours whose stand-ins only note their calls.
+constexpr uint32_t kNoted[] = {0x01E6C4, kOffenceStandIn, kDefenceStandIn, 0x00FCDE, 0x00FEB8,
+                               0x0228DA, 0x020DB4,        0x01A81A,        0x00F7D8, 0x0228CA,
+                               0x02116E, 0x01E6D0,        0x01B19E,        0x01B910, 0x0208E2};
+
 void bare_rts() { recomp_rts(); }
 
 // The in-play menu request: bit 3 of $FFDC60.
@@ -227,19 +232,14 @@ void FieldTest::SetUp() {
     table.add(0x01E1B0, func_01E1B0).add(0x01E1E6, func_01E1E6).add(0x01E1F8, func_01E1F8);
     table.add(0x01E22E, func_01E22E).add(0x01E264, func_01E264).add(0x01E2A4, func_01E2A4);
     table.add(0x01E33C, func_01E33C).add(0x01E350, func_01E350).add(0x01E77C, func_01E77C);
-    table.add(0x01E7BC, func_01E7BC).add(0x01E6C4, noted<0x01E6C4>);
+    table.add(0x01E7BC, func_01E7BC);
     table.add(0x01C250, func_01C250).add(0x01C2A6, func_01C2A6).add(0x01C09C, random_double);
     // Stand-ins for the rest of the game.
     table.add(kSoundRequest, sound_request).add(kMusicRequest, music_request);
     table.add(0x01B672, bare_rts).add(0x00EF3E, menu_request_double);
     table.add(0x020D1A, direction_double);
-    table.add(kOffenceStandIn, noted<kOffenceStandIn>).add(kDefenceStandIn, noted<kDefenceStandIn>);
-    table.add(0x00FCDE, noted<0x00FCDE>).add(0x00FEB8, noted<0x00FEB8>);
-    table.add(0x0228DA, noted<0x0228DA>).add(0x020DB4, noted<0x020DB4>);
-    table.add(0x01A30A, decision_double).add(0x01A81A, noted<0x01A81A>);
-    table.add(0x00F7D8, noted<0x00F7D8>).add(0x0228CA, noted<0x0228CA>);
-    table.add(0x02116E, noted<0x02116E>).add(0x01E6D0, noted<0x01E6D0>);
-    table.add(0x01F6A8, all_fall_back_double).add(0x01B19E, noted<0x01B19E>);
+    tvxq_test::add_noted<kNoted>(table);
+    table.add(0x01A30A, decision_double).add(0x01F6A8, all_fall_back_double);
     table.add(0x022518, banner_double).add(0x01E1A0, behind_banner_double);
     table.add(kStateHandlerBase + 0, state_handler_double<0>);
     table.add(kStateHandlerBase + 16, state_handler_double<1>);
@@ -250,7 +250,6 @@ void FieldTest::SetUp() {
     table.add(kStateHandlerBase + 96, state_handler_double<6>);
     table.add(kStateHandlerBase + 112, state_handler_double<7>);
     table.add(kStateHandlerBase + 128, state_handler_double<8>);
-    table.add(0x01B910, noted<0x01B910>).add(0x0208E2, noted<0x0208E2>);
     for (uint32_t n = 0; n < 35; ++n) table.add(kHandlerBase + 16 * n, behaviour_double);
     install();
 }

@@ -14,6 +14,10 @@ using namespace tvxq_test::library_stand_in;
 
 bool s_handler_closes;
 
+// The routines of other parts that only need to be seen.
+constexpr uint32_t kNoted[] = {kBackdrop, 0x01CB30, 0x0216B6, 0x024A8A, 0x023546,
+                               0x024014,  0x0224EA, 0x01B19E, 0x01BBCE};
+
 // An inline-argument call returns behind its block.
 void skip_inline(uint32_t address, uint32_t bytes) {
     const uint32_t ret = m68k_read32(g_cpu.A[7]);
@@ -165,11 +169,8 @@ void FlowTest::SetUp() {
     table.add(kTextInterpreter, text_interpreter).add(kInlineText, inline_text);
     table.add(0x01C820, inline_load_double).add(0x01C50E, vdp_setup_double);
     table.add(0x0115B8, locate_round_double);
-    table.add(kBackdrop, noted<kBackdrop>).add(kHandler, handler_double);
-    table.add(0x01CB30, noted<0x01CB30>).add(0x0216B6, noted<0x0216B6>);
-    table.add(0x024A8A, noted<0x024A8A>).add(0x023546, noted<0x023546>);
-    table.add(0x024014, noted<0x024014>).add(0x0224EA, noted<0x0224EA>);
-    table.add(0x01B19E, noted<0x01B19E>).add(0x01BBCE, noted<0x01BBCE>);
+    table.add(kHandler, handler_double);
+    tvxq_test::add_noted<kNoted>(table);
     install();
 }
 

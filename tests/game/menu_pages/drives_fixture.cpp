@@ -273,15 +273,10 @@ void DrivesTest::install(const std::function<void(tvxq_test::SyntheticRom &)> &e
 }
 
 void DrivesTest::stop_at(uint32_t address) {
-    switch (address) {
-        case 0x016598: table_.add(address, noted<0x016598>); break;
-        case 0x0165EE: table_.add(address, noted<0x0165EE>); break;
-        case 0x016684: table_.add(address, noted<0x016684>); break;
-        case 0x01669E: table_.add(address, noted<0x01669E>); break;
-        case 0x01680C: table_.add(address, noted<0x01680C>); break;
-        default: FAIL() << "no stop stand-in for " << std::hex << address;
-    }
-    table_.install();
+    const auto stops = noted_at<kStops>();
+    for (size_t i = 0; i < stops.size(); ++i)
+        if (kStops[i] == address) return table_.add(address, stops[i]).install();
+    FAIL() << "no stop stand-in for " << std::hex << address;
 }
 
 void DrivesTest::drive_log(uint16_t first, const std::vector<std::pair<uint8_t, uint8_t>> &plays) {

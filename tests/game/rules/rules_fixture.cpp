@@ -61,11 +61,6 @@ void menu_request() {
     recomp_rts();
 }
 
-template <size_t... I>
-void add_stand_ins(tvxq_test::GuestTable &t, std::index_sequence<I...>) {
-    (t.add(kStandIns[I], tvxq_test::library_stand_in::noted<kStandIns[I]>), ...);
-}
-
 }  // namespace
 
 std::vector<uint32_t> stand_in_calls() { return stand_ins().addresses_but({kSoundRequest}); }
@@ -116,7 +111,7 @@ void RulesTest::install_rom() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    add_stand_ins(table_, std::make_index_sequence<std::size(kStandIns)>());
+    tvxq_test::add_noted<kStandIns>(table_);
     table_.add(0x00EF3E, menu_request)
         .add(kSoundRequest, tvxq_test::library_stand_in::sound_request)
         .add(0x00F9DE, readiness_test)

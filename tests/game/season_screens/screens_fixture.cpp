@@ -31,6 +31,10 @@ using namespace tvxq_test::library_stand_in;
 
 void note(uint32_t address) { stand_ins().note(address); }
 
+// The neighbours whose stand-ins only note their calls.
+constexpr uint32_t kNoted[] = {0x01C650, 0x013776, 0x0131C2, 0x019FB6,
+                               0x01280E, 0x011C7E, 0x0121BE};
+
 // The record at a: its text bytes above 0 go to the grid from the cursor;
 // the call's text is what it put there.
 void print_record(uint32_t, uint32_t a) {
@@ -231,7 +235,6 @@ void ScreensTest::install() {
         .add(0x01C79C, picture)
         .add(0x01C820, block<0x01C820, 8>)
         .add(0x01C50E, block<0x01C50E, 18>)
-        .add(0x01C650, noted<0x01C650>)
         .add(0x01CAD8, vdp_address)
         .add(0x01C09C, random)
         .add(0x01C17E, pads)
@@ -241,14 +244,9 @@ void ScreensTest::install() {
         .add(0x0115B8, locate)
         .add(0x0110DE, advance)
         .add(0x01373C, complete)
-        .add(0x013776, noted<0x013776>)
-        .add(0x0131C2, noted<0x0131C2>)
         .add(0x011002, points_second)
-        .add(0x010FF2, points_first)
-        .add(0x019FB6, noted<0x019FB6>)
-        .add(0x01280E, noted<0x01280E>)
-        .add(0x011C7E, noted<0x011C7E>)
-        .add(0x0121BE, noted<0x0121BE>);
+        .add(0x010FF2, points_first);
+    tvxq_test::add_noted<kNoted>(table_);
     table_.install();
     m68k_write16(0xC00004, 0x8F02);  // auto-increment 2
     g_seen = Neighbours();

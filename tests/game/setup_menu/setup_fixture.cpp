@@ -38,6 +38,10 @@ constexpr uint32_t kVdpWords = 0x015936;
 constexpr uint32_t kGraphicsBlocks[] = {0x015972, 0x01598A, 0x0159A2};
 constexpr uint32_t kPageRecord = 0x0154F4;  // puts the cursor on column 0, row 12
 
+// The neighbours whose stand-ins only note their calls.
+constexpr uint32_t kNoted[] = {0x01C650, 0x021784, 0x021750, 0x02328A, 0x0131C2, 0x01BF9A,
+                               0x0121BE, 0x012DF2, 0x012E56, 0x012FEA, 0x012FDE};
+
 void note(uint32_t address) { tvxq_test::stand_ins().note(address); }
 
 // Prints the record at a: bytes above 0 advance the column; $FF c r puts
@@ -260,17 +264,7 @@ void SetupTest::install() {
     table_.add(0x01C820, graphics_load).add(0x01C50E, vdp_setup).add(0x01CAF2, fill);
     table_.add(0x01CB30, box).add(0x01CE5A, decimal).add(0x023484, team_records);
     table_.add(0x0115B8, locate_round);
-    table_.add(0x01C650, tvxq_test::library_stand_in::noted<0x01C650>)
-        .add(0x021784, tvxq_test::library_stand_in::noted<0x021784>);
-    table_.add(0x021750, tvxq_test::library_stand_in::noted<0x021750>)
-        .add(0x02328A, tvxq_test::library_stand_in::noted<0x02328A>);
-    table_.add(0x0131C2, tvxq_test::library_stand_in::noted<0x0131C2>)
-        .add(0x01BF9A, tvxq_test::library_stand_in::noted<0x01BF9A>);
-    table_.add(0x0121BE, tvxq_test::library_stand_in::noted<0x0121BE>)
-        .add(0x012DF2, tvxq_test::library_stand_in::noted<0x012DF2>);
-    table_.add(0x012E56, tvxq_test::library_stand_in::noted<0x012E56>)
-        .add(0x012FEA, tvxq_test::library_stand_in::noted<0x012FEA>);
-    table_.add(0x012FDE, tvxq_test::library_stand_in::noted<0x012FDE>);
+    tvxq_test::add_noted<kNoted>(table_);
     table_.install();
     GbusState &bus = g_machine.bus;
     std::memset(bus.sram, 0, sizeof bus.sram);

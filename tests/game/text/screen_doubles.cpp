@@ -18,7 +18,11 @@ uint32_t g_field_picture = 0;
 
 namespace {
 
-using tvxq_test::library_stand_in::noted;
+// The library routines whose doubles only note their calls, then the
+// pieces of other subsystems the chains go on in.
+constexpr uint32_t kNoted[] = {0x01C650, 0x01CB30, 0x01C672, 0x01C690, 0x021784, 0x021750,
+                               0x014A42, 0x01C218, 0x00F2B0, 0x01B672, 0x00F79C, 0x0175DC,
+                               0x013996, 0x013A6E, 0x013B88, 0x013DBE, 0x014028};
 
 void note(uint32_t routine) { tvxq_test::stand_ins().note(routine); }
 void set_w(int n, uint32_t v) { g_cpu.D[n] = (g_cpu.D[n] & 0xFFFF0000u) | (v & 0xFFFF); }
@@ -149,34 +153,17 @@ void add_screen_doubles(tvxq_test::GuestTable &table) {
         .add(0x01C820, block_load)
         .add(0x01C82C, straight_load)
         .add(0x01C79C, window)
-        .add(0x01C650, noted<0x01C650>)
         .add(0x01CAF2, fill)
-        .add(0x01CB30, noted<0x01CB30>)
         .add(0x01CE5A, number_text)
-        .add(0x01C672, noted<0x01C672>)
-        .add(0x01C690, noted<0x01C690>)
         .add(0x01C71A, remapped_upload)
-        .add(0x021784, noted<0x021784>)
-        .add(0x021750, noted<0x021750>)
-        .add(0x014A42, noted<0x014A42>)
         .add(0x01715A, frame_wait)
         .add(0x01B52E, side_pad)
         .add(0x01C17E, any_pad)
-        .add(0x01C218, noted<0x01C218>)
         .add(0x01C09C, random_number)
         .add(0x0222F8, team_colour)
         .add(0x014126, field_picture)
-        .add(0x00F2B0, noted<0x00F2B0>)
-        .add(0x01B672, noted<0x01B672>)
-        .add(0x00F79C, noted<0x00F79C>)
-        .add(0x0175DC, noted<0x0175DC>)
-        .add(0x017142, exit_with_z_clear)
-        // The pieces of other subsystems the chains go on in.
-        .add(0x013996, noted<0x013996>)
-        .add(0x013A6E, noted<0x013A6E>)
-        .add(0x013B88, noted<0x013B88>)
-        .add(0x013DBE, noted<0x013DBE>)
-        .add(0x014028, noted<0x014028>);
+        .add(0x017142, exit_with_z_clear);
+    tvxq_test::add_noted<kNoted>(table);
 }
 
 std::vector<Call> calls() {
