@@ -69,7 +69,7 @@ uint32_t genesis_build_file_fingerprint(const char *path) {
     const std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
     uint32_t h = kFnv32Basis;
     size_t n;
-    while ((n = std::fread(buf.get(), 1, kChunk, f)) > 0) h = fnv1a32(buf.get(), n, h);
+    while ((n = std::fread(buf.get(), 1, kChunk, f)) > 0) h = fnv1a32_bulk(buf.get(), n, h);
     std::fclose(f);
     return h ? h : 1;
 }

@@ -510,7 +510,7 @@ void runtime_evidence_init(const uint8_t *rom, size_t rom_size) {
     char id[64];
     uint32_t fp = s_fp_override ? s_fp_override : genesis_build_exe_fingerprint();
     std::snprintf(id, sizeof id, "exe=%08x rom=%08x", fp,
-                  fnv1a32(rom, rom ? rom_size : 0, kFnv32Basis));
+                  fnv1a32_bulk(rom, rom ? rom_size : 0, kFnv32Basis));
     s_build_id = id;
     s_build_info = sanitize(genesis_build_info_string());
     for (int k = 0; k < kEvidenceKinds; k++) load_one(k);

@@ -17,6 +17,10 @@ inline uint32_t fnv1a32(const void *data, size_t size, uint32_t hash = kFnv32Bas
     return hash;
 }
 
+// The same value as fnv1a32, several times faster over long buffers (a file,
+// a cartridge image) where the processor has 512-bit vectors.
+uint32_t fnv1a32_bulk(const void *data, size_t size, uint32_t hash = kFnv32Basis);
+
 inline uint64_t fnv1a64(const void *data, size_t size, uint64_t hash = kFnv64Basis) {
     const uint8_t *p = static_cast<const uint8_t *>(data);
     for (size_t i = 0; i < size; i++) hash = (hash ^ p[i]) * kFnv64Prime;

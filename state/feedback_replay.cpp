@@ -42,7 +42,7 @@ uint32_t default_fingerprint() {
         std::vector<unsigned char> chunk(65536);
         size_t n;
         while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
-            h = fnv1a32(chunk.data(), n, h);
+            h = fnv1a32_bulk(chunk.data(), n, h);
         std::fclose(f);
     }
     cached = h ? h : 1;
@@ -241,7 +241,7 @@ bool read_snapshot(std::FILE *log, std::FILE *sav, std::vector<uint8_t> &out) {
     if (a.size && (!sav || std::fseek(sav, static_cast<long>(a.offset), SEEK_SET) != 0 ||
                    std::fread(out.data(), 1, a.size, sav) != a.size))
         return false;
-    return fnv1a32(out.data(), out.size()) == a.hash;
+    return fnv1a32_bulk(out.data(), out.size()) == a.hash;
 }
 
 // A state recorded as loaded from a file is loaded the same way, from a

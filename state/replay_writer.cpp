@@ -267,10 +267,10 @@ void WriterThread::hash_ring(uint64_t at, uint64_t n, ReplayHash *rh, uint32_t *
     const uint64_t first = n < w_.capacity - at ? n : w_.capacity - at;
     const uint8_t *a = w_.ring.get() + at;
     if (rh) rh->update(a, first);
-    if (fnv) *fnv = fnv1a32(a, first, *fnv);
+    if (fnv) *fnv = fnv1a32_bulk(a, first, *fnv);
     if (first < n) {
         if (rh) rh->update(w_.ring.get(), n - first);
-        if (fnv) *fnv = fnv1a32(w_.ring.get(), n - first, *fnv);
+        if (fnv) *fnv = fnv1a32_bulk(w_.ring.get(), n - first, *fnv);
     }
 }
 

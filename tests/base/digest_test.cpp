@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/crc32.h"
 #include "base/fnv.h"
@@ -104,6 +106,40 @@ TEST(Fnv, KnownValuesAndContinuation) {
     EXPECT_EQ(fnv1a64("a", 1), 0xAF63DC4C8601EC8Cull);
     EXPECT_EQ(fnv1a64("foobar", 6), 0x85944171F73967E8ull);
     EXPECT_EQ(fnv1a64("bar", 3, fnv1a64("foo", 3)), fnv1a64("foobar", 6));
+}
+
+// The bulk form is the byte loop's value for every length, start value and
+// content: lengths around its 2 KiB groups, offsets off any alignment, bytes
+// that leave the state's low bits alone (zeros) or flip them all (ones), and
+// a file-sized buffer hashed whole and in 64 KiB pieces.
+TEST(Fnv, BulkFormGivesTheByteLoopsValue) {
+    std::vector<uint8_t> noise(3 << 20);
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (uint8_t &b : noise) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        b = uint8_t(x >> 29);
+    }
+    const std::vector<uint8_t> zeros(6000, 0), ones(6000, 0xFF);
+    struct Buffer {
+        const char *name;
+        const std::vector<uint8_t> &bytes;
+    } buffers[] = {{"noise", noise}, {"zeros", zeros}, {"ones", ones}};
+    const size_t lengths[] = {0, 1, 511, 2047, 2048, 2049, 4095, 4096, 5000, 5999};
+    const uint32_t starts[] = {kFnv32Basis, 0, 0xFFFFFFFFu, 0x80000001u};
+    for (const Buffer &b : buffers)
+        for (size_t offset : {size_t(0), size_t(3)})
+            for (size_t n : lengths)
+                for (uint32_t h : starts)
+                    ASSERT_EQ(fnv1a32_bulk(b.bytes.data() + offset, n, h),
+                              fnv1a32(b.bytes.data() + offset, n, h))
+                        << b.name << " offset " << offset << " length " << n << " start " << h;
+    const uint32_t whole = fnv1a32(noise.data(), noise.size());
+    EXPECT_EQ(fnv1a32_bulk(noise.data(), noise.size()), whole);
+    uint32_t pieces = kFnv32Basis;
+    for (size_t at = 0; at < noise.size(); at += 65536)
+        pieces =
+            fnv1a32_bulk(noise.data() + at, std::min<size_t>(65536, noise.size() - at), pieces);
+    EXPECT_EQ(pieces, whole);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// fnv1a32_bulk: the FNV-1a 32 hash of a long buffer, the same value as the
+// byte loop of fnv1a32, faster on processors with 512-bit vectors.
+//
+// The byte loop is one dependency chain, (h ^ b) * prime, four cycles a byte.
+// The chain is broken bit by bit instead of byte by byte. Multiplying by an
+// odd number, bit k of the product is bit k of the factor XOR a function of
+// the factor's lower bits (the other partial products and their carries). So
+// once bits 0..k-1 of every position's state are known, bit k of the state
+// before byte n+1 is bit k of the state before byte n XOR a value known at
+// n: bit k over a block of positions is a prefix XOR, which carry-less
+// multiplication by all ones gives 64 positions at a time. The block is 512
+// positions, one bit of each in a 512-bit vector ("plane"); the 32 planes
+// are worked out from bit 0 up, each from the planes below it, and the block's
+// last state seeds the next block's. Several blocks go through each plane in
+// turn so that one block's latency hides behind the others' work.
+#include "base/fnv.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TVXQ_FNV_WIDE 1
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's intrinsic headers seed some 512-bit forms with a self-initialised
+// "undefined" vector, which -Wmaybe-uninitialized reports once inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#endif
+
+#if TVXQ_FNV_WIDE
+namespace {
+
+#define WIDE __attribute__((target("avx512f,avx512bw,avx512dq,vpclmulqdq")))
+
+constexpr size_t kBlockBytes = 512;  // positions in one plane vector
+constexpr int kBlocksInFlight = 4;
+constexpr size_t kGroupBytes = kBlockBytes * kBlocksInFlight;
+
+// The prime is 2^24 + 2^8 + 2^7 + 2^4 + 2^1 + 2^0: the product's partial
+// products are the factor shifted by these amounts, summed by five adders
+// in a chain, each with its own carry plane.
+struct Block {
+    __m512i byte_bit[8];  // bit k of each position's byte
+    __m512i x[32];        // bit k of each position's (state ^ byte)
+    __m512i c1, c2, c3, c4, c5;
+};
+
+WIDE inline __m512i xor3(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0x96);
+}
+WIDE inline __m512i maj(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi64(a, b, c, 0xE8);
+}
+
+// For each 8-bit set of the 64-position words whose bits are odd: bits 0-7
+// the words below which an odd number of odd words lie (the words whose
+// running XOR the words below flip), bit 8 whether the set's count is odd.
+struct WordCarries {
+    uint16_t of[256];
+    constexpr WordCarries() : of() {
+        for (int m = 0; m < 256; m++) {
+            int below = 0, flips = 0;
+            for (int w = 0; w < 8; w++) {
+                if (below) flips |= 1 << w;
+                below ^= (m >> w) & 1;
+            }
+            of[m] = uint16_t(flips | below << 8);
+        }
+    }
+};
+constexpr WordCarries kWordCarries;
+
+// Inclusive prefix XOR over the 512 positions, seeded by `in` (the state bit
+// before the block, 0 or 1), which receives the bit after the block.
+WIDE inline __m512i prefix_xor(__m512i y, uint32_t &in) {
+    const __m512i ones = _mm512_set1_epi64(-1);
+    const __m512i lo = _mm512_clmulepi64_epi128(y, ones, 0x00);
+    const __m512i hi = _mm512_clmulepi64_epi128(y, ones, 0x01);
+    const __m512i within = _mm512_unpacklo_epi64(lo, hi);  // per 64 positions
+    // Each word's parity is its top bit; the words above an odd count of odd
+    // words (and all of them when the seed is 1) flip.
+    const uint32_t odd = _cvtmask8_u32(_mm512_movepi64_mask(within));
+    const uint32_t carries = kWordCarries.of[odd];
+    const __mmask8 flip = _cvtu32_mask8((carries ^ (0u - in)) & 0xFF);
+    in ^= carries >> 8;
+    return _mm512_mask_xor_epi64(within, flip, within, ones);
+}
+
+// Plane K of one block; `in` holds the state's bit K before the block and
+// receives it after the block.
+template <int K>
+WIDE inline void plane(Block &s, uint32_t &in) {
+    // What bit K of the product takes besides the factor's own bit K: the
+    // other partial products' bits and the adders' carries.
+    __m512i rest = _mm512_setzero_si512();
+    if constexpr (K >= 1) rest = _mm512_xor_si512(s.x[K - 1], s.c1);
+    if constexpr (K >= 4) rest = xor3(rest, s.x[K - 4], s.c2);
+    if constexpr (K >= 7) rest = xor3(rest, s.x[K - 7], s.c3);
+    if constexpr (K >= 8) rest = xor3(rest, s.x[K - 8], s.c4);
+    if constexpr (K >= 24) rest = xor3(rest, s.x[K - 24], s.c5);
+    // From one position to the next the state bit flips by the byte's bit
+    // XOR the rest; the running XOR is the state bit after each position.
+    __m512i flip = rest;
+    if constexpr (K < 8) flip = _mm512_xor_si512(rest, s.byte_bit[K]);
+    const __m512i after = prefix_xor(flip, in);
+    // The factor's bit: the state bit before the position XOR the byte's bit,
+    // which is the bit after it XOR the rest.
+    const __m512i x = _mm512_xor_si512(after, rest);
+    s.x[K] = x;
+    if constexpr (K == 31) return;
+    // The adders' carries into plane K+1.
+    __m512i a = x;
+    if constexpr (K >= 1) {
+        const __m512i t = s.x[K - 1];
+        const __m512i sum = xor3(a, t, s.c1);
+        s.c1 = maj(a, t, s.c1);
+        a = sum;
+    } else {
+        s.c1 = _mm512_setzero_si512();
+    }
+    if constexpr (K >= 4) {
+        const __m512i t = s.x[K - 4];
+        const __m512i sum = xor3(a, t, s.c2);
+        s.c2 = maj(a, t, s.c2);
+        a = sum;
+    } else {
+        s.c2 = _mm512_setzero_si512();
+    }
+    if constexpr (K >= 7) {
+        const __m512i t = s.x[K - 7];
+        const __m512i sum = xor3(a, t, s.c3);
+        s.c3 = maj(a, t, s.c3);
+        a = sum;
+    } else {
+        s.c3 = _mm512_setzero_si512();
+    }
+    if constexpr (K >= 8) {
+        const __m512i t = s.x[K - 8];
+        const __m512i sum = xor3(a, t, s.c4);
+        s.c4 = maj(a, t, s.c4);
+        a = sum;
+    } else {
+        s.c4 = _mm512_setzero_si512();
+    }
+    if constexpr (K >= 24) {
+        s.c5 = maj(a, s.x[K - 24], s.c5);
+    } else {
+        s.c5 = _mm512_setzero_si512();
+    }
+}
+
+// Bit k of every byte of a block, 64 positions to a word.
+WIDE inline void split_bytes(const uint8_t *p, Block &s) {
+    alignas(64) uint64_t words[8][8];
+    for (int w = 0; w < 8; w++) {
+        const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
+        for (int k = 0; k < 8; k++)
+            words[k][w] = _mm512_test_epi8_mask(bytes, _mm512_set1_epi8(char(1 << k)));
+    }
+    for (int k = 0; k < 8; k++) s.byte_bit[k] = _mm512_load_si512(words[k]);
+}
+
+template <int K>
+WIDE inline void planes(Block (&blocks)[kBlocksInFlight], uint32_t (&in)[32]) {
+    for (int b = 0; b < kBlocksInFlight; b++) plane<K>(blocks[b], in[K]);
+    if constexpr (K < 31) planes<K + 1>(blocks, in);
+}
+
+WIDE uint32_t fnv1a32_wide(const uint8_t *p, size_t groups, uint32_t hash) {
+    uint32_t in[32];
+    for (int k = 0; k < 32; k++) in[k] = (hash >> k) & 1;
+    Block blocks[kBlocksInFlight];
+    for (size_t g = 0; g < groups; g++, p += kGroupBytes) {
+        for (int b = 0; b < kBlocksInFlight; b++) split_bytes(p + b * kBlockBytes, blocks[b]);
+        planes<0>(blocks, in);
+    }
+    uint32_t h = 0;
+    for (int k = 0; k < 32; k++) h |= in[k] << k;
+    return h;
+}
+
+bool wide_supported() {
+    static const bool ok =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("vpclmulqdq");
+    return ok;
+}
+
+}  // namespace
+#endif
+
+uint32_t fnv1a32_bulk(const void *data, size_t size, uint32_t hash) {
+    const uint8_t *p = static_cast<const uint8_t *>(data);
+#if TVXQ_FNV_WIDE
+    if (size >= kGroupBytes && wide_supported()) {
+        const size_t groups = size / kGroupBytes;
+        hash = fnv1a32_wide(p, groups, hash);
+        p += groups * kGroupBytes;
+        size -= groups * kGroupBytes;
+    }
+#endif
+    return fnv1a32(p, size, hash);
+}
