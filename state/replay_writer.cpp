@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -113,6 +115,10 @@ struct ReplayWriter::Impl {
     std::atomic<uint64_t> needed{0};
     bool begun = false;
     std::atomic<bool> stop{false};
+    // The idle thread's 2 ms sleep, cut short by a stop request so that
+    // shutdown does not wait out the rest of it.
+    std::mutex idle_mutex;
+    std::condition_variable idle_cv;
     std::atomic<uint64_t> write_pos{0};
     std::thread thread;
     bool shut_down = false;
@@ -557,7 +563,11 @@ void WriterThread::run() {
                 pub = w_.published.load(std::memory_order_acquire);
                 if (rp == pub) return finish(false, rp);
             } else {
-                sleep_ns(2000000);
+                {
+                    std::unique_lock<std::mutex> lock(w_.idle_mutex);
+                    w_.idle_cv.wait_for(lock, std::chrono::nanoseconds(2000000),
+                                        [this] { return w_.stop.load(std::memory_order_acquire); });
+                }
                 try {
                     flush_check();
                 } catch (...) {
@@ -791,7 +801,11 @@ uint64_t ReplayWriter::free_bytes() const { return impl_->free_space(); }
 const char *ReplayWriter::shutdown() {
     Impl &w = *impl_;
     if (!w.shut_down) {
-        w.stop.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(w.idle_mutex);
+            w.stop.store(true, std::memory_order_release);
+        }
+        w.idle_cv.notify_all();
         if (w.thread.joinable()) w.thread.join();
         w.discard_queued();
         w.shut_down = true;
