@@ -2,17 +2,19 @@
 // byte loop of fnv1a32, faster on processors with 512-bit vectors.
 //
 // The byte loop is one dependency chain, (h ^ b) * prime, four cycles a byte.
-// The chain is broken bit by bit instead of byte by byte. Multiplying by an
-// odd number, bit k of the product is bit k of the factor XOR a function of
-// the factor's lower bits (the other partial products and their carries). So
-// once bits 0..k-1 of every position's state are known, bit k of the state
-// before byte n+1 is bit k of the state before byte n XOR a value known at
-// n: bit k over a block of positions is a prefix XOR, which carry-less
-// multiplication by all ones gives 64 positions at a time. The block is 512
-// positions, one bit of each in a 512-bit vector ("plane"); the 32 planes
-// are worked out from bit 0 up, each from the planes below it, and the block's
-// last state seeds the next block's. Several blocks go through each plane in
-// turn so that one block's latency hides behind the others' work.
+// Here the chain is broken in two places. The state's low byte depends on
+// nothing above it; multiplying by an odd number, bit k of the product is bit
+// k of the factor XOR a function of the factor's lower bits (the other
+// partial products and their carries). So once bits 0..k-1 of every
+// position's state are known, bit k of the state after position n is bit k
+// before it XOR a value known at n: over a block of positions bit k is a
+// prefix XOR, which carry-less multiplication by all ones gives 64 positions
+// at a time. A block is 512 positions, one bit of each in a 512-bit vector
+// (a "plane"); the 8 planes are worked out from bit 0 up and the block's last
+// state seeds the next block's; several blocks go through each plane in turn
+// so that one block's latency hides behind the others' work. With the low
+// bytes known, the upper 24 bits are a sum of known terms times powers of the
+// prime (see fnv1a32_wide), summed with ordinary vector multiplies.
 #include "base/fnv.h"
 
 #include <cstring>
@@ -33,16 +35,17 @@ namespace {
 #define WIDE __attribute__((target("avx512f,avx512bw,avx512dq,vpclmulqdq")))
 
 constexpr size_t kBlockBytes = 512;  // positions in one plane vector
-constexpr int kBlocksInFlight = 4;
+constexpr int kBlocksInFlight = 8;
 constexpr size_t kGroupBytes = kBlockBytes * kBlocksInFlight;
+constexpr uint32_t kPrime = kFnv32Prime;
 
-// The prime is 2^24 + 2^8 + 2^7 + 2^4 + 2^1 + 2^0: the product's partial
-// products are the factor shifted by these amounts, summed by five adders
-// in a chain, each with its own carry plane.
+// The prime's low byte is 2^7 + 2^4 + 2^1 + 2^0: bits 0-7 of the product
+// are those of the sum of the factor shifted by these amounts, summed by
+// three adders in a chain, each with its own carry plane.
 struct Block {
     __m512i byte_bit[8];  // bit k of each position's byte
-    __m512i x[32];        // bit k of each position's (state ^ byte)
-    __m512i c1, c2, c3, c4, c5;
+    __m512i x[8];         // bit k of each position's (state ^ byte)
+    __m512i c1, c2, c3;
 };
 
 WIDE inline __m512i xor3(__m512i a, __m512i b, __m512i c) {
@@ -86,8 +89,8 @@ WIDE inline __m512i prefix_xor(__m512i y, uint32_t &in) {
     return _mm512_mask_xor_epi64(within, flip, within, ones);
 }
 
-// Plane K of one block; `in` holds the state's bit K before the block and
-// receives it after the block.
+// Plane K (0-7) of one block; `in` holds the state's bit K before the block
+// and receives it after the block.
 template <int K>
 WIDE inline void plane(Block &s, uint32_t &in) {
     // What bit K of the product takes besides the factor's own bit K: the
@@ -96,18 +99,14 @@ WIDE inline void plane(Block &s, uint32_t &in) {
     if constexpr (K >= 1) rest = _mm512_xor_si512(s.x[K - 1], s.c1);
     if constexpr (K >= 4) rest = xor3(rest, s.x[K - 4], s.c2);
     if constexpr (K >= 7) rest = xor3(rest, s.x[K - 7], s.c3);
-    if constexpr (K >= 8) rest = xor3(rest, s.x[K - 8], s.c4);
-    if constexpr (K >= 24) rest = xor3(rest, s.x[K - 24], s.c5);
     // From one position to the next the state bit flips by the byte's bit
     // XOR the rest; the running XOR is the state bit after each position.
-    __m512i flip = rest;
-    if constexpr (K < 8) flip = _mm512_xor_si512(rest, s.byte_bit[K]);
-    const __m512i after = prefix_xor(flip, in);
+    const __m512i after = prefix_xor(_mm512_xor_si512(rest, s.byte_bit[K]), in);
     // The factor's bit: the state bit before the position XOR the byte's bit,
     // which is the bit after it XOR the rest.
     const __m512i x = _mm512_xor_si512(after, rest);
     s.x[K] = x;
-    if constexpr (K == 31) return;
+    if constexpr (K == 7) return;
     // The adders' carries into plane K+1.
     __m512i a = x;
     if constexpr (K >= 1) {
@@ -127,25 +126,9 @@ WIDE inline void plane(Block &s, uint32_t &in) {
         s.c2 = _mm512_setzero_si512();
     }
     if constexpr (K >= 7) {
-        const __m512i t = s.x[K - 7];
-        const __m512i sum = xor3(a, t, s.c3);
-        s.c3 = maj(a, t, s.c3);
-        a = sum;
+        s.c3 = maj(a, s.x[K - 7], s.c3);
     } else {
         s.c3 = _mm512_setzero_si512();
-    }
-    if constexpr (K >= 8) {
-        const __m512i t = s.x[K - 8];
-        const __m512i sum = xor3(a, t, s.c4);
-        s.c4 = maj(a, t, s.c4);
-        a = sum;
-    } else {
-        s.c4 = _mm512_setzero_si512();
-    }
-    if constexpr (K >= 24) {
-        s.c5 = maj(a, s.x[K - 24], s.c5);
-    } else {
-        s.c5 = _mm512_setzero_si512();
     }
 }
 
@@ -160,23 +143,78 @@ WIDE inline void split_bytes(const uint8_t *p, Block &s) {
     for (int k = 0; k < 8; k++) s.byte_bit[k] = _mm512_load_si512(words[k]);
 }
 
-template <int K>
-WIDE inline void planes(Block (&blocks)[kBlocksInFlight], uint32_t (&in)[32]) {
-    for (int b = 0; b < kBlocksInFlight; b++) plane<K>(blocks[b], in[K]);
-    if constexpr (K < 31) planes<K + 1>(blocks, in);
+// The block's factor bytes (state ^ byte, low byte) put together again from
+// their bits.
+WIDE inline void join_bytes(const Block &s, uint8_t *out) {
+    alignas(64) uint64_t words[8][8];
+    for (int k = 0; k < 8; k++) _mm512_store_si512(words[k], s.x[k]);
+    for (int w = 0; w < 8; w++) {
+        __m512i bytes = _mm512_setzero_si512();
+        for (int k = 0; k < 8; k++)
+            bytes = _mm512_mask_add_epi8(bytes, _cvtu64_mask64(words[k][w]), bytes,
+                                         _mm512_set1_epi8(char(1 << k)));
+        _mm512_store_si512(out + 64 * w, bytes);
+    }
 }
 
+template <int K>
+WIDE inline void planes(Block (&blocks)[kBlocksInFlight], uint32_t (&in)[8]) {
+    for (int b = 0; b < kBlocksInFlight; b++) plane<K>(blocks[b], in[K]);
+    if constexpr (K < 7) planes<K + 1>(blocks, in);
+}
+
+constexpr uint32_t power(uint32_t base, uint64_t n) {
+    uint32_t r = 1;
+    for (; n; n >>= 1, base *= base)
+        if (n & 1) r *= base;
+    return r;
+}
+
+// With the state split as 256 H + L (H its upper 24 bits), one step is
+// L' = (f * prime) mod 256 and H' = H * prime + ((f * prime) >> 8) mod 2^24,
+// f the factor's low byte (L ^ byte). The low bytes come from the bit
+// planes; H after n steps is then H0 * prime^n plus the sum of each step's
+// (f * prime) >> 8 times prime to the steps after it: a polynomial in the
+// prime, summed here 16 steps to a vector, two vectors in turn.
 WIDE uint32_t fnv1a32_wide(const uint8_t *p, size_t groups, uint32_t hash) {
-    uint32_t in[32];
-    for (int k = 0; k < 32; k++) in[k] = (hash >> k) & 1;
+    uint32_t in[8];
+    for (int k = 0; k < 8; k++) in[k] = (hash >> k) & 1;
+    const __m512i prime = _mm512_set1_epi32(int(kPrime));
+    const __m512i step32 = _mm512_set1_epi32(int(power(kPrime, 32)));
+    __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
     Block blocks[kBlocksInFlight];
+    alignas(64) uint8_t factors[kBlockBytes];
     for (size_t g = 0; g < groups; g++, p += kGroupBytes) {
         for (int b = 0; b < kBlocksInFlight; b++) split_bytes(p + b * kBlockBytes, blocks[b]);
         planes<0>(blocks, in);
+        for (int b = 0; b < kBlocksInFlight; b++) {
+            join_bytes(blocks[b], factors);
+            for (size_t at = 0; at < kBlockBytes; at += 32) {
+                const __m512i f0 = _mm512_cvtepu8_epi32(
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(factors + at)));
+                const __m512i f1 = _mm512_cvtepu8_epi32(
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(factors + at + 16)));
+                even = _mm512_add_epi32(_mm512_mullo_epi32(even, step32),
+                                        _mm512_srli_epi32(_mm512_mullo_epi32(f0, prime), 8));
+                odd = _mm512_add_epi32(_mm512_mullo_epi32(odd, step32),
+                                       _mm512_srli_epi32(_mm512_mullo_epi32(f1, prime), 8));
+            }
+        }
     }
-    uint32_t h = 0;
-    for (int k = 0; k < 32; k++) h |= in[k] << k;
-    return h;
+    // Lane j of `even` holds the steps 32 t + j, of `odd` 32 t + 16 + j: the
+    // first are followed by 31 - j steps more within their 32, the others by
+    // 15 - j.
+    alignas(64) uint32_t e[16], o[16];
+    _mm512_store_si512(e, even);
+    _mm512_store_si512(o, odd);
+    const uint64_t steps = uint64_t(groups) * kGroupBytes;
+    uint32_t high = (hash >> 8) * power(kPrime, steps);
+    uint32_t weight = 1;  // prime^(15 - j), from j = 15 down
+    for (int j = 15; j >= 0; j--, weight *= kPrime) high += o[j] * weight;
+    for (int j = 15; j >= 0; j--, weight *= kPrime) high += e[j] * weight;
+    uint32_t low = 0;
+    for (int k = 0; k < 8; k++) low |= in[k] << k;
+    return high << 8 | low;
 }
 
 bool wide_supported() {

@@ -109,7 +109,7 @@ TEST(Fnv, KnownValuesAndContinuation) {
 }
 
 // The bulk form is the byte loop's value for every length, start value and
-// content: lengths around its 2 KiB groups, offsets off any alignment, bytes
+// content: lengths around its 4 KiB groups, offsets off any alignment, bytes
 // that leave the state's low bits alone (zeros) or flip them all (ones), and
 // a file-sized buffer hashed whole and in 64 KiB pieces.
 TEST(Fnv, BulkFormGivesTheByteLoopsValue) {
@@ -119,12 +119,12 @@ TEST(Fnv, BulkFormGivesTheByteLoopsValue) {
         x ^= x << 13, x ^= x >> 7, x ^= x << 17;
         b = uint8_t(x >> 29);
     }
-    const std::vector<uint8_t> zeros(6000, 0), ones(6000, 0xFF);
+    const std::vector<uint8_t> zeros(13000, 0), ones(13000, 0xFF);
     struct Buffer {
         const char *name;
         const std::vector<uint8_t> &bytes;
     } buffers[] = {{"noise", noise}, {"zeros", zeros}, {"ones", ones}};
-    const size_t lengths[] = {0, 1, 511, 2047, 2048, 2049, 4095, 4096, 5000, 5999};
+    const size_t lengths[] = {0, 1, 511, 4095, 4096, 4097, 8191, 8192, 8193, 12997};
     const uint32_t starts[] = {kFnv32Basis, 0, 0xFFFFFFFFu, 0x80000001u};
     for (const Buffer &b : buffers)
         for (size_t offset : {size_t(0), size_t(3)})
