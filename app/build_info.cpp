@@ -1,5 +1,7 @@
 #include "app/build_info.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
@@ -43,13 +45,28 @@ struct EarlyHash {
 };
 EarlyHash *s_early = nullptr;
 
-// FNV-1a 32 of /proc/self/exe's bytes, 0 when it cannot be read.
+// FNV-1a 32 of /proc/self/exe's bytes, 0 when it cannot be read. The file
+// is hashed where it lies in the page cache, mapped in one call, rather than
+// copied out 64 KiB at a time: a running program's file cannot be written
+// (ETXTBSY), so the mapping holds what the read would. When it cannot be
+// mapped it is read as a stream.
 uint32_t exe_file_hash() {
     char exe[1024];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return 0;
     exe[n] = 0;
-    return genesis_build_file_fingerprint(exe);
+    const int fd = base_open_regular(exe, FileUse::Read);
+    if (fd < 0) return 0;
+    struct stat st;
+    void *mapped =
+        fstat(fd, &st) == 0 && st.st_size > 0
+            ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
+            : MAP_FAILED;
+    close(fd);
+    if (mapped == MAP_FAILED) return genesis_build_file_fingerprint(exe);
+    const uint32_t h = fnv1a32_bulk(mapped, size_t(st.st_size), kFnv32Basis);
+    munmap(mapped, size_t(st.st_size));
+    return h ? h : 1;
 }
 }  // namespace
 
