@@ -1,5 +1,6 @@
 #include "app/app_paths.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -79,6 +80,18 @@ int app_rom_path_opens(const char *path, int say) {
     return 1;
 }
 
+// A buffer of `size` bytes for an image. From 2 MiB on it is taken aligned
+// to 2 MiB and offered to the system as large pages, so that filling it
+// costs a page fault or two instead of one per 4 KiB; std::free releases it.
+static void *image_buffer(size_t size) {
+    constexpr size_t kLarge = size_t(2) << 20;
+    if (size < kLarge) return std::malloc(size);
+    const size_t rounded = (size + kLarge - 1) & ~(kLarge - 1);
+    void *p = std::aligned_alloc(kLarge, rounded);
+    if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
 // The image is opened as a regular file only: a FIFO, device or folder is
 // refused with the path and the reason before any read can block, and the
 // size comes from the opened file itself.
@@ -99,9 +112,9 @@ uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_
         ::close(fd);
         return nullptr;
     }
-    uint8_t *raw = (uint8_t *)std::malloc((size_t)size);
+    uint8_t *raw = (uint8_t *)image_buffer((size_t)size);
     size_t words = (size_t)size / 2;
-    uint16_t *view = (uint16_t *)std::malloc(words ? words * 2 : 2);
+    uint16_t *view = (uint16_t *)image_buffer(words ? words * 2 : 2);
     size_t got = 0;
     int err = 0;
     while (raw && view && got < (size_t)size) {
