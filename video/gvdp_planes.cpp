@@ -134,12 +134,12 @@ struct PlaneRuns {
     int16_t count[kBatchRuns];
     uint16_t start[kBatchRuns];
     uint8_t first[kBatchRuns];
-    alignas(16) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
-    alignas(16) uint16_t row_off[kBatchCells + 8];
-    alignas(16) uint16_t flip_off[kBatchCells + 8];
-    alignas(16) uint16_t addr[kBatchCells + 8];
-    alignas(16) uint32_t rows[kBatchCells + 8];  // as stored
-    alignas(16) uint8_t pixels[8 * (kBatchCells + 8) + 16];
+    alignas(32) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
+    alignas(32) uint16_t row_off[kBatchCells + 8];
+    alignas(32) uint16_t flip_off[kBatchCells + 8];
+    alignas(32) uint16_t addr[kBatchCells + 8];
+    alignas(32) uint32_t rows[kBatchCells + 8];  // as stored
+    alignas(32) uint8_t pixels[8 * (kBatchCells + 8) + 16];
 };
 PlaneRuns s_runs[2];
 
@@ -216,11 +216,86 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
 }
 #endif
 
+#if defined(GVDP_HAS_AVX2)
+// runs_expand eight cells a step on 256-bit registers: the rows gathered in
+// one instruction, and each cell's flip, colour-0 test, palette and
+// priority done with byte shuffles.
+GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
+    const int cells = p.cells;
+    const __m256i swap16 = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
+                                            0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const __m256i vflip_bit = _mm256_set1_epi16(0x1000);
+    const __m128i shift = _mm_cvtsi32_si128(int(p.pattern_shift));
+    // Pattern row addresses, sixteen names at a time (16-bit arithmetic
+    // wraps the 64-byte cells of interlace at the end of VRAM).
+    for (int k = 0; k < cells; k += 16) {
+        const __m256i name = _mm256_shuffle_epi8(
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(p.names + k)), swap16);
+        const __m256i vf = _mm256_cmpeq_epi16(_mm256_and_si256(name, vflip_bit), vflip_bit);
+        const __m256i off = _mm256_blendv_epi8(
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(p.row_off + k)),
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(p.flip_off + k)), vf);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(p.addr + k),
+                           _mm256_add_epi16(_mm256_sll_epi16(name, shift), off));
+    }
+    for (int k = 0; k < cells; k++) mark_read(p.addr[k]);
+    const __m128i swap16x = _mm256_castsi256_si128(swap16);
+    const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
+    const __m128i hflip_bit = _mm_set1_epi16(0x0800), flip_xor = _mm_set1_epi16(0x0700);
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    // Colour number -> plane pixel colour bits with the opaque bit.
+    const __m256i colour =
+        _mm256_setr_epi8(0, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C,
+                         0x4D, 0x4E, 0x4F, 0, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49,
+                         0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F);
+    // Byte j of a cell's eight comes from byte j, or 7 - j where flipped.
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
+                                           1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Each cell's attribute byte (even) and flip byte (odd) spread over its
+    // eight pixels: cells 0-3 of the eight, then cells 4-7.
+    const __m256i attr_lo = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4,
+                                             4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6);
+    const __m256i attr_hi = _mm256_add_epi8(attr_lo, _mm256_set1_epi8(8));
+    const __m256i flip_lo = _mm256_add_epi8(attr_lo, _mm256_set1_epi8(1));
+    const __m256i flip_hi = _mm256_add_epi8(attr_lo, _mm256_set1_epi8(9));
+    for (int k = 0; k < cells; k += 8) {
+        const __m256i at =
+            _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(p.addr + k)));
+        const __m256i rows = _mm256_i32gather_epi32(reinterpret_cast<const int *>(vram), at, 1);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(p.rows + k), rows);
+        const __m128i name = _mm_shuffle_epi8(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)), swap16x);
+        const __m128i a = _mm_or_si128(
+            _mm_or_si128(_mm_srli_epi16(_mm_and_si128(name, pal_bits), 9),
+                         _mm_srli_epi16(_mm_and_si128(name, prio_bit), 8)),
+            _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(name, hflip_bit), hflip_bit), flip_xor));
+        const __m256i ab = _mm256_broadcastsi128_si256(a);
+        // Rows 0, 1, 4, 5 | 2, 3, 6, 7, so that the unpacks give cells 0-3
+        // and 4-7 in order; the high nibble of a byte is its left pixel.
+        const __m256i r = _mm256_permute4x64_epi64(rows, 0xD8);
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(r, 4), low4);
+        const __m256i lo = _mm256_and_si256(r, low4);
+        const __m256i px[2] = {_mm256_unpacklo_epi8(hi, lo), _mm256_unpackhi_epi8(hi, lo)};
+        const __m256i attr[2] = {attr_lo, attr_hi}, flip[2] = {flip_lo, flip_hi};
+        for (int h = 0; h < 2; h++) {
+            const __m256i perm = _mm256_xor_si256(order, _mm256_shuffle_epi8(ab, flip[h]));
+            const __m256i pix = _mm256_shuffle_epi8(colour, _mm256_shuffle_epi8(px[h], perm));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(p.pixels + 8 * k + 32 * h),
+                               _mm256_or_si256(pix, _mm256_shuffle_epi8(ab, attr[h])));
+        }
+    }
+}
+#endif
+
 // Draws the collected runs, left to right: a run's last group of 16 (or 8)
 // bytes may reach 15 bytes into the next run or the line slack.
 void runs_draw(PlaneRuns &p, const uint8_t *vram) {
     if (!p.runs) return;
-    runs_expand(p, vram);
+#if defined(GVDP_HAS_AVX2)
+    if (s_wide_vectors) runs_expand_avx2(p, vram);
+    else
+#endif
+        runs_expand(p, vram);
     for (int r = 0; r < p.runs; r++) {
         const uint8_t *src = p.pixels + 8 * p.start[r] + p.first[r];
         uint8_t *dst = p.buf + p.out[r];

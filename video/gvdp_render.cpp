@@ -28,6 +28,19 @@ int s_ws_canvas_w;
 int s_ws_bar_black;
 int s_ws_bgdiag;
 int s_scalar_path;
+
+namespace {
+int cpu_has_avx2() {
+#if defined(GVDP_HAS_AVX2)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+}  // namespace
+
+int s_wide_vectors = cpu_has_avx2();
 uint64_t s_reads[kReadWords];
 
 LineGeometry line_geometry(const GvdpState *vdp) {
@@ -216,6 +229,11 @@ void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag)
 }
 
 void gvdp_set_scalar_compose(int on) { s_scalar_path = on; }
+
+int gvdp_set_wide_vectors(int on) {
+    s_wide_vectors = on && cpu_has_avx2() ? 1 : 0;
+    return s_wide_vectors;
+}
 
 int gvdp_output_height(const GvdpState *vdp) {
     int h = (vdp->regs[1] & 8) ? 240 : 224;

@@ -146,6 +146,10 @@ void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag)
 // give identical lines, status bits and capture spans. For tests and
 // benchmarks.
 void gvdp_set_scalar_compose(int on);
+// The default path's AVX2 steps (on at start when the CPU has AVX2) or its
+// SSE2 ones (off); both give identical lines. Returns whether they are on
+// now: never on a CPU without AVX2. For tests and benchmarks.
+int gvdp_set_wide_vectors(int on);
 
 // Sprite line buffers of the last evaluated line (tests and the layered path);
 // "drawn" is made on request from the opaque and operator flags.

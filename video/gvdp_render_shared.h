@@ -12,6 +12,14 @@
 #include <emmintrin.h>
 #endif
 
+// x86-64 builds carry AVX2 forms of the busiest steps beside the SSE2 ones,
+// compiled for AVX2 function by function and chosen at run time.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GVDP_HAS_AVX2 1
+#define GVDP_AVX2 __attribute__((target("avx2")))
+#include <immintrin.h>
+#endif
+
 #include "runtime/gbus.h"
 #include "video/gvdp_render.h"
 
@@ -25,6 +33,9 @@ extern int s_ws_canvas_w;
 extern int s_ws_bar_black;
 extern int s_ws_bgdiag;
 extern int s_scalar_path;  // the pixel-by-pixel reference path for every step of a line
+// The default path's 256-bit steps (GVDP_AVX2 functions) in place of its
+// SSE2 ones; set at start when the CPU has AVX2.
+extern int s_wide_vectors;
 
 // Sprite line buffers, rebuilt for every line. Each has slack before x 0 as
 // well, for the 8-byte stores of a cell that starts left of it.

@@ -1,4 +1,5 @@
-// The default line path (runs, masks, the decoded sprite walk) against the
+// The default line path (runs, masks, the decoded sprite walk), with its
+// AVX2 steps where the CPU has them and with its SSE2 steps, against the
 // pixel-by-pixel path over thousands of random VDP states: the same
 // indices, status bits and sprite line buffers on every line, the same
 // layered rows, and the same HD capture records for whole frames; and the
@@ -23,6 +24,7 @@ namespace {
 struct PathGuard {
     ~PathGuard() {
         gvdp_set_scalar_compose(0);
+        gvdp_set_wide_vectors(1);
         gvdp_set_unlimited_sprites(0);
         gvdp_set_widescreen(0, 0, 0, 0);
     }
@@ -95,14 +97,23 @@ Inputs random_state(Scene &s, std::mt19937 &rng) {
     return in;
 }
 
+// The paths a line can take: the default one (AVX2 steps where the CPU has
+// them), the pixel-by-pixel one, the default one on SSE2 steps.
+enum Path { kDefault, kScalar, kNarrow };
+
+void use_path(int path) {
+    gvdp_set_scalar_compose(path == kScalar);
+    gvdp_set_wide_vectors(path != kNarrow);
+}
+
 struct LineResult {
     std::vector<uint8_t> idx;
     std::vector<uint8_t> sprite[6];
     uint8_t overflow, collision;
 };
 
-LineResult render_line(Scene &s, int line, int scalar) {
-    gvdp_set_scalar_compose(scalar);
+LineResult render_line(Scene &s, int line, int path) {
+    use_path(path);
     s.v.sprite_overflow = 0;
     s.v.sprite_collision = 0;
     LineResult r;
@@ -123,9 +134,9 @@ LineResult render_line(Scene &s, int line, int scalar) {
     return r;
 }
 
-std::vector<uint8_t> layered_line(Scene &s, int line, int scalar) {
+std::vector<uint8_t> layered_line(Scene &s, int line, int path) {
     static LayeredRow row;
-    gvdp_set_scalar_compose(scalar);
+    use_path(path);
     gvdp_build_layered_row(&s.v, line, &row);
     std::vector<uint8_t> out(kLineMax + kLinePad, 0xEE);
     out.resize(size_t(gvdp_compose_layered_row(&row, out.data())));
@@ -136,6 +147,9 @@ std::vector<uint8_t> layered_line(Scene &s, int line, int scalar) {
 
 TEST(GvdpPaths, FastPathEqualsScalarOverRandomStates) {
     PathGuard guard;
+    if (__builtin_cpu_supports("avx2")) {
+        ASSERT_EQ(gvdp_set_wide_vectors(1), 1);
+    }
     std::mt19937 rng(1717);
     for (int round = 0; round < 3000; round++) {
         Scene s(rng() & 1);
@@ -155,19 +169,28 @@ TEST(GvdpPaths, FastPathEqualsScalarOverRandomStates) {
                 const uint32_t e = (uint32_t(s.v.regs[5]) * 512u + 8u * (rng() % 8)) & 0xFFFF;
                 s.v.vram[(e + rng() % 8) & 0xFFFF] = uint8_t(rng());
             }
-            const LineResult fast = render_line(s, line, 0);
-            const LineResult scalar = render_line(s, line, 1);
-            ASSERT_EQ(fast.idx, scalar.idx) << "round " << round << " line " << line;
-            ASSERT_EQ(fast.overflow, scalar.overflow) << "round " << round << " line " << line;
-            ASSERT_EQ(fast.collision, scalar.collision) << "round " << round << " line " << line;
-            for (int k = 0; k < 6; k++)
-                ASSERT_EQ(fast.sprite[k], scalar.sprite[k])
-                    << "round " << round << " line " << line << " buffer " << k;
+            const LineResult scalar = render_line(s, line, kScalar);
+            for (int path : {kDefault, kNarrow}) {
+                const LineResult fast = render_line(s, line, path);
+                ASSERT_EQ(fast.idx, scalar.idx)
+                    << "round " << round << " line " << line << " path " << path;
+                ASSERT_EQ(fast.overflow, scalar.overflow)
+                    << "round " << round << " line " << line << " path " << path;
+                ASSERT_EQ(fast.collision, scalar.collision)
+                    << "round " << round << " line " << line << " path " << path;
+                for (int k = 0; k < 6; k++)
+                    ASSERT_EQ(fast.sprite[k], scalar.sprite[k])
+                        << "round " << round << " line " << line << " buffer " << k << " path "
+                        << path;
+            }
         }
         if (round % 10 == 0) {
             const int line = int(rng() % uint32_t(lines));
-            ASSERT_EQ(layered_line(s, line, 0), layered_line(s, line, 1))
+            const std::vector<uint8_t> scalar = layered_line(s, line, kScalar);
+            ASSERT_EQ(layered_line(s, line, kDefault), scalar)
                 << "layered, round " << round << " line " << line;
+            ASSERT_EQ(layered_line(s, line, kNarrow), scalar)
+                << "layered on SSE2 steps, round " << round << " line " << line;
         }
         (void)in;
     }
@@ -177,8 +200,8 @@ namespace {
 
 // One whole frame through the indexed sink with capture on, and what the
 // published capture frame holds, spans resolved to their pattern rows.
-std::vector<uint32_t> captured_frame(Scene &s, int scalar) {
-    gvdp_set_scalar_compose(scalar);
+std::vector<uint32_t> captured_frame(Scene &s, int path) {
+    use_path(path);
     const int lines = gvdp_output_height(&s.v);
     for (int line = 0; line < lines; line++)
         video_output_line_ex(&s_direct_pixels, &g_machine, line);
@@ -222,10 +245,11 @@ TEST(GvdpPaths, CaptureRecordsTheSameSpansOnBothPaths) {
         random_state(s, rng);
         live_pre_raster(nullptr);  // the pre-raster hook clears the widescreen inputs
         gvdp_hd_set_enabled(true);
-        const std::vector<uint32_t> fast = captured_frame(s, 0);
-        const std::vector<uint32_t> scalar = captured_frame(s, 1);
+        const std::vector<uint32_t> fast = captured_frame(s, kDefault);
+        const std::vector<uint32_t> scalar = captured_frame(s, kScalar);
         ASSERT_FALSE(fast.empty()) << "round " << round;
         ASSERT_EQ(fast, scalar) << "round " << round;
+        ASSERT_EQ(captured_frame(s, kNarrow), scalar) << "SSE2 steps, round " << round;
     }
     gvdp_hd_reset();
     gvdp_hd_free();
@@ -388,7 +412,7 @@ TEST(GvdpLineCache, GivesTheLinesADrawingGives) {
     for (int round = 0; round < 150; round++) {
         Scene s(rng() & 1);
         random_state(s, rng);
-        gvdp_set_scalar_compose(round % 4 == 0);
+        use_path(round % 4 == 0 ? kScalar : round % 4 == 1 ? kNarrow : kDefault);
         gvdp_line_cache_forget();  // the scene was written directly
         gvdp_set_line_cache(1);
         for (int frame = 0; frame < 6; frame++) {
