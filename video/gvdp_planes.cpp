@@ -238,7 +238,8 @@ GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
         _mm256_store_si256(reinterpret_cast<__m256i *>(p.addr + k),
                            _mm256_add_epi16(_mm256_sll_epi16(name, shift), off));
     }
-    for (int k = 0; k < cells; k++) mark_read(p.addr[k]);
+    if (s_marking)
+        for (int k = 0; k < cells; k++) mark_read(p.addr[k]);
     const __m128i swap16x = _mm256_castsi256_si128(swap16);
     const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
     const __m128i hflip_bit = _mm_set1_epi16(0x0800), flip_xor = _mm_set1_epi16(0x0700);

@@ -42,6 +42,7 @@ int cpu_has_avx2() {
 
 int s_wide_vectors = cpu_has_avx2();
 uint64_t s_reads[kReadWords];
+int s_marking;
 
 LineGeometry line_geometry(const GvdpState *vdp) {
     LineGeometry g{};
@@ -368,7 +369,9 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     if (!same_key || s_scalar_path) planes.valid = 0;
     else if (planes.valid && !blocks_unchanged(planes.generation, planes.reads)) planes.valid = 0;
     else planes.generation = g_vram_generation;
+    s_marking = 1;
     const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
+    s_marking = 0;
     memcpy(c.reads, s_reads, sizeof c.reads);
     c.overflow = vdp->sprite_overflow;
     c.collision = vdp->sprite_collision;

@@ -59,8 +59,12 @@ constexpr uint64_t kHigh = 0x8080808080808080ull;
 // one bit each: what its pixels and status bits depend on.
 constexpr int kReadWords = kVramBlocks / 64;
 extern uint64_t s_reads[kReadWords];
+// Set while a line is drawn for the line cache, the only reader of the
+// marks: other drawings leave s_reads as it is.
+extern int s_marking;
 
 inline void mark_read(uint32_t addr) {
+    if (!s_marking) return;
     const uint32_t b = (addr & 0xFFFF) >> kVramBlockShift;
     s_reads[b >> 6] |= 1ull << (b & 63);
 }
