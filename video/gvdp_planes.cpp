@@ -2,6 +2,7 @@
 // plane pixel bytes, by the pixel-by-pixel span walk or by the runs of the
 // default path, and the exported span fetch.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -128,6 +129,7 @@ struct PlaneRuns {
     int layer;
     bool capture;
     uint32_t pattern_shift;
+    uint16_t flip_xor;  // row offset -> the vertically flipped one: 4 x (cell height - 1)
     int runs;
     int cells;
     int16_t out[kBatchRuns];
@@ -136,7 +138,6 @@ struct PlaneRuns {
     uint8_t first[kBatchRuns];
     alignas(32) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
     alignas(32) uint16_t row_off[kBatchCells + 8];
-    alignas(32) uint16_t flip_off[kBatchCells + 8];
     alignas(32) uint16_t addr[kBatchCells + 8];
     alignas(32) uint32_t rows[kBatchCells + 8];  // as stored
     alignas(32) uint8_t pixels[8 * (kBatchCells + 8) + 16];
@@ -148,6 +149,7 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
     const int cells = p.cells;
     const __m128i vflip_bit = _mm_set1_epi16(0x1000), hflip_bit = _mm_set1_epi16(0x0800);
     const __m128i shift = _mm_cvtsi32_si128(int(p.pattern_shift));
+    const __m128i flip_xor = _mm_set1_epi16(short(p.flip_xor));
     const __m128i low4 = _mm_set1_epi8(0x0F), opaque = _mm_set1_epi8(0x40),
                   zero = _mm_setzero_si128();
     const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
@@ -157,8 +159,8 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
         const __m128i name =
             bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
         const __m128i vf = _mm_cmpeq_epi16(_mm_and_si128(name, vflip_bit), vflip_bit);
-        const __m128i fo = _mm_load_si128(reinterpret_cast<const __m128i *>(p.flip_off + k));
         const __m128i ro = _mm_load_si128(reinterpret_cast<const __m128i *>(p.row_off + k));
+        const __m128i fo = _mm_xor_si128(ro, flip_xor);
         const __m128i off = _mm_or_si128(_mm_and_si128(vf, fo), _mm_andnot_si128(vf, ro));
         _mm_store_si128(reinterpret_cast<__m128i *>(p.addr + k),
                         _mm_add_epi16(_mm_sll_epi16(name, shift), off));
@@ -206,8 +208,9 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
 void runs_expand(PlaneRuns &p, const uint8_t *vram) {
     for (int k = 0; k < p.cells; k++) {
         const uint32_t name = __builtin_bswap16(p.names[k]);
-        const uint32_t addr =
-            ((name << p.pattern_shift) + ((name & 0x1000) ? p.flip_off[k] : p.row_off[k])) & 0xFFFF;
+        const uint32_t addr = ((name << p.pattern_shift) +
+                               ((name & 0x1000) ? p.row_off[k] ^ p.flip_xor : p.row_off[k])) &
+                              0xFFFF;
         memcpy(&p.rows[k], vram + addr, 4);
         mark_read(addr);
         const uint64_t t = expand_row(__builtin_bswap32(p.rows[k]), name & 0x800);
@@ -225,6 +228,7 @@ GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
     const __m256i swap16 = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
                                             0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     const __m256i vflip_bit = _mm256_set1_epi16(0x1000);
+    const __m256i vflip_xor = _mm256_set1_epi16(short(p.flip_xor));
     const __m128i shift = _mm_cvtsi32_si128(int(p.pattern_shift));
     // Pattern row addresses, sixteen names at a time (16-bit arithmetic
     // wraps the 64-byte cells of interlace at the end of VRAM).
@@ -232,9 +236,8 @@ GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
         const __m256i name = _mm256_shuffle_epi8(
             _mm256_load_si256(reinterpret_cast<const __m256i *>(p.names + k)), swap16);
         const __m256i vf = _mm256_cmpeq_epi16(_mm256_and_si256(name, vflip_bit), vflip_bit);
-        const __m256i off = _mm256_blendv_epi8(
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(p.row_off + k)),
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(p.flip_off + k)), vf);
+        const __m256i ro = _mm256_load_si256(reinterpret_cast<const __m256i *>(p.row_off + k));
+        const __m256i off = _mm256_xor_si256(ro, _mm256_and_si256(vf, vflip_xor));
         _mm256_store_si256(reinterpret_cast<__m256i *>(p.addr + k),
                            _mm256_add_epi16(_mm256_sll_epi16(name, shift), off));
     }
@@ -297,23 +300,34 @@ void runs_draw(PlaneRuns &p, const uint8_t *vram) {
     else
 #endif
         runs_expand(p, vram);
-    for (int r = 0; r < p.runs; r++) {
-        const uint8_t *src = p.pixels + 8 * p.start[r] + p.first[r];
-        uint8_t *dst = p.buf + p.out[r];
+    // The run table in locals: the byte stores below may alias any of it.
+    const int runs = p.runs;
+    const bool capture = p.capture;
+    uint8_t *const buf = p.buf;
+    const uint8_t *const pixels = p.pixels;
+    for (int r = 0; r < runs; r++) {
+        const int start = p.start[r], first = p.first[r], count = p.count[r], out = p.out[r];
+        const uint8_t *src = pixels + 8 * start + first;
+        uint8_t *dst = buf + out;
+        // Every run holds at least one pixel.
+        int i = 0;
+        do {
 #if defined(__SSE2__)
-        for (int i = 0; i < p.count[r]; i += 16)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+            i += 16;
 #else
-        for (int i = 0; i < p.count[r]; i += 8) store8(dst + i, load8(src + i));
+            store8(dst + i, load8(src + i));
+            i += 8;
 #endif
-        if (p.capture) {
+        } while (i < count);
+        if (capture) {
             int done = 0;
-            for (int k = p.start[r]; done < p.count[r]; k++) {
+            for (int k = start; done < count; k++) {
                 const uint32_t name = __builtin_bswap16(p.names[k]);
-                const int f = done == 0 ? p.first[r] : 0;
-                const int n = 8 - f < p.count[r] - done ? 8 - f : p.count[r] - done;
-                gvdp_hd_emit(p.layer, p.out[r] + done, n, __builtin_bswap32(p.rows[k]), f,
+                const int f = done == 0 ? first : 0;
+                const int n = 8 - f < count - done ? 8 - f : count - done;
+                gvdp_hd_emit(p.layer, out + done, n, __builtin_bswap32(p.rows[k]), f,
                              (name >> 11) & 1, int((name >> 13) & 3) * 16, int(name >> 15), 255);
                 done += n;
             }
@@ -361,7 +375,6 @@ template <bool kCell16>
     p.first[r] = uint8_t(first);
     p.cells += cells;
     const uint64_t ro = kRowOffsets[line_in_cell];
-    const uint64_t fo = kRowOffsets[kCellH - 1 - line_in_cell];
     uint32_t col = px >> 3;
     const uint32_t src = (row_base + 2 * col) & 0xFFFF;
     const int groups = (cells + 3) >> 2;
@@ -373,7 +386,6 @@ template <bool kCell16>
         for (int j = 0; j < groups; j++) {
             memcpy(&p.names[k0 + 4 * j], vram + src + 8 * j, 8);
             memcpy(&p.row_off[k0 + 4 * j], &ro, 8);
-            memcpy(&p.flip_off[k0 + 4 * j], &fo, 8);
         }
         return;
     }
@@ -381,13 +393,13 @@ template <bool kCell16>
         mark_read(row_base + 2 * col);
         memcpy(&p.names[k], vram + ((row_base + 2 * col) & 0xFFFE), 2);
         p.row_off[k] = uint16_t(ro);
-        p.flip_off[k] = uint16_t(fo);
         col = (col + 1) & (s.width_cells - 1);
     }
 }
 
 // One run per 16-pixel column c in [c_from, c_to) with the column's own
-// vertical scroll; every column starts at the same place within a cell.
+// vertical scroll; every column starts at the same place within a cell, two
+// name-table columns right of the one before.
 template <bool kCell16>
 void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to,
                  int hscroll, int line, int plane, int x0) {
@@ -400,28 +412,33 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
     if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells)
         runs_draw(p, vram);
     int k = p.cells, r = p.runs;
+    // The source in locals: the table stores below may alias it.
+    const uint32_t base = s.base, width = s.width_cells, py_mask = s.py_mask;
+    const uint32_t wmask = width - 1;
+    const uint32_t row_shift = uint32_t(std::countr_zero(width)) + 1;
+    uint32_t col = (uint32_t(16 * c_from - hscroll) & s.px_mask) >> 3;
+    const uint16_t *vs = vdp->vsram + plane;
+    const bool marking = s_marking;
     ReadMarks marks;
-    for (int c = c_from; c < c_to; c++, r++, k += cells) {
-        const uint32_t py = (uint32_t(line) + (vdp->vsram[2 * c + plane] & kVmask)) & s.py_mask;
-        const uint32_t line_in_cell = py & (kCellH - 1);
-        const uint32_t row_base = s.base + 2 * (py >> kCellShift) * s.width_cells;
-        const uint32_t col = (uint32_t(16 * c - hscroll) & s.px_mask) >> 3;
+    for (int c = c_from; c < c_to; c++, r++, k += cells, col = (col + 2) & wmask) {
+        const uint32_t py = (uint32_t(line) + (vs[2 * c] & kVmask)) & py_mask;
+        const uint32_t row_base = base + ((py >> kCellShift) << row_shift);
         p.out[r] = int16_t(x0 + 16 * c);
         p.count[r] = 16;
         p.start[r] = uint16_t(k);
         p.first[r] = uint8_t(first);
-        memcpy(&p.row_off[k], &kRowOffsets[line_in_cell], 8);
-        memcpy(&p.flip_off[k], &kRowOffsets[kCellH - 1 - line_in_cell], 8);
+        memcpy(&p.row_off[k], &kRowOffsets[py & (kCellH - 1)], 8);
         const uint32_t src = (row_base + 2 * col) & 0xFFFF;
-        if (col + 3 <= s.width_cells && src <= 0x10000 - 8) {
-            marks.add(src);
-            marks.add(src + 2u * uint32_t(cells) - 1);
+        if (col + 3 <= width && src <= 0x10000 - 8) {
+            if (marking) {
+                marks.add(src);
+                marks.add(src + 2u * uint32_t(cells) - 1);
+            }
             memcpy(&p.names[k], vram + src, 8);
         } else {
             for (int j = 0; j < cells; j++) {
-                const uint32_t at =
-                    (row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE;
-                marks.add(at);
+                const uint32_t at = (row_base + 2 * ((col + uint32_t(j)) & wmask)) & 0xFFFE;
+                if (marking) marks.add(at);
                 memcpy(&p.names[k + j], vram + at, 2);
             }
         }
@@ -487,6 +504,7 @@ void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int lin
     runs_b.layer = 1;
     runs_a.capture = runs_b.capture = capture;
     runs_a.pattern_shift = runs_b.pattern_shift = kCell16 ? 6 : 5;
+    runs_a.flip_xor = runs_b.flip_xor = kCell16 ? 60 : 28;
 
     // The window's screen x range: all of the screen on a window line, else
     // left or right of the boundary (left of it includes the extra columns
