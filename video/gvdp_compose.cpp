@@ -173,10 +173,92 @@ void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
 }
 #endif
 
+#if defined(GVDP_HAS_AVX2)
+// compose_wide on thirty-two pixels per step, then compose_wide for what
+// is left.
+GVDP_AVX2 inline __m256i ld32(const uint8_t *q) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+// x where the mask byte is 0xFF, else y.
+GVDP_AVX2 inline __m256i sel32(__m256i m, __m256i x, __m256i y) {
+    return _mm256_blendv_epi8(y, x, m);
+}
+// 0xFF where bit 0 of the flag byte is set.
+GVDP_AVX2 inline __m256i flag32(const uint8_t *q) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(ld32(q), ones), ones);
+}
+
+GVDP_AVX2 void compose_wide_avx2(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1),
+                  ones = _mm256_set1_epi8(1);
+    const __m256i bit6 = _mm256_set1_epi8(0x40);
+    const __m256i col_mask = _mm256_set1_epi8(0x3F), bg = _mm256_set1_epi8(char(in.backdrop));
+    const __m256i low4 = _mm256_set1_epi8(15), fourteen = _mm256_set1_epi8(14),
+                  bit7 = _mm256_set1_epi8(char(0x80));
+    int p = from;
+    for (; p + 32 <= to; p += 32) {
+        const __m256i a = ld32(in.a + p), b = ld32(in.b + p);
+        const __m256i aop = _mm256_cmpeq_epi8(_mm256_and_si256(a, bit6), bit6),
+                      ahi = _mm256_cmpgt_epi8(zero, a);
+        const __m256i bop = _mm256_cmpeq_epi8(_mm256_and_si256(b, bit6), bit6),
+                      bhi = _mm256_cmpgt_epi8(zero, b);
+        const __m256i ac = _mm256_and_si256(a, col_mask), bc = _mm256_and_si256(b, col_mask);
+        const __m256i AH = _mm256_and_si256(aop, ahi), BH = _mm256_and_si256(bop, bhi);
+        __m256i sprites = ld32(in.sop + p);
+        if (in.shadow_hl)
+            sprites =
+                _mm256_or_si256(sprites, _mm256_or_si256(ld32(in.shop + p), ld32(in.hlop + p)));
+        const __m256i a_wins =
+            _mm256_and_si256(aop, _mm256_or_si256(ahi, _mm256_xor_si256(BH, all)));
+        const __m256i b_wins = _mm256_andnot_si256(a_wins, bop);
+        const __m256i planes = sel32(a_wins, ac, sel32(b_wins, bc, bg));
+        if (_mm256_testz_si256(sprites, ones)) {
+            // No sprite pixel in these thirty-two (see compose_packed).
+            __m256i r = planes;
+            if (in.shadow_hl)
+                r = _mm256_or_si256(r, _mm256_andnot_si256(_mm256_or_si256(ahi, bhi), bit6));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + p), r);
+            continue;
+        }
+        const __m256i sop = flag32(in.sop + p), shi = flag32(in.shi + p);
+        const __m256i sidx = _mm256_and_si256(ld32(in.sidx + p), col_mask);
+        const __m256i s_wins = _mm256_and_si256(
+            sop, _mm256_or_si256(shi, _mm256_xor_si256(_mm256_or_si256(AH, BH), all)));
+        __m256i r = sel32(s_wins, sidx, planes);
+        if (in.shadow_hl) {
+            const __m256i shop = flag32(in.shop + p), hlop = flag32(in.hlop + p);
+            const __m256i P = _mm256_or_si256(ahi, bhi);
+            const __m256i any = _mm256_or_si256(sop, _mm256_or_si256(shop, hlop));
+            const __m256i present = _mm256_and_si256(
+                any, _mm256_or_si256(shi, _mm256_andnot_si256(_mm256_or_si256(AH, BH), all)));
+            const __m256i is14 = _mm256_cmpeq_epi8(_mm256_and_si256(sidx, low4), fourteen);
+            const __m256i plain_dim =
+                _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(shop, hlop),
+                                                    _mm256_or_si256(shi, _mm256_or_si256(P, is14))),
+                                    _mm256_and_si256(present, sop));
+            const __m256i shadow = _mm256_or_si256(
+                _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(present, P), all),
+                                _mm256_and_si256(present, shop)),
+                plain_dim);
+            const __m256i hilite =
+                _mm256_and_si256(_mm256_andnot_si256(shop, present), _mm256_and_si256(hlop, P));
+            r = _mm256_or_si256(
+                r, _mm256_or_si256(_mm256_and_si256(shadow, bit6), _mm256_and_si256(hilite, bit7)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + p), r);
+    }
+    compose_wide(in, dst, p, to);
+}
+#endif
+
 }  // namespace
 
 void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
     if (s_scalar_path) compose_scalar(in, dst, from, to);
+#if defined(GVDP_HAS_AVX2)
+    else if (s_wide_vectors) compose_wide_avx2(in, dst, from, to);
+#endif
     else
 #if defined(__SSE2__)
         compose_wide(in, dst, from, to);
