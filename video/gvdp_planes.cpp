@@ -133,9 +133,13 @@ struct PlaneRuns {
     int runs;
     int cells;
     int16_t out[kBatchRuns];
-    int16_t count[kBatchRuns];
+    int16_t count[kBatchRuns];  // pixels; of each column in a column group
     uint16_t start[kBatchRuns];
     uint8_t first[kBatchRuns];
+    // A column group: `columns` runs of 16 pixels side by side, each
+    // `stride` cells after the one before (a plain run: 1 and 0).
+    uint8_t columns[kBatchRuns];
+    uint8_t stride[kBatchRuns];
     alignas(32) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
     alignas(32) uint16_t row_off[kBatchCells + 8];
     alignas(32) uint16_t addr[kBatchCells + 8];
@@ -306,30 +310,46 @@ void runs_draw(PlaneRuns &p, const uint8_t *vram) {
     uint8_t *const buf = p.buf;
     const uint8_t *const pixels = p.pixels;
     for (int r = 0; r < runs; r++) {
-        const int start = p.start[r], first = p.first[r], count = p.count[r], out = p.out[r];
-        const uint8_t *src = pixels + 8 * start + first;
-        uint8_t *dst = buf + out;
-        // Every run holds at least one pixel.
-        int i = 0;
-        do {
+        const int first = p.first[r], count = p.count[r], columns = p.columns[r];
+        const int stride = p.stride[r];
+        int start = p.start[r], out = p.out[r];
 #if defined(__SSE2__)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
-            i += 16;
-#else
-            store8(dst + i, load8(src + i));
-            i += 8;
+        if (count == 16 && !capture) {
+            // One group of whole columns.
+            const uint8_t *src = pixels + 8 * start + first;
+            uint8_t *dst = buf + out;
+            for (int j = 0; j < columns; j++, src += 8 * stride, dst += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(src)));
+            continue;
+        }
 #endif
-        } while (i < count);
-        if (capture) {
-            int done = 0;
-            for (int k = start; done < count; k++) {
-                const uint32_t name = __builtin_bswap16(p.names[k]);
-                const int f = done == 0 ? first : 0;
-                const int n = 8 - f < count - done ? 8 - f : count - done;
-                gvdp_hd_emit(p.layer, out + done, n, __builtin_bswap32(p.rows[k]), f,
-                             (name >> 11) & 1, int((name >> 13) & 3) * 16, int(name >> 15), 255);
-                done += n;
+        for (int j = 0; j < columns; j++, start += stride, out += 16) {
+            const uint8_t *src = pixels + 8 * start + first;
+            uint8_t *dst = buf + out;
+            // Every run holds at least one pixel.
+            int i = 0;
+            do {
+#if defined(__SSE2__)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+                i += 16;
+#else
+                store8(dst + i, load8(src + i));
+                i += 8;
+#endif
+            } while (i < count);
+            if (capture) {
+                int done = 0;
+                for (int k = start; done < count; k++) {
+                    const uint32_t name = __builtin_bswap16(p.names[k]);
+                    const int f = done == 0 ? first : 0;
+                    const int n = 8 - f < count - done ? 8 - f : count - done;
+                    gvdp_hd_emit(p.layer, out + done, n, __builtin_bswap32(p.rows[k]), f,
+                                 (name >> 11) & 1, int((name >> 13) & 3) * 16, int(name >> 15),
+                                 255);
+                    done += n;
+                }
             }
         }
     }
@@ -373,6 +393,8 @@ template <bool kCell16>
     p.count[r] = int16_t(count);
     p.start[r] = uint16_t(k0);
     p.first[r] = uint8_t(first);
+    p.columns[r] = 1;
+    p.stride[r] = 0;
     p.cells += cells;
     const uint64_t ro = kRowOffsets[line_in_cell];
     uint32_t col = px >> 3;
@@ -397,9 +419,9 @@ template <bool kCell16>
     }
 }
 
-// One run per 16-pixel column c in [c_from, c_to) with the column's own
-// vertical scroll; every column starts at the same place within a cell, two
-// name-table columns right of the one before.
+// One column group of the 16-pixel columns c in [c_from, c_to), each with
+// its own vertical scroll; every column starts at the same place within a
+// cell, two name-table columns right of the one before.
 template <bool kCell16>
 void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to,
                  int hscroll, int line, int plane, int x0) {
@@ -409,9 +431,15 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
     const uint8_t *vram = vdp->vram;
     const int first = (16 * c_from - hscroll) & 7;
     const int cells = first ? 3 : 2;
-    if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells)
-        runs_draw(p, vram);
-    int k = p.cells, r = p.runs;
+    if (p.runs == kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells) runs_draw(p, vram);
+    int k = p.cells;
+    const int r = p.runs++;
+    p.out[r] = int16_t(x0 + 16 * c_from);
+    p.count[r] = 16;
+    p.start[r] = uint16_t(k);
+    p.first[r] = uint8_t(first);
+    p.columns[r] = uint8_t(c_to - c_from);
+    p.stride[r] = uint8_t(cells);
     // The source in locals: the table stores below may alias it.
     const uint32_t base = s.base, width = s.width_cells, py_mask = s.py_mask;
     const uint32_t wmask = width - 1;
@@ -420,13 +448,9 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
     const uint16_t *vs = vdp->vsram + plane;
     const bool marking = s_marking;
     ReadMarks marks;
-    for (int c = c_from; c < c_to; c++, r++, k += cells, col = (col + 2) & wmask) {
+    for (int c = c_from; c < c_to; c++, k += cells, col = (col + 2) & wmask) {
         const uint32_t py = (uint32_t(line) + (vs[2 * c] & kVmask)) & py_mask;
         const uint32_t row_base = base + ((py >> kCellShift) << row_shift);
-        p.out[r] = int16_t(x0 + 16 * c);
-        p.count[r] = 16;
-        p.start[r] = uint16_t(k);
-        p.first[r] = uint8_t(first);
         memcpy(&p.row_off[k], &kRowOffsets[py & (kCellH - 1)], 8);
         const uint32_t src = (row_base + 2 * col) & 0xFFFF;
         if (col + 3 <= width && src <= 0x10000 - 8) {
@@ -443,7 +467,6 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
             }
         }
     }
-    p.runs = r;
     p.cells = k;
 }
 
