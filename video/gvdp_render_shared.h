@@ -37,10 +37,11 @@ extern int s_scalar_path;  // the pixel-by-pixel reference path for every step o
 // SSE2 ones; set at start when the CPU has AVX2.
 extern int s_wide_vectors;
 
-// Sprite line buffers, rebuilt for every line. Each has slack before x 0 as
-// well, for the 8-byte stores of a cell that starts left of it.
+// Sprite line buffers, rebuilt for every line. Each has slack before x 0
+// for the 8-byte stores of a cell that starts left of it, and after the
+// line for the 32-byte steps of a sprite's cells that end at its last pixel.
 constexpr int kSpriteFront = 16;
-constexpr int kSpriteBuf = kSpriteFront + kLineMax + kLinePad;
+constexpr int kSpriteBuf = kSpriteFront + kLineMax + 32;
 alignas(16) extern uint8_t s_sprite_bufs[6][kSpriteBuf];
 inline uint8_t *const s_spr_idx = s_sprite_bufs[0] + kSpriteFront;
 inline uint8_t *const s_spr_op = s_sprite_bufs[1] + kSpriteFront;

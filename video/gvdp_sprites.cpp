@@ -306,6 +306,101 @@ void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2
 }
 #endif
 
+#if defined(GVDP_HAS_AVX2)
+// 0xFF in the first m bytes (0 <= m <= 32), 0 after.
+alignas(64) constexpr uint8_t kLeadingOnes[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+GVDP_AVX2 inline __m256i leading_ones(int m) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kLeadingOnes + 32 - m));
+}
+
+// sprite_cells for up to four neighbouring cells of a sprite at output x
+// cx, cx + 8, ... (cx >= -7, the first and last visible), thirty-two
+// bytes at a time.
+template <bool kCapture>
+GVDP_AVX2 void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[4],
+                                 bool hflip, bool operators, uint32_t pal, uint32_t prio) {
+    const __m128i low4x = _mm_set1_epi8(0x0F);
+    const __m128i rows = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw));
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4x),
+                  lo = _mm_and_si128(rows, low4x);
+    __m256i t = _mm256_set_m128i(_mm_unpackhi_epi8(hi, lo), _mm_unpacklo_epi8(hi, lo));
+    if (hflip)
+        t = _mm256_shuffle_epi8(
+            t, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
+                                2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+    const int right = width - cx < 8 * n ? width - cx : 8 * n;
+    const __m256i visible =
+        _mm256_andnot_si256(leading_ones(cx < 0 ? -cx : 0), leading_ones(right));
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
+    const __m256i opaque = _mm256_andnot_si256(_mm256_cmpeq_epi8(t, zero), visible);
+    if (_mm256_testz_si256(opaque, opaque)) return;
+    uint8_t *const idx_at = s_spr_idx + cx, *const op_at = s_spr_op + cx,
+                   *const hi_at = s_spr_hi + cx;
+    const __m256i op = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(op_at));
+    __m256i drawn = op;
+    if (s_sprite_rare_dirty)
+        drawn = _mm256_or_si256(
+            drawn,
+            _mm256_or_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s_spr_shadow_op + cx)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s_spr_hilite_op + cx))));
+    const __m256i taken = _mm256_cmpeq_epi8(_mm256_and_si256(drawn, ones), ones);
+    if (!_mm256_testz_si256(opaque, taken)) vdp->sprite_collision = 1;
+    const __m256i fresh = _mm256_andnot_si256(taken, opaque);
+    if (_mm256_testz_si256(fresh, fresh)) return;
+    __m256i shadow = zero, hilite = zero;
+    if (operators) {
+        hilite = _mm256_and_si256(fresh, _mm256_cmpeq_epi8(t, _mm256_set1_epi8(14)));
+        shadow = _mm256_and_si256(fresh, _mm256_cmpeq_epi8(t, _mm256_set1_epi8(15)));
+    }
+    const __m256i ops = _mm256_or_si256(shadow, hilite);
+    const __m256i plain = _mm256_andnot_si256(ops, fresh);
+    const __m256i colour = _mm256_or_si256(t, _mm256_set1_epi8(char(pal * 16)));
+    const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx_at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(idx_at),
+                        _mm256_blendv_epi8(idx, colour, plain));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(op_at),
+                        _mm256_or_si256(op, _mm256_and_si256(plain, ones)));
+    const uint32_t op_bits = uint32_t(_mm256_movemask_epi8(ops));
+    if (op_bits) {
+        uint8_t *const sh_at = s_spr_shadow_op + cx, *const hl_at = s_spr_hilite_op + cx;
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(sh_at),
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(sh_at)),
+                            _mm256_and_si256(shadow, ones)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i *>(hl_at),
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(hl_at)),
+                            _mm256_and_si256(hilite, ones)));
+        s_sprite_rare_dirty = true;
+    }
+    const __m256i hi_now = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hi_at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(hi_at),
+                        _mm256_blendv_epi8(hi_now, _mm256_set1_epi8(char(prio)), fresh));
+    if (kCapture) {
+        const uint32_t plain_bits = uint32_t(_mm256_movemask_epi8(plain)),
+                       hilite_bits = uint32_t(_mm256_movemask_epi8(hilite));
+        for (int j = 0; j < n; j++) {
+            const int x = cx + 8 * j;
+            for (uint32_t m = (op_bits >> (8 * j)) & 0xFF; m; m &= m - 1) {
+                const int i = std::countr_zero(m);
+                gvdp_hd_operator(x + i, int((hilite_bits >> (8 * j + i)) & 1), int(prio));
+            }
+            const uint32_t mask = (plain_bits >> (8 * j)) & 0xFF;
+            if (mask) {
+                const int vis_first = x < 0 ? -x : 0;
+                const int vis_last = x + 7 < width ? 7 : width - 1 - x;
+                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]),
+                             vis_first, hflip, int(pal * 16), int(prio), mask >> vis_first);
+            }
+        }
+    }
+}
+#endif
+
 template <bool kCapture>
 void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const bool h40 = vdp->regs[12] & 1;
@@ -349,6 +444,22 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
             int c = 0, c_end = wc;
             while (c < c_end && sx0 + 8 * c + 8 <= 0) c++;
             while (c_end > c && sx0 + 8 * (c_end - 1) >= width) c_end--;
+#if defined(GVDP_HAS_AVX2)
+            if (s_wide_vectors && c < c_end) {
+                // The visible cells (at most four) at once.
+                uint32_t raw[4] = {0, 0, 0, 0};
+                for (int j = c; j < c_end; j++) {
+                    const uint32_t col = uint32_t(hflip ? wc - 1 - j : j);
+                    const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
+                    const uint32_t at = ((pat << pattern_shift) + row_offset) & 0xFFFC;
+                    mark_read(at);
+                    memcpy(&raw[j - c], vdp->vram + at, 4);
+                }
+                sprite_cells_avx2<kCapture>(vdp, sx0 + 8 * c, c_end - c, width, raw, hflip,
+                                            operators, pal, prio);
+                c = c_end;
+            }
+#endif
             for (; c < c_end; c += 2) {
                 const int n = c + 1 < c_end ? 2 : 1;
                 uint32_t raw[2] = {0, 0};
