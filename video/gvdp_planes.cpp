@@ -419,51 +419,125 @@ template <bool kCell16>
     }
 }
 
+// Where the columns of a column group read: for column j, the name-table
+// address of its first cell and of its cell row, its line within the cell,
+// and whether its names lie side by side in the table and in VRAM (bit j).
+constexpr int kMaxColumns = 24;
+struct ColumnPlaces {
+    alignas(32) uint32_t src[kMaxColumns];
+    alignas(32) uint32_t row_base[kMaxColumns];
+    alignas(32) uint32_t in_cell[kMaxColumns];
+    uint32_t fits;
+};
+
+// The column places one column at a time. `vs` holds the columns' vertical
+// scroll values two words apart.
+template <bool kCell16>
+void column_places(ColumnPlaces &cp, const uint16_t *vs, int n, uint32_t line, uint32_t base,
+                   uint32_t width, uint32_t py_mask, uint32_t col0) {
+    constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
+    constexpr uint32_t kVmask = kCell16 ? 0x7FF : 0x3FF;
+    const uint32_t wmask = width - 1;
+    const uint32_t row_shift = uint32_t(std::countr_zero(width)) + 1;
+    cp.fits = 0;
+    for (int j = 0; j < n; j++) {
+        const uint32_t py = (line + (vs[2 * j] & kVmask)) & py_mask;
+        const uint32_t col = (col0 + 2 * uint32_t(j)) & wmask;
+        cp.row_base[j] = base + ((py >> kCellShift) << row_shift);
+        cp.src[j] = (cp.row_base[j] + 2 * col) & 0xFFFF;
+        cp.in_cell[j] = py & (kCellH - 1);
+        cp.fits |= uint32_t(col + 3 <= width && cp.src[j] <= 0x10000 - 8) << j;
+    }
+}
+
+#if defined(GVDP_HAS_AVX2)
+// column_places eight columns a step.
+template <bool kCell16>
+GVDP_AVX2 void column_places_avx2(ColumnPlaces &cp, const uint16_t *vs, int n, uint32_t line,
+                                  uint32_t base, uint32_t width, uint32_t py_mask, uint32_t col0) {
+    constexpr int kCellShift = kCell16 ? 4 : 3, kCellH = 1 << kCellShift;
+    constexpr int kVmask = kCell16 ? 0x7FF : 0x3FF;
+    const __m128i row_shift = _mm_cvtsi32_si128(std::countr_zero(width) + 1);
+    const __m256i two_apart = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m256i wmask = _mm256_set1_epi32(int(width - 1)), vmask = _mm256_set1_epi32(kVmask);
+    const __m256i lines = _mm256_set1_epi32(int(line)), rows = _mm256_set1_epi32(int(py_mask));
+    const __m256i bases = _mm256_set1_epi32(int(base)), vram_mask = _mm256_set1_epi32(0xFFFF);
+    const __m256i last_col = _mm256_set1_epi32(int(width - 2)),
+                  last_src = _mm256_set1_epi32(0xFFF9);
+    cp.fits = 0;
+    for (int j = 0; j < n; j += 8) {
+        // The low word of each 32-bit lane: the scroll value of a column.
+        const __m256i v = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vs + 2 * j)), vmask);
+        const __m256i py = _mm256_and_si256(_mm256_add_epi32(v, lines), rows);
+        const __m256i rb =
+            _mm256_add_epi32(bases, _mm256_sll_epi32(_mm256_srli_epi32(py, kCellShift), row_shift));
+        const __m256i col = _mm256_and_si256(
+            _mm256_add_epi32(_mm256_set1_epi32(int(col0 + 2 * uint32_t(j))), two_apart), wmask);
+        const __m256i src =
+            _mm256_and_si256(_mm256_add_epi32(rb, _mm256_slli_epi32(col, 1)), vram_mask);
+        const __m256i fits =
+            _mm256_and_si256(_mm256_cmpgt_epi32(last_col, col), _mm256_cmpgt_epi32(last_src, src));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.src + j), src);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.row_base + j), rb);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.in_cell + j),
+                           _mm256_and_si256(py, _mm256_set1_epi32(kCellH - 1)));
+        cp.fits |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(fits))) << j;
+    }
+    cp.fits &= n < 32 ? (1u << n) - 1 : ~0u;
+}
+#endif
+
 // One column group of the 16-pixel columns c in [c_from, c_to), each with
 // its own vertical scroll; every column starts at the same place within a
 // cell, two name-table columns right of the one before.
 template <bool kCell16>
 void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to,
                  int hscroll, int line, int plane, int x0) {
-    constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
-    constexpr uint32_t kVmask = kCell16 ? 0x7FF : 0x3FF;
     if (c_from >= c_to) return;
     const uint8_t *vram = vdp->vram;
+    const int n = c_to - c_from;
     const int first = (16 * c_from - hscroll) & 7;
     const int cells = first ? 3 : 2;
-    if (p.runs == kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells) runs_draw(p, vram);
+    if (p.runs == kBatchRuns || p.cells + cells * n > kBatchCells) runs_draw(p, vram);
     int k = p.cells;
     const int r = p.runs++;
     p.out[r] = int16_t(x0 + 16 * c_from);
     p.count[r] = 16;
     p.start[r] = uint16_t(k);
     p.first[r] = uint8_t(first);
-    p.columns[r] = uint8_t(c_to - c_from);
+    p.columns[r] = uint8_t(n);
     p.stride[r] = uint8_t(cells);
-    // The source in locals: the table stores below may alias it.
-    const uint32_t base = s.base, width = s.width_cells, py_mask = s.py_mask;
-    const uint32_t wmask = width - 1;
-    const uint32_t row_shift = uint32_t(std::countr_zero(width)) + 1;
-    uint32_t col = (uint32_t(16 * c_from - hscroll) & s.px_mask) >> 3;
-    const uint16_t *vs = vdp->vsram + plane;
+    // VSRAM with room after it for the eight-column steps.
+    alignas(32) uint16_t vs[64] = {};
+    memcpy(vs, vdp->vsram, sizeof vdp->vsram);
+    const uint32_t width = s.width_cells, wmask = width - 1;
+    const uint32_t col0 = (uint32_t(16 * c_from - hscroll) & s.px_mask) >> 3;
+    ColumnPlaces cp;
+#if defined(GVDP_HAS_AVX2)
+    if (s_wide_vectors)
+        column_places_avx2<kCell16>(cp, vs + plane + 2 * c_from, n, uint32_t(line), s.base, width,
+                                    s.py_mask, col0);
+    else
+#endif
+        column_places<kCell16>(cp, vs + plane + 2 * c_from, n, uint32_t(line), s.base, width,
+                               s.py_mask, col0);
     const bool marking = s_marking;
     ReadMarks marks;
-    for (int c = c_from; c < c_to; c++, k += cells, col = (col + 2) & wmask) {
-        const uint32_t py = (uint32_t(line) + (vs[2 * c] & kVmask)) & py_mask;
-        const uint32_t row_base = base + ((py >> kCellShift) << row_shift);
-        memcpy(&p.row_off[k], &kRowOffsets[py & (kCellH - 1)], 8);
-        const uint32_t src = (row_base + 2 * col) & 0xFFFF;
-        if (col + 3 <= width && src <= 0x10000 - 8) {
+    for (int j = 0; j < n; j++, k += cells) {
+        memcpy(&p.row_off[k], &kRowOffsets[cp.in_cell[j]], 8);
+        if (cp.fits >> j & 1) {
             if (marking) {
-                marks.add(src);
-                marks.add(src + 2u * uint32_t(cells) - 1);
+                marks.add(cp.src[j]);
+                marks.add(cp.src[j] + 2u * uint32_t(cells) - 1);
             }
-            memcpy(&p.names[k], vram + src, 8);
+            memcpy(&p.names[k], vram + cp.src[j], 8);
         } else {
-            for (int j = 0; j < cells; j++) {
-                const uint32_t at = (row_base + 2 * ((col + uint32_t(j)) & wmask)) & 0xFFFE;
+            const uint32_t col = col0 + 2 * uint32_t(j);
+            for (int i = 0; i < cells; i++) {
+                const uint32_t at = (cp.row_base[j] + 2 * ((col + uint32_t(i)) & wmask)) & 0xFFFE;
                 if (marking) marks.add(at);
-                memcpy(&p.names[k + j], vram + at, 2);
+                memcpy(&p.names[k + i], vram + at, 2);
             }
         }
     }
