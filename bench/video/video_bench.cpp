@@ -1,7 +1,7 @@
 // Picture path costs: one 40-cell frame (both planes scrolled, window, 80
-// sprites) packed and scalar, a plain two-plane frame, the plain tile walk
-// both are read against, colour-LUT mapping, PNG encoding and the HD
-// capture overhead per frame.
+// sprites) packed (with and without the AVX2 steps) and scalar, a plain two-plane frame, the plain
+// tile walk both are read against, colour-LUT mapping, PNG encoding and the HD capture overhead per
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -143,15 +143,17 @@ void walk_bench(benchmark::State &state, void (*scene)()) {
 void BM_PlainTileWalkBusy(benchmark::State &state) { walk_bench(state, build_scene); }
 void BM_PlainTileWalkPlain(benchmark::State &state) { walk_bench(state, build_plain_scene); }
 
-void frame_bench(benchmark::State &state, int scalar, void (*scene)()) {
+void frame_bench(benchmark::State &state, int scalar, void (*scene)(), bool wide = true) {
     scene();
     gvdp_set_scalar_compose(scalar);
+    gvdp_set_wide_vectors(wide);
     alignas(64) uint8_t line[kLineMax + kLinePad];
     for (auto _ : state) {
         for (int l = 0; l < kLines; l++) gvdp_render_scanline(&g_machine.vdp, l, line);
         benchmark::DoNotOptimize(line);
     }
     gvdp_set_scalar_compose(0);
+    gvdp_set_wide_vectors(1);
     per_line_counter(state);
 }
 
@@ -197,6 +199,8 @@ void BM_RatioPlainFrame(benchmark::State &state) { ratio_bench(state, build_plai
 
 void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0, build_scene); }
 void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1, build_scene); }
+// The busy frame on the SSE2 steps alone (what a CPU without AVX2 runs).
+void BM_FrameH40PackedSse2(benchmark::State &state) { frame_bench(state, 0, build_scene, false); }
 void BM_FramePlainPacked(benchmark::State &state) { frame_bench(state, 0, build_plain_scene); }
 
 void BM_ColorLutMapFrame(benchmark::State &state) {
@@ -266,6 +270,7 @@ BENCHMARK(BM_RatioPlainFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTileWalkBusy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTileWalkPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Packed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameH40PackedSse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramePlainPacked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Scalar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorLutMapFrame)->Unit(benchmark::kMicrosecond);
