@@ -60,6 +60,7 @@ inline uint32_t mask_bits(uint64_t m) {
 #endif
 
 // so a table rewritten between two lines is walked again for the next one.
+constexpr int kLinesCovered = 480;  // every line of double-resolution interlace
 struct SpriteWalk {
     bool valid;
     uint8_t table_reg;  // register 5
@@ -73,6 +74,12 @@ struct SpriteWalk {
     uint8_t wcells[80];
     uint8_t hcells[80];
     uint8_t table[128 * 8];
+    // The entries covering each output line, one bit each in walk order:
+    // built when a second line uses the same walk (a table rewritten for
+    // every line is never worth it).
+    uint32_t uses;
+    bool lines_built;
+    uint64_t lines[kLinesCovered][2];
 };
 
 SpriteWalk s_walk;
@@ -83,7 +90,7 @@ bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
     return memcmp(vram + sat, w.table, head) == 0 && memcmp(vram, w.table + head, n - head) == 0;
 }
 
-const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
+SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
     SpriteWalk &w = s_walk;
     if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode &&
         walk_table_same(vdp->vram, sat, w))
@@ -115,6 +122,8 @@ const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) 
     w.table_reg = vdp->regs[5];
     w.mode = mode;
     w.valid = true;
+    w.uses = 0;
+    w.lines_built = false;
     return w;
 }
 
@@ -141,6 +150,24 @@ void line_cover(const SpriteWalk &w, int line, uint64_t cover[2]) {
 #endif
 }
 
+// line_cover through the walk's table of lines once a second line uses it.
+void line_entries(SpriteWalk &w, int line, uint64_t cover[2]) {
+    if (uint32_t(line) >= uint32_t(kLinesCovered)) return line_cover(w, line, cover);
+    if (!w.lines_built) {
+        if (w.uses++ == 0) return line_cover(w, line, cover);
+        memset(w.lines, 0, sizeof w.lines);
+        for (int k = 0; k < w.count; k++) {
+            const int from = w.top[k] < 0 ? 0 : w.top[k];
+            const int to =
+                w.top[k] + w.height[k] < kLinesCovered ? w.top[k] + w.height[k] : kLinesCovered;
+            for (int l = from; l < to; l++) w.lines[l][k >> 6] |= 1ull << (k & 63);
+        }
+        w.lines_built = true;
+    }
+    cover[0] = w.lines[line][0];
+    cover[1] = w.lines[line][1];
+}
+
 // What a line's sprites are drawn from in the sprite table: the entries
 // covering it, in walk order, decoded. With the registers, the patterns
 // and the line the same, the same list draws the same sprite pixels and
@@ -151,7 +178,7 @@ void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
-    const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
     memset(sig.table, 0, sizeof sig.table);
     for (uint32_t a = sat & ~((1u << kVramBlockShift) - 1); a < sat + w.bytes;
          a += 1u << kVramBlockShift) {
@@ -159,7 +186,7 @@ void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
         sig.table[b >> 6] |= 1ull << (b & 63);
     }
     uint64_t cover[2];
-    line_cover(w, line, cover);
+    line_entries(w, line, cover);
     sig.count = 0;
     for (int half = 0; half < 2; half++) {
         for (uint64_t m = cover[half]; m; m &= m - 1) {
@@ -407,14 +434,14 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const bool interlace = (vdp->regs[12] & 6) == 6;
     const bool shadow_hl = vdp->regs[12] & 8;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
-    const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
     const int max_per_line = h40 ? 20 : 16;
     const int cell_shift = interlace ? 4 : 3;  // 16- or 8-line cells
     const uint32_t pattern_shift = interlace ? 6 : 5;
     const bool limited = s_unlimited_sprites == 0;
 
     uint64_t cover[2];
-    line_cover(w, line, cover);
+    line_entries(w, line, cover);
 
     int budget = width;
     int on_line = 0;
