@@ -147,9 +147,12 @@ std::vector<uint8_t> layered_line(Scene &s, int line, int path) {
 
 TEST(GvdpPaths, FastPathEqualsScalarOverRandomStates) {
     PathGuard guard;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // An x86-64 build carries the AVX2 steps: on a CPU with AVX2 they run.
     if (__builtin_cpu_supports("avx2")) {
         ASSERT_EQ(gvdp_set_wide_vectors(1), 1);
     }
+#endif
     std::mt19937 rng(1717);
     for (int round = 0; round < 3000; round++) {
         Scene s(rng() & 1);
