@@ -1,11 +1,14 @@
 // The whole frame on the synthetic cartridge (tools/cart/make_synthetic_cart.py):
 // `tvxq77 --benchmark 600` run as a child, its KORVANE_BENCHMARK line and
 // its stage report read back, the time of a frame split by stage. Besides
-// the start-up run, three stretches of the scripted game: the set-up menu
+// the start-up run, four stretches of the scripted game: the set-up menu
 // with its selection bar moving, live play from the snap of the second play
-// with pads on both controllers, and the busiest picture of the run, the
-// kick's return with the field scrolling under the running players
-// (stretch_scripts.py writes their input scripts once per process). A
+// with pads on both controllers, the same play with the band the snap
+// strikes up (five FM channels and the DAC; its script fails the run when
+// the play ends or fewer than three FM channels sound), and the busiest
+// picture of the run, the kick's return with the field scrolling under the
+// running players (stretch_scripts.py writes their input scripts once per
+// process). A
 // stretch is timed as a run to its end less a run to its start, the two run
 // one after the other in each iteration. BM_FirstFrame times a run of one
 // frame from the start of the process to its end: start-up, the first
@@ -44,6 +47,9 @@ namespace {
 
 // The busy stretch: the return run and the next selection screen's start.
 constexpr int64_t kBusyFrames = 300;
+// The music stretch: the play to shortly before its end (about 660 frames
+// after the stretch's start).
+constexpr int64_t kMusicFrames = 600;
 
 constexpr const char *kStages[] = {"host", "sim", "m68k",        "m68k_floor",
                                    "z80",  "vdp", "audio_synth", "replay"};
@@ -135,19 +141,25 @@ RunFigures run_once(const std::string &args, int64_t frames, double *wall_second
 
 // The counters of the frames between two runs' ends (all of a run when
 // `before` is empty).
-void set_counters(benchmark::State &state, const RunFigures &end, const RunFigures &before) {
+std::map<std::string, double> counters_of(const RunFigures &end, const RunFigures &before) {
+    std::map<std::string, double> c;
     const double frames = end.frames - before.frames;
     const double seconds = end.seconds - before.seconds;
     const double cpu = end.cpu_seconds - before.cpu_seconds;
-    state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
-    state.counters["cpu_fps"] = cpu > 0 ? frames / cpu : 0;
-    state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / frames : 0;
+    c["fps"] = seconds > 0 ? frames / seconds : 0;
+    c["cpu_fps"] = cpu > 0 ? frames / cpu : 0;
+    c["us_per_frame"] = frames > 0 ? seconds * 1e6 / frames : 0;
     for (const char *stage : kStages) {
         const double us = end.stage_us.count(stage) ? end.stage_us.at(stage) : 0;
         const double was = before.stage_us.count(stage) ? before.stage_us.at(stage) : 0;
-        state.counters[std::string("us_") + stage] = frames > 0 ? (us - was) / frames : 0;
+        c[std::string("us_") + stage] = frames > 0 ? (us - was) / frames : 0;
     }
-    state.counters["idle_passes"] = end.idle_passes - before.idle_passes;
+    c["idle_passes"] = end.idle_passes - before.idle_passes;
+    return c;
+}
+
+void set_counters(benchmark::State &state, const RunFigures &end, const RunFigures &before) {
+    for (const auto &[name, value] : counters_of(end, before)) state.counters[name] = value;
 }
 
 void BM_WholeFrame(benchmark::State &state) {
@@ -209,7 +221,7 @@ const Stretches &stretches() {
     return made;
 }
 
-// A stretch of the scripted game, "menu", "play" or "busy", of range(0)
+// A stretch of the scripted game, "menu", "play", "music" or "busy", of range(0)
 // frames.
 void BM_Stretch(benchmark::State &state, const char *name) {
     const Stretches &s = stretches();
@@ -219,8 +231,6 @@ void BM_Stretch(benchmark::State &state, const char *name) {
     }
     const std::string args = "--input-script " + s.dir + "/" + name + ".txt";
     const int64_t start = s.start.at(name);
-    // The counters come from the iteration whose stretch took the median
-    // time: one run of the pair can be slowed by a busy machine.
     std::vector<std::pair<RunFigures, RunFigures>> pairs;
     for (auto _ : state) {
         RunFigures before = run_once(args, start);
@@ -234,11 +244,16 @@ void BM_Stretch(benchmark::State &state, const char *name) {
         pairs.emplace_back(std::move(before), std::move(end));
     }
     if (pairs.empty()) return;
-    std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
-        return a.second.seconds - a.first.seconds < b.second.seconds - b.first.seconds;
-    });
-    const auto &median = pairs[pairs.size() / 2];
-    set_counters(state, median.second, median.first);
+    // Each counter is the median of the iterations' own: one run of a pair
+    // can be slowed by a busy machine, and a short stretch's stage times are
+    // small differences of two long runs' totals.
+    std::map<std::string, std::vector<double>> values;
+    for (const auto &[before, end] : pairs)
+        for (const auto &[name, value] : counters_of(end, before)) values[name].push_back(value);
+    for (auto &[name, list] : values) {
+        std::sort(list.begin(), list.end());
+        state.counters[name] = list[list.size() / 2];
+    }
 }
 BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")
     ->Arg(1800)
@@ -247,6 +262,11 @@ BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Stretch, play, "play")
     ->Arg(1800)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Stretch, music, "music")
+    ->Arg(kMusicFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

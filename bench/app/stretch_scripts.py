@@ -9,6 +9,9 @@ longer than any stretch the benchmark asks for:
   moved down and up;
 - play.txt: to the snap of the second play (PLAY_MARK), then buttons and
   directions on both controllers while the play runs (live play);
+- music.txt: to the same snap, 30 frames on, then both controllers on the
+  play while the band the snap asks for plays, the play's guard and three
+  FM channels sounding checked after every turn of the pads;
 - busy.txt: to the receiver's catch of the kick (BUSY_MARK), then the run
   back with the field scrolling under the moving players (the busiest
   picture of the run: most of its lines change from frame to frame).
@@ -16,10 +19,10 @@ Each guard (the *_GUARD lines) holds the marker words of its screen, so a
 script whose lead stops anywhere else ends with the failed assertion's
 status instead of timing another screen.
 One run of each script finds the frame its stretch starts at; stretches.txt
-lists them ("menu <frame>", "play <frame>", "busy <frame>"). A stretch is
-timed as the run to the end of the stretch less the run to its start, since
-a state file does not hold the place in the game's code that a run would go
-on from.
+lists them ("menu <frame>", "play <frame>", "music <frame>", "busy <frame>").
+A stretch is timed as the run to the end of the stretch less the run to its
+start, since a state file does not hold the place in the game's code that a
+run would go on from.
 
 usage: stretch_scripts.py PROGRAM CARTRIDGE SCRIPT OUTDIR
 """
@@ -37,6 +40,28 @@ PLAY_MARK = 'DUMP_RAM screen_second_snap.bin'  # live play, just after a snap
 # The play running: neither the between-play selection (bit 2) nor the
 # pre-snap phase (bit 3), the main loop's field frame (its marker word).
 PLAY_GUARD = ['ASSERT_RAM8 FFDC58 00 0C', 'ASSERT_RAM16 FFE6B4 0001']
+# Live play with the band the snap strikes up: the play's guard, and at
+# least three of the five FM channels' records sounding (bit 0 of each
+# record's byte +6, $FFEB10 + 8k), the band's held chords and the crowd
+# among them; checked again after every turn of the stretch's pads, so a
+# stretch that leaves the play or whose music stops ends the run.
+MUSIC_MARK = PLAY_MARK
+MUSIC_SETTLE = 'WAIT 30'  # the band's first bar under way
+FM_RECORDS = ['FFEB%02X' % (0x10 + 8 * k) for k in range(5)]
+
+
+def at_least(count, records):
+    """Script lines that fail unless count of records are sounding."""
+    if count == 0:
+        return []
+    first, rest = records[0], records[1:]
+    if len(rest) < count:
+        return ['ASSERT_RAM8 %s 01 01' % first] + at_least(count - 1, rest)
+    return (['IF_RAM8 %s 01 01' % first] + at_least(count - 1, rest) + ['ELSE'] +
+            at_least(count, rest) + ['END_IF'])
+
+
+MUSIC_GUARD = PLAY_GUARD + at_least(3, FM_RECORDS)
 BUSY_MARK = 'DUMP_RAM screen_catch.bin'  # the kick fielded, the return run
 # The main loop's field frame, the ball a player's (its high byte clear).
 BUSY_GUARD = ['ASSERT_RAM8 FFBBC4 00', 'ASSERT_RAM16 FFE6B4 0001']
@@ -85,6 +110,26 @@ WAIT 60
 RELEASE
 """
 
+# Both pads on the play, a turn of about a second, the music stretch's
+# guard after each.
+MUSIC_PADS = """\
+PLAYER 1
+HOLD RIGHT
+PRESS A 3
+WAIT 15
+RELEASE
+PLAYER 2
+HOLD LEFT
+PRESS B 3
+WAIT 15
+RELEASE
+PLAYER 1
+HOLD UP
+WAIT 15
+RELEASE
+WAIT 15
+"""
+
 REPEATS = 100  # 8,000 frames of menu pads, 12,000 of play and busy pads
 LIMIT = 20000  # frames a run to a stretch may take before it counts as lost
 
@@ -102,6 +147,8 @@ def main(argv):
         lines.pop()
     marks = {'menu': (MENU_MARK, MENU_GUARD, MENU_PADS),
              'play': (PLAY_MARK, PLAY_GUARD, PLAY_PADS),
+             'music': (MUSIC_MARK, [MUSIC_SETTLE] + MUSIC_GUARD,
+                       MUSIC_PADS + '\n'.join(MUSIC_GUARD) + '\n'),
              'busy': (BUSY_MARK, BUSY_GUARD, BUSY_PADS)}
     for name, (mark, _, _) in marks.items():
         if mark not in lines:

@@ -18,6 +18,9 @@ which a sound or a tune goes wrong:
     nothing else;
   - each music number loops and, within one turn of its loop, sounds five
     FM tracks and the DAC;
+  - the sound the game asks for at every snap (15) sounds five FM tracks
+    and the DAC for at least the length of a play and then ends (a sound
+    below 80 that looped would hold its slot for ever);
   - every instrument's output register has both speakers on, some have an
     LFO sensitivity, and bit 6 of byte 31 (channel 3's special mode) is
     set on the instrument music 80's first notes strike third of three
@@ -47,6 +50,8 @@ INSTRUMENT_COUNT = 32
 SAMPLE_TABLE = 0x02581E
 SOUND_DATA = 0x09C660
 MUSIC_FIRST, MUSIC_LAST = 80, 88
+SNAP_SOUND = 15
+PLAY_FRAMES = 700  # a play from its snap to the tackle, with some to spare
 FRAMES = 3000
 SAMPLE_LIMIT = 0x20000
 
@@ -162,6 +167,10 @@ def check_sequences():
             if frames > 0 and data >= boundary:
                 fail('sound %d plays on but its data $%08X is not below the music at $%08X'
                      % (number, data, boundary))
+            if number == SNAP_SOUND and (loops or frames < PLAY_FRAMES or len(fm) < 5 or
+                                         not dac):
+                fail('the snap\'s sound %d: loops %s, notes for %d frames, FM tracks %s, '
+                     'DAC %s' % (number, loops, frames, sorted(fm), dac))
             continue
         if data < boundary:
             fail('music %d: data $%08X below the music boundary $%08X' % (number, data, boundary))
@@ -196,7 +205,8 @@ def run():
     lfo = check_instruments()
     return ('the event table leads to its handlers, every sequence ends or loops with its '
             'notes, instruments and samples in place, %d tunes loop on five FM tracks and '
-            'the DAC, %d instruments follow the LFO' % (tunes, lfo))
+            'the DAC, the snap\'s band plays through a play, %d instruments follow the LFO'
+            % (tunes, lfo))
 
 
 if __name__ == '__main__':

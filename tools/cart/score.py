@@ -16,9 +16,11 @@ read to play them.
     two held chord voices, a lead and a second lead on the five FM channels,
     drums on the DAC), laid above every sound's sequence, and short sounds
     for the numbers 2-79 (whistles with a bend, horns, buzzers, crowd swells,
-    hits on the DAC and chimes). Music 80, which every start of the main
-    flow asks for, opens with a chime whose third voice lands on channel 3
-    in the special mode before the loop.
+    hits on the DAC and chimes), and for 15, which the game asks for at
+    every snap, the band with the crowd through the play (16 bars on the
+    five FM channels and the DAC, then the end). Music 80, which every
+    start of the main flow asks for, opens with a chime whose third voice
+    lands on channel 3 in the special mode before the loop.
 Sounds 0, 1 and 41-45 keep the sequences scenes.py gives them, and $54 the
 one of the champion screen.
 """
@@ -284,9 +286,52 @@ def tune(number):
     return s, start, start + 1 + len(roots) * bar
 
 
+# The snap's sound: the band strikes up with the crowd and plays through
+# the play (the game asks for it as the ball is snapped and asks for no
+# other sound until the play ends), then ends: eight chords twice over,
+# bass, two held chord voices, a lead and the crowd's roar on the five FM
+# channels, drums on the DAC.
+SNAP_BAND = 15
+BAND_ROOTS = (0, 5, 7, 0, 9, 5, 2, 7)
+BAND_BEAT = 15
+BAND_PASSES = 2
+
+
+def band():
+    s = Sequence()
+    beat = BAND_BEAT
+    bar = 4 * beat
+    for ch, (program, volume) in enumerate(((BASS, 0x70), (BRASS, 0x5C), (BRASS, 0x5C),
+                                            (LEAD, 0x68), (CROWD, 0x40))):
+        s.program(0, ch, program, volume)
+    bars = BAND_ROOTS * BAND_PASSES
+    for b, root in enumerate(bars):
+        t0 = 1 + b * bar
+        key = 38 + root
+        for k in range(4):                       # bass on every beat
+            s.note(t0 + k * beat, 0, key + (7 if k % 2 else 0), 110, beat - 3)
+        # The chord voices held over the whole bar: the next bar's notes
+        # follow their note-offs in the same step.
+        s.note(t0, 1, key + 16, 84, bar)
+        s.note(t0, 2, key + 19, 84, bar)
+        half = beat // 2
+        for k in range(8):                       # the lead on the half beats
+            s.note(t0 + k * half, 3, key + 24 + MELODY_STEPS[(k + 3 * b) % 8], 96, half - 2)
+        for k in range(8):                       # drums on the DAC
+            s.at(t0 + k * half, 0xC5, (KICK, HAT, SNARE, HAT)[k % 4])
+            s.note(t0 + k * half, 5, DRUM_NOTE, 100, half - 2)
+        if b % 4 == 0:                           # the crowd, swelling and falling
+            s.note(t0, 4, 60 + root % 5, 90, 4 * bar)
+            for k in range(1, 8):
+                s.at(t0 + k * bar // 2, 0xB4, 7, 0x40 + 6 * (k if k < 4 else 7 - k))
+    return s
+
+
 def effect(number):
     """The sequence of sound number (2-79): its kind follows the number."""
     s = Sequence()
+    if number == SNAP_BAND:
+        return band()
     if number in (2, 12, 13, 65, 67):                       # whistles, bent up and down
         s.program(0, 0, WHISTLE, 0x78)
         s.note(0, 0, 72 + number % 5, 110, 24)
