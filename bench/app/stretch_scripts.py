@@ -9,9 +9,11 @@ longer than any stretch the benchmark asks for:
   moved down and up;
 - play.txt: to the snap of the second play (PLAY_MARK), then buttons and
   directions on both controllers while the play runs (live play);
-- music.txt: to the same snap, 30 frames on, then both controllers on the
-  play while the band the snap asks for plays, the play's guard and three
-  FM channels sounding checked after every turn of the pads;
+- music.txt: to the same snap, 30 frames on, then both controllers running
+  the play down the field in a weave while the band the snap asks for
+  plays (the camera moving along and across at every frame step), the
+  play's guard and three FM channels sounding checked after every turn of
+  the pads;
 - busy.txt: to the receiver's catch of the kick (BUSY_MARK), then the run
   back with the field scrolling under the moving players (the busiest
   picture of the run: most of its lines change from frame to frame).
@@ -110,24 +112,33 @@ WAIT 60
 RELEASE
 """
 
-# Both pads on the play, a turn of about a second, the music stretch's
-# guard after each.
+# Both pads run the play down the field, weaving left and right every half
+# second, so that the camera moves along and across at every frame step:
+# the strip is painted again and the scroll table refilled, and the field's
+# lines are drawn anew (about 95 lines a frame, against some 30 with the
+# carrier held). A turn of about a second, the music stretch's guard after
+# each.
 MUSIC_PADS = """\
 PLAYER 1
+HOLD DOWN
+HOLD LEFT
+PLAYER 2
+HOLD DOWN
+HOLD LEFT
+WAIT 30
+PLAYER 1
+RELEASE
+HOLD DOWN
 HOLD RIGHT
-PRESS A 3
-WAIT 15
+PLAYER 2
+RELEASE
+HOLD DOWN
+HOLD RIGHT
+WAIT 30
+PLAYER 1
 RELEASE
 PLAYER 2
-HOLD LEFT
-PRESS B 3
-WAIT 15
 RELEASE
-PLAYER 1
-HOLD UP
-WAIT 15
-RELEASE
-WAIT 15
 """
 
 REPEATS = 100  # 8,000 frames of menu pads, 12,000 of play and busy pads
