@@ -3,18 +3,20 @@
 // its stage report read back, the time of a frame split by stage. Besides
 // the start-up run, four stretches of the scripted game: the set-up menu
 // with its selection bar moving, live play from the snap of the second play
-// with pads on both controllers, the same play with the band the snap
-// strikes up (five FM channels and the DAC; its script fails the run when
-// the play ends or fewer than three FM channels sound), and the busiest
-// picture of the run, the kick's return with the field scrolling under the
-// running players (stretch_scripts.py writes their input scripts once per
-// process). A
-// stretch is timed as a run to its end less a run to its start, the two run
-// one after the other in each iteration. BM_FirstFrame times a run of one
-// frame from the start of the process to its end: start-up, the first
-// frame and shutdown. TVXQ77_BENCH_PROGRAM names another tvxq77 to time in
-// place of this build's (bench/app/interleave_bench.py times two builds in
-// turns that way).
+// with pads on both controllers, the same play run down the field with the
+// band the snap strikes up (five FM channels and the DAC; its script fails
+// the run when the play ends or fewer than three FM channels sound), and
+// the busiest picture of the run, the kick's return with the field
+// scrolling under the running players. stretch_scripts.py writes their
+// input scripts and saves a state at each stretch's start once per
+// process; a stretch is timed as a run of its frames from that state
+// (which keeps the game's place in its code), so only the stretch's own
+// frames are counted and split by stage, each counter the median of the
+// iterations'. BM_FirstFrame times a run of one frame from the start of
+// the process to its end: start-up, the first frame and shutdown.
+// TVXQ77_BENCH_PROGRAM names another tvxq77 to time in place of this
+// build's (bench/app/interleave_bench.py times two builds in turns that
+// way).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +99,7 @@ struct RunFigures {
     double seconds = 0, cpu_seconds = 0, frames = 0, idle_passes = 0;
     std::map<std::string, double> stage_us;
     std::string error;
+    bool resumed = false;  // a loaded state went on from its place
 };
 
 RunFigures run_once(const std::string &args, int64_t frames, double *wall_seconds = nullptr) {
@@ -136,6 +139,8 @@ RunFigures run_once(const std::string &args, int64_t frames, double *wall_second
     for (const auto &[stage, us] : report_values(out, "[STAGES] live us_per_frame "))
         f.stage_us[stage] = us * f.frames;
     f.idle_passes = report_values(out, "[IDLE] ")["passes"];
+    f.resumed =
+        out.find("[LOAD]   the game goes on from where it stood at the save") != std::string::npos;
     return f;
 }
 
@@ -208,7 +213,10 @@ const Stretches &stretches() {
         const std::string out = user_dir() + "/stretches";
         const std::string cmd = TVXQ77_STRETCH_SCRIPTS " " + program() +
                                 " " TVXQ77_SYNTHETIC_CART " " TVXQ77_WHOLE_GAME_PADS " " + out;
-        if (std::system(cmd.c_str()) != 0) return s;
+        // A stretch whose run failed is missing from the list (the command
+        // then ends with status 1); the others are still timed.
+        if (std::system(cmd.c_str()) != 0)
+            std::fprintf(stderr, "stretch_scripts.py: a stretch's run failed (above)\n");
         FILE *f = std::fopen((out + "/stretches.txt").c_str(), "r");
         if (!f) return s;
         char name[16];
@@ -226,33 +234,30 @@ const Stretches &stretches() {
 void BM_Stretch(benchmark::State &state, const char *name) {
     const Stretches &s = stretches();
     if (s.dir.empty() || !s.start.count(name)) {
-        state.SkipWithError("the scripted runs to the stretches failed");
+        state.SkipWithError("the scripted run to the stretch failed");
         return;
     }
-    const std::string args = "--input-script " + s.dir + "/" + name + ".txt";
-    const int64_t start = s.start.at(name);
-    std::vector<std::pair<RunFigures, RunFigures>> pairs;
+    const std::string args = "--load-state " + s.dir + "/" + name + ".state --input-script " +
+                             s.dir + "/" + name + ".txt";
+    std::map<std::string, std::vector<double>> values;
     for (auto _ : state) {
-        RunFigures before = run_once(args, start);
-        RunFigures end = run_once(args, start + state.range(0));
-        const std::string &error = before.error.empty() ? end.error : before.error;
+        const RunFigures f = run_once(args, state.range(0));
+        const std::string error = !f.error.empty() ? f.error
+                                  : f.resumed      ? std::string()
+                                              : "the stretch's state did not go on from its place";
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(std::max(end.seconds - before.seconds, 1e-9));
-        pairs.emplace_back(std::move(before), std::move(end));
+        state.SetIterationTime(std::max(f.seconds, 1e-9));
+        for (const auto &[counter, value] : counters_of(f, RunFigures()))
+            values[counter].push_back(value);
     }
-    if (pairs.empty()) return;
-    // Each counter is the median of the iterations' own: one run of a pair
-    // can be slowed by a busy machine, and a short stretch's stage times are
-    // small differences of two long runs' totals.
-    std::map<std::string, std::vector<double>> values;
-    for (const auto &[before, end] : pairs)
-        for (const auto &[name, value] : counters_of(end, before)) values[name].push_back(value);
-    for (auto &[name, list] : values) {
+    // Each counter is the median of the iterations' own: a run can be slowed
+    // by a busy machine.
+    for (auto &[counter, list] : values) {
         std::sort(list.begin(), list.end());
-        state.counters[name] = list[list.size() / 2];
+        state.counters[counter] = list[list.size() / 2];
     }
 }
 BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")

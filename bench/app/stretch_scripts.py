@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the input scripts of the frame benchmark's stretches of the scripted game.
 
-Each script plays the input script of the whole-game run on the synthetic
-cartridge (SCRIPT, tests/e2e/scripts/whole_game.pads) up to a screen's mark,
-checks that the game shows that screen, and then plays a stretch of pads
-longer than any stretch the benchmark asks for:
+For each stretch a run plays the input script of the whole-game run on the
+synthetic cartridge (SCRIPT, tests/e2e/scripts/whole_game.pads) up to a
+screen's mark, checks that the game shows that screen and saves the state
+there (NAME.state, with its place in the game's code beside it); the
+stretch's script NAME.txt then plays, from that state, pads longer than any
+stretch the benchmark asks for:
 - menu.txt: to the set-up menu's mark (MENU_MARK), then the selection bar
   moved down and up;
 - play.txt: to the snap of the second play (PLAY_MARK), then buttons and
@@ -20,11 +22,10 @@ longer than any stretch the benchmark asks for:
 Each guard (the *_GUARD lines) holds the marker words of its screen, so a
 script whose lead stops anywhere else ends with the failed assertion's
 status instead of timing another screen.
-One run of each script finds the frame its stretch starts at; stretches.txt
-lists them ("menu <frame>", "play <frame>", "music <frame>", "busy <frame>").
-A stretch is timed as the run to the end of the stretch less the run to its
-start, since a state file does not hold the place in the game's code that a
-run would go on from.
+stretches.txt lists the stretches whose state was saved, with the frame of
+the game each starts at ("menu <frame>", "play <frame>", "music <frame>",
+"busy <frame>"); a stretch whose run failed is left out of it (and the
+status is 1), so the others can still be timed.
 
 usage: stretch_scripts.py PROGRAM CARTRIDGE SCRIPT OUTDIR
 """
@@ -170,30 +171,34 @@ def main(argv):
     pads = {name: p for name, (_, _, p) in marks.items()}
     env = dict(os.environ, GENESIS_USER_DIR=out, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy', GENESIS_REPLAY_RECORD='0')
-    starts = []
+    starts, failed = [], 0
     for name in marks:
         release = 'PLAYER 2\nRELEASE\nPLAYER 1\nRELEASE\n'
         with open(os.path.join(out, name + '.txt'), 'w') as f:
-            f.write('\n'.join(leads[name]) + '\n' + release + pads[name] * REPEATS +
-                    'WAIT 1000000\n')
+            f.write(release + pads[name] * REPEATS + 'WAIT 1000000\n')
         probe = os.path.join(out, name + '_start.txt')
+        state = os.path.join(out, name + '.state')
+        for old in (state, state + '.place'):
+            if os.path.exists(old):
+                os.remove(old)
         with open(probe, 'w') as f:
-            dump = os.path.join(out, name + '_start.bin')
-            f.write('\n'.join(leads[name]) + '\nDUMP_RAM %s\nWAIT 1\nEXIT 0\n' % dump)
+            f.write('\n'.join(leads[name]) + '\nSAVE_STATE %s\nWAIT 1\nEXIT 0\n' % state)
         result = subprocess.run([program, '--input-script', probe, '--benchmark', str(LIMIT),
                                  cart], env=env, capture_output=True, text=True)
-        start = re.search(r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=%s\)$' %
-                          re.escape(dump), result.stderr, re.M)
-        if result.returncode != 0 or not start:
+        start = re.search(r'^\[input_script\] SAVE_STATE requested at frame (\d+) \(path=%s\)$' %
+                          re.escape(state), result.stderr, re.M)
+        if result.returncode != 0 or not start or not os.path.exists(state + '.place'):
             sys.stderr.write(result.stderr[-4000:])
-            sys.stderr.write('stretch_scripts: the run to the %s stretch ended with status %d\n' %
-                             (name, result.returncode))
-            return 1
+            sys.stderr.write('stretch_scripts: the run to the %s stretch ended with status %d%s\n'
+                             % (name, result.returncode,
+                                '' if os.path.exists(state + '.place') else
+                                ', its state saved without its place'))
+            failed += 1
+            continue
         starts.append('%s %s\n' % (name, start.group(1)))
     with open(os.path.join(out, 'stretches.txt'), 'w') as f:
         f.writelines(starts)
-    return 0
-
+    return 1 if failed else 0
 
 if __name__ == '__main__':
     sys.exit(main(sys.argv))
