@@ -189,10 +189,9 @@ def main(argv):
                           re.escape(state), result.stderr, re.M)
         if result.returncode != 0 or not start or not os.path.exists(state + '.place'):
             sys.stderr.write(result.stderr[-4000:])
-            sys.stderr.write('stretch_scripts: the run to the %s stretch ended with status %d%s\n'
-                             % (name, result.returncode,
-                                '' if os.path.exists(state + '.place') else
-                                ', its state saved without its place'))
+            why = ('ended with status %d' % result.returncode
+                   if result.returncode != 0 or not start else 'saved no place beside its state')
+            sys.stderr.write('stretch_scripts: the run to the %s stretch %s\n' % (name, why))
             failed += 1
             continue
         starts.append('%s %s\n' % (name, start.group(1)))
