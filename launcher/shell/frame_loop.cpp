@@ -16,6 +16,7 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/font_forms.h"
 #include "launcher/shell/kit/imgui_compat.h"
 #include "launcher/shell/kit/pictures.h"
 #include "launcher/shell/mods/mod_jobs.h"
@@ -169,6 +170,8 @@ void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale
         ImFontConfig cfg;
         cfg.SizePixels = size * density;
         base = io.Fonts->AddFontDefault(&cfg);
+        font_forms_add(io.Fonts, base, cfg.SizePixels,
+                       file_opens(paths.symbols) ? paths.symbols.c_str() : nullptr);
     }
     if (!file_opens(paths.japanese)) note_missing(paths.japanese);
     if (file_opens(paths.japanese)) {
@@ -181,6 +184,7 @@ void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale
     merge_font_if_present(paths.symbols.c_str(), size, density, kSymbolRanges);
     emoji_atlas_add_glyphs(io.Fonts, base, static_cast<int>(size * density + 0.5f));
     io.Fonts->Build();
+    font_forms_fill(io.Fonts);
     emoji_atlas_fill(io.Fonts);
     if (!*announced) {
         std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n", emoji_backend_name(),

@@ -9,7 +9,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -156,7 +158,7 @@ std::vector<Fault> frame_faults() {
 class GlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        launcher_set_assets_directory(TVXQ77_ASSETS_DIR);
+        launcher_set_assets_directory(builtin_ ? no_assets_.path.c_str() : TVXQ77_ASSETS_DIR);
         ctx_ = ImGui::CreateContext();
         ImGuiIO &io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -191,7 +193,7 @@ protected:
     // glyph in place of ImGui's fallback.
     void build_fonts() {
         const float size = theme_.font_size > 0.0f ? theme_.font_size : 16.0f;
-        ASSERT_NE(build_launcher_fonts(size, kMissingMarker), nullptr)
+        ASSERT_NE(build_launcher_fonts(size, kMissingMarker, builtin_), nullptr)
             << "the build ships no base font in " << TVXQ77_ASSETS_DIR;
         ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
         launcher_theme_apply_style(theme_);
@@ -246,6 +248,13 @@ protected:
 
     void ui(LauncherModel *m) { draw_ui(m, theme_, ImGui::GetIO().DisplaySize.x); }
 
+    void every_view();
+    void netplay_views();
+
+    // ImGui's built-in font alone, as a launcher without its assets folder
+    // draws.
+    bool builtin_ = false;
+    TempDir no_assets_;
     ImGuiContext *ctx_ = nullptr;
     LauncherTheme theme_{};
     TempDir dir_;
@@ -318,7 +327,12 @@ void packages(LauncherModel *m) {
     g_view_modals.mods_page = 1;
 }
 
-TEST_F(GlyphsTest, EveryViewDrawsEveryCharacterUncut) {
+class BuiltinFontGlyphsTest : public GlyphsTest {
+protected:
+    BuiltinFontGlyphsTest() { builtin_ = true; }
+};
+
+void GlyphsTest::every_view() {
     const ViewCase cases[] = {
         {"dashboard", kViewDashboard, genesis, keyboard},
         {"dashboard with a battery save", kViewDashboard, battery_save, keyboard},
@@ -350,7 +364,7 @@ TEST_F(GlyphsTest, EveryViewDrawsEveryCharacterUncut) {
     }
 }
 
-TEST_F(GlyphsTest, NetplayViewsDrawEveryCharacterUncut) {
+void GlyphsTest::netplay_views() {
     FakeEngine e;
     LauncherModel *m = m_.get();
     m->cap_netplay = true;
@@ -399,6 +413,60 @@ TEST_F(GlyphsTest, NetplayViewsDrawEveryCharacterUncut) {
         const std::vector<Fault> faults = walk([&] { ui(m); });
         EXPECT_TRUE(faults.empty()) << "match settings:" << describe(faults);
     }
+}
+
+TEST_F(GlyphsTest, EveryViewDrawsEveryCharacterUncut) { every_view(); }
+TEST_F(GlyphsTest, NetplayViewsDrawEveryCharacterUncut) { netplay_views(); }
+TEST_F(BuiltinFontGlyphsTest, EveryViewDrawsEveryCharacterUncut) { every_view(); }
+TEST_F(BuiltinFontGlyphsTest, NetplayViewsDrawEveryCharacterUncut) { netplay_views(); }
+
+// The built-in font has no "…" or "—": each is drawn as a glyph of its own
+// in the width of its ASCII form, never as ImGui's fallback.
+TEST_F(BuiltinFontGlyphsTest, MissingPunctuationDrawsAsItsAsciiForm) {
+    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
+    struct Case {
+        ImWchar c;
+        const char *ascii;
+    };
+    unsigned char *tex = nullptr;
+    int tex_w = 0;
+    int tex_h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&tex, &tex_w, &tex_h);
+    ASSERT_NE(tex, nullptr);
+    // The ink of a glyph as drawn: its alpha summed over its box in the
+    // atlas, per drawn pixel (the atlas may hold a glyph oversampled).
+    auto ink = [&](const ImFontGlyph *g) {
+        double sum = 0.0;
+        const int x0 = static_cast<int>(g->U0 * tex_w + 0.5f);
+        const int x1 = static_cast<int>(g->U1 * tex_w + 0.5f);
+        const int y0 = static_cast<int>(g->V0 * tex_h + 0.5f);
+        const int y1 = static_cast<int>(g->V1 * tex_h + 0.5f);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += tex[(static_cast<size_t>(y) * tex_w + x) * 4 + 3];
+        const double texels = static_cast<double>(x1 - x0) * (y1 - y0);
+        return texels > 0.0 ? sum * (g->X1 - g->X0) * (g->Y1 - g->Y0) / texels : 0.0;
+    };
+    for (const Case &k : {Case{0x2026, "..."}, Case{0x2014, "--"}, Case{0x2013, "-"}}) {
+        const ImFontGlyph *g = font->FindGlyphNoFallback(k.c);
+        ASSERT_NE(g, nullptr) << std::hex << k.c;
+        EXPECT_TRUE(g->Visible);
+        EXPECT_FLOAT_EQ(g->AdvanceX, font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, k.ascii).x)
+            << std::hex << k.c;
+        const ImFontGlyph *one = font->FindGlyphNoFallback(static_cast<ImWchar>(k.ascii[0]));
+        ASSERT_NE(one, nullptr);
+        const double expected = ink(one) * static_cast<double>(std::strlen(k.ascii));
+        EXPECT_GT(expected, 0.0);
+        EXPECT_NEAR(ink(g), expected, expected * 0.1) << std::hex << k.c;
+    }
+    walk([] {
+        ImGui::Begin("probe");
+        ImGui::TextUnformatted(
+            "Wait\xE2\x80\xA6 1\xE2\x80\x93"
+            "2 \xE2\x80\x94 done");
+        ImGui::End();
+    });
+    const std::vector<Fault> faults = frame_faults();
+    EXPECT_TRUE(faults.empty()) << describe(faults);
 }
 
 }  // namespace

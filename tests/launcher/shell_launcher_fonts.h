@@ -11,15 +11,34 @@
 
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/font_forms.h"
 #include "launcher/shell/kit/imgui_compat.h"
 #include "launcher/shell/platform/assets.h"
 
 // Builds the atlas; `marker`, when not 0, is a glyph of its own that stands
 // in for ImGui's fallback glyph, so a missing character can be told from a
-// real "?". Returns the base font, or null when the build ships none.
-inline ImFont *build_launcher_fonts(float size, ImWchar marker = 0) {
+// real "?". Returns the base font, or null when the build ships none. With
+// `builtin` the atlas is the one a launcher without its assets folder
+// builds: ImGui's built-in font and the drawn forms of what it lacks.
+inline ImFont *build_launcher_fonts(float size, ImWchar marker = 0, bool builtin = false) {
     ImGuiIO &io = ImGui::GetIO();
     io.Fonts->Clear();
+    if (builtin) {
+        ImFontConfig cfg;
+        cfg.SizePixels = size;
+        ImFont *font = io.Fonts->AddFontDefault(&cfg);
+        font_forms_add(io.Fonts, font, size, nullptr);
+        emoji_atlas_add_glyphs(io.Fonts, font, static_cast<int>(size + 0.5f));
+        if (marker) io.Fonts->AddCustomRectFontGlyph(font, marker, 6, 10, 7.0f, ImVec2(0, 2));
+        if (!io.Fonts->Build()) return nullptr;
+        font_forms_fill(io.Fonts);
+        emoji_atlas_fill(io.Fonts);
+        if (marker) {
+            font->FallbackChar = marker;
+            font->BuildLookupTable();
+        }
+        return font;
+    }
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 2;

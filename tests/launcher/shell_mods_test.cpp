@@ -13,6 +13,7 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/kit/settings_rows.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/views/panels.h"
 #include "tests/launcher/model_test_util.h"
@@ -268,6 +269,63 @@ TEST_F(ModPagesTest, FeaturesPageTexts) {
     m->mod_feature_index = 0;
     text = page(m.get());
     EXPECT_TRUE(contains(text, "Input Display"));
+}
+
+RecompLauncherCModOption option(const char *id, const char *label, int type, const char *value) {
+    RecompLauncherCModOption o{};
+    std::snprintf(o.id, sizeof o.id, "%s", id);
+    std::snprintf(o.label, sizeof o.label, "%s", label);
+    std::snprintf(o.value, sizeof o.value, "%s", value);
+    o.type = type;
+    return o;
+}
+
+// On the compact settings pages an option's label takes the row kit's
+// column and its control follows the column; elsewhere a boolean carries
+// its own label at the row's start.
+TEST_F(ModPagesTest, CompactPagesPutAnOptionsControlAtTheRowsEnd) {
+    ScriptedProvider p;
+    Model m;
+    init(m, p);
+    const RecompLauncherCModFeature f = feature("pack", "pacing", "Pacing");
+    const RecompLauncherCModOption o =
+        option("smooth", "Smooth frame pacing", kModOptionBoolean, "true");
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        float box_left = 0.0f;
+        float row_left = 0.0f;
+        g_psx_compact_settings = compact;
+        const std::string text = frames([&] {
+            row_left = ImGui::GetCursorScreenPos().x;
+            draw_mod_feature_option(m.get(), f, o);
+            box_left = ImGui::GetItemRectMin().x;
+        });
+        g_psx_compact_settings = false;
+        EXPECT_TRUE(drawn::contains(text, "Smooth frame pacing"));
+        if (compact) EXPECT_GT(box_left, row_left + 100.0f);
+        else EXPECT_NEAR(box_left, row_left, 1.0f);
+    }
+}
+
+// The low-latency audio target is the same slider the audio panel draws:
+// its band text and its reset; another step is a plain number field.
+TEST_F(ModPagesTest, TheAudioTargetOptionIsTheAudioPanelsSlider) {
+    ScriptedProvider p;
+    Model m;
+    init(m, p);
+    const RecompLauncherCModFeature f =
+        feature("psx.audio.low-latency", "low-latency-audio", "Low-latency audio");
+    RecompLauncherCModOption o = option("target_ms", "Target", kModOptionInteger, "70");
+    o.minimum = 20;
+    o.maximum = 180;
+    o.step = 5;
+    std::string text = frames([&] { draw_mod_feature_option(m.get(), f, o); });
+    EXPECT_TRUE(drawn::contains(text, "70 ms - Recommended")) << text;
+    EXPECT_TRUE(drawn::contains(text, "Reset to Defaults")) << text;
+    o.step = 10;
+    text = frames([&] { draw_mod_feature_option(m.get(), f, o); });
+    EXPECT_FALSE(drawn::contains(text, "Recommended")) << text;
+    EXPECT_TRUE(drawn::contains(text, "70")) << text;
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ void draw_artwork_gallery(LauncherModel *m, float max_height, float width) {
     if (g.textures.empty() && !has_picture(g_boxart)) {
         hero_boxart_centered(LauncherTexture{}, max_height, width);
         ImGui::BeginDisabled();
-        ImGui::TextUnformatted("No readable cover images in this folder.");
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+        ImGui::TextWrapped("%s", "No readable cover images in this folder.");
+        ImGui::PopTextWrapPos();
         ImGui::EndDisabled();
         return;
     }

@@ -1,6 +1,7 @@
 #include "launcher/shell/kit/settings_rows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
@@ -145,4 +146,45 @@ float settings_cycle_w(const LauncherModel *model, const char *label, const Laun
 void settings_measure_label(const char *label, void *user) {
     float *widest = static_cast<float *>(user);
     *widest = std::max(*widest, vui_text_width(label ? label : ""));
+}
+
+int audio_buffer_position(int ms) {
+    if (ms < 20) return 0;
+    if (ms > 180) return 32;
+    return (ms - 20) / 5;
+}
+
+const char *audio_buffer_band(int ms) {
+    if (ms == 20) return "Experimental / Unstable";
+    if (ms < 70) return "Experimental";
+    if (ms == 70) return "Recommended";
+    return "More reserve";
+}
+
+bool draw_audio_buffer_slider(const char *id, int *ms) {
+    int position = audio_buffer_position(*ms);
+    char text[96];
+    std::snprintf(text, sizeof text, "%d ms - %s", *ms, audio_buffer_band(*ms));
+    ImGui::PushID(id);
+    bool changed = false;
+    if (ImGui::SliderInt(id, &position, 0, 32, text,
+                         ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput)) {
+        *ms = 20 + 5 * position;
+        changed = true;
+    }
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s",
+                          "20-180 ms target in 5 ms steps. Next game start only. 70 ms: "
+                          "Recommended/default. Below 70 ms: Experimental; 20 ms: unstable. Above "
+                          "70 ms: more buffer reserve. This is not measured speaker latency.");
+    if (ImGui::SmallButton("Reset to Defaults")) {
+        *ms = 70;
+        changed = true;
+    }
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s",
+                          "Reset Audio Buffer to 70 ms. Applies at the next game start; other "
+                          "settings are unchanged.");
+    ImGui::PopID();
+    return changed;
 }

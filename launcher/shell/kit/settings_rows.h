@@ -29,6 +29,12 @@ float settings_cycle_w(const LauncherModel *model, const char *label, const Laun
                        const char *(*current_label)(const LauncherModel *));
 // Raises the float `user` points to to the label's width.
 void settings_measure_label(const char *label, void *user);
+// The 20-180 ms audio buffer slider of the audio panel and of the mod
+// option that sets the same buffer; true when the value changed.
+bool draw_audio_buffer_slider(const char *id, int *milliseconds);
+// The slider's position (0..32) and band text for a buffer value.
+int audio_buffer_position(int milliseconds);
+const char *audio_buffer_band(int milliseconds);
 // The hover help of a well-known label, or null.
 const char *settings_label_help(const char *label);
 // The widest label a cycle goes through on the scratch copy of `model`.

@@ -2,6 +2,7 @@
 // author line with its links, and the apply step through the provider.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -13,6 +14,8 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/settings_rows.h"
+#include "launcher/shell/kit/theme.h"
 #include "launcher/shell/kit/view_helpers.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/mods/mod_views.h"
@@ -32,8 +35,15 @@ std::unordered_map<ImGuiID, ModIntegerEditState> edits;
 char s_text_buffer[128];
 ImGuiID s_text_owner = 0;
 
-// Draws the label and sets the next control's width.
-void mod_option_control(const char *label) {
+// Draws the label and sets the next control's width, which it returns. On
+// the compact settings pages the label takes the row kit's column.
+float mod_option_control(const char *label) {
+    if (g_psx_compact_settings && g_th) {
+        const float w = settings_fit_w(label, *g_th, 0.0f, false);
+        row_label_right(label, *g_th, w);
+        ImGui::SetNextItemWidth(w);
+        return w;
+    }
     const float avail = ImGui::GetContentRegionAvail().x;
     const float text_w = std::ceil(ImGui::CalcTextSize(label).x);
     if (avail >= 490.0f && text_w <= 240.0f) {
@@ -48,6 +58,7 @@ void mod_option_control(const char *label) {
     float w = ImGui::GetContentRegionAvail().x;
     w = w < 1.0f ? 1.0f : w > 230.0f ? 230.0f : w;
     ImGui::SetNextItemWidth(w);
+    return w;
 }
 
 void tooltip(const char *text) {
@@ -62,15 +73,26 @@ void tooltip(const char *text) {
 using ChoiceGet = std::function<bool(int index, RecompLauncherCModChoice *out)>;
 
 bool draw_choice(const RecompLauncherCModOption &o, char value[128], const ChoiceGet &get) {
-    mod_option_control(o.label);
+    const float w = mod_option_control(o.label);
     std::string preview = value;
+    float widest = ImGui::CalcTextSize(value).x;
+    bool found = false;
     for (int i = 0; i < o.choice_count; i++) {
         RecompLauncherCModChoice c{};
-        if (get(i, &c) && !std::strcmp(c.value, value)) {
-            preview = c.label[0] ? c.label : c.value;
-            break;
+        if (!get(i, &c)) continue;
+        const char *shown = c.label[0] ? c.label : c.value;
+        widest = std::max(widest, ImGui::CalcTextSize(shown).x);
+        if (!found && !std::strcmp(c.value, value)) {
+            preview = shown;
+            found = true;
         }
     }
+    // A font wider than the launcher's own (the built-in one) would cut the
+    // longest choice: the combo grows to it, as far as the row allows.
+    const float needed =
+        std::ceil(widest) + ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x;
+    if (needed > w)
+        ImGui::SetNextItemWidth(std::max(w, std::min(needed, ImGui::GetContentRegionAvail().x)));
     bool changed = false;
     if (ImGui::BeginCombo("##choice", preview.c_str())) {
         for (int i = 0; i < o.choice_count; i++) {
@@ -92,7 +114,14 @@ bool draw_choice(const RecompLauncherCModOption &o, char value[128], const Choic
 
 bool draw_boolean(const RecompLauncherCModOption &o, char value[128]) {
     bool on = !std::strcmp(value, "true");
-    if (!ImGui::Checkbox(o.label, &on)) return false;
+    bool clicked = false;
+    if (g_psx_compact_settings && g_th) {
+        row_label_right(o.label, *g_th, ImGui::GetFrameHeight());
+        clicked = ImGui::Checkbox("##boolean", &on);
+    } else {
+        clicked = ImGui::Checkbox(o.label, &on);
+    }
+    if (!clicked) return false;
     std::snprintf(value, 128, "%s", on ? "true" : "false");
     return true;
 }
@@ -168,8 +197,7 @@ bool draw_mod_integer_option(const RecompLauncherCModOption &o, char value[128],
     const int64_t current = mod_integer_value(value, lo, hi);
     if (audio && o.minimum == 20 && o.maximum == 180 && o.step == 5) {
         int ms = (int)current;
-        if (!ImGui::SliderInt("##audio_buffer", &ms, 20, 180, "%d ms")) return false;
-        ms = ms - (ms - 20) % 5;
+        if (!draw_audio_buffer_slider("##audio_buffer", &ms)) return false;
         std::snprintf(value, 128, "%d", ms);
         return true;
     }

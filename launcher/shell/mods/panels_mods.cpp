@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -342,6 +343,30 @@ void draw_feature_detail(LauncherModel *m, const RecompLauncherCModFeature &f,
     draw_validation(m, f, theme);
 }
 
+// A control as wide as its text and frame.
+float fitted_width(const char *text) {
+    return std::ceil(ImGui::CalcTextSize(text).x) + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+// The feature list pane: 330 pixels, or wider when a row would not fit in
+// the font in use (box, badges, the name or package line, the pane's
+// padding and scroll bar).
+float feature_list_width(const std::vector<ModFeatureListItem> &list) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    float widest = 0.0f;
+    for (const ModFeatureListItem &item : list) {
+        const RecompLauncherCModFeature &f = item.feature;
+        float w = ImGui::GetFrameHeight() + style.ItemSpacing.x;
+        if (f.has_note) w += ImGui::CalcTextSize("!").x + style.ItemSpacing.x;
+        if (f.channel == 1 || f.channel == 2)
+            w += ImGui::CalcTextSize("EXP").x + style.ItemSpacing.x;
+        w += std::max(ImGui::CalcTextSize(f.name).x, ImGui::CalcTextSize(f.package_name).x);
+        widest = std::max(widest, w);
+    }
+    const float pane = widest + 2.0f * style.WindowPadding.x + style.ScrollbarSize;
+    return std::max(330.0f, std::ceil(pane));
+}
+
 void feature_row(LauncherModel *m, const ModFeatureListItem &item, const LauncherTheme &theme) {
     const RecompLauncherCModFeature &f = item.feature;
     ImGui::PushID(f.package_id);
@@ -438,10 +463,9 @@ void draw_mod_features(LauncherModel *m, const LauncherTheme &theme) {
     if (ImGui::Button("Disable all")) disable_all_mod_features(m);
     hover_text(ps2 ? "Disable every mod feature" : "Disable every installed mod feature");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(300.0f);
-    ImGui::InputTextWithHint("##mod_search",
-                             ps2 ? "Search mods..." : "Search features, groups, packages...",
-                             m->mod_search, sizeof m->mod_search);
+    const char *hint = ps2 ? "Search mods..." : "Search features, groups, packages...";
+    ImGui::SetNextItemWidth(std::max(300.0f, fitted_width(hint)));
+    ImGui::InputTextWithHint("##mod_search", hint, m->mod_search, sizeof m->mod_search);
     if (m->mod_message[0]) wrapped(theme.warn, m->mod_message);
     ImGui::Spacing();
 
@@ -465,7 +489,7 @@ void draw_mod_features(LauncherModel *m, const LauncherTheme &theme) {
         m->mod_feature_index = list.empty() ? first_listed : list.front().index;
 
     const float h = ImGui::GetContentRegionAvail().y;
-    ImGui::BeginChild("##mod_feature_list", ImVec2(330.0f, h), true);
+    ImGui::BeginChild("##mod_feature_list", ImVec2(feature_list_width(list), h), true);
     if (list.empty())
         text_colored(theme.text_muted,
                      first_listed >= 0 ? "No matching features." : "No mod features installed.");

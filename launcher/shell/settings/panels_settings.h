@@ -25,11 +25,6 @@ void draw_aspect_row(LauncherModel *model, const LauncherTheme &theme);
 bool draw_vsync_overridden_row(LauncherModel *model, const LauncherTheme &theme);
 
 void draw_audio_controls(LauncherModel *model, const LauncherTheme &theme);
-// The 20-180 ms audio buffer slider; true when the value changed.
-bool draw_audio_buffer_slider(const char *id, int *milliseconds);
-// The slider's position (0..32) and band text for a buffer value.
-int audio_buffer_position(int milliseconds);
-const char *audio_buffer_band(int milliseconds);
 // The low-latency audio feature whose buffer the audio panel sets, when
 // the mod provider offers it.
 struct RecompLauncherCModFeature;

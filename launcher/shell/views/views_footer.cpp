@@ -1,6 +1,8 @@
 // The footer under the body: view-specific switches on the left, Play and
 // its neighbour on the right; and the Play path from the press to the mod
 // commit that lets the frame loop end the launcher.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -388,9 +390,13 @@ void draw_browser_footer(LauncherModel *m, const LauncherTheme &theme, float lef
     ImGui::SetCursorPos(ImVec2(left, top));
     if (neon_cta("##np_host", "Host Lobby", ImVec2(190.0f, 46.0f), true, false))
         browser_host_lobby(m);
+    // A font wider than the launcher's own (the built-in one) widens the
+    // button to its label and moves Refresh along.
+    const float settings_w = std::max(170.0f, std::ceil(ImGui::CalcTextSize("Network Settings").x) +
+                                                  2.0f * ImGui::GetStyle().FramePadding.x);
     ImGui::SetCursorPos(ImVec2(left + 200.0f, top));
-    if (ImGui::Button("Network Settings", ImVec2(170.0f, 46.0f))) browser_network_settings(m);
-    ImGui::SetCursorPos(ImVec2(left + 380.0f, top));
+    if (ImGui::Button("Network Settings", ImVec2(settings_w, 46.0f))) browser_network_settings(m);
+    ImGui::SetCursorPos(ImVec2(left + 210.0f + settings_w, top));
     if (ImGui::Button("Refresh", ImVec2(120.0f, 46.0f))) np_connect_and_list(m);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
     if (lan) {
