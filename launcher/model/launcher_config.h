@@ -459,22 +459,32 @@ struct RecompLauncherCCustomContentOps {
 };
 
 // Up to 8 ROM sources: the primary game image and companion images.
+// The layout of these records is shared with the host, byte for byte.
 struct RecompLauncherCRomSource {
-    char label[128];
-    char path[1024];
-    char note[256];
-    char description[1024];
-    int required;
-    int primary;
-    int status;  // 0 empty, 1 ready, 2 refused; above 2 invalid
+    char label[128];      // tab and title word; empty: "Game image"
+    char path[1024];      // the file chosen for this image; empty when none
+    char note[256];       // shown instead of the default status text
+    char art_path[1024];  // a launcher asset name or a path
+    int required;         // Play needs this image
+    int primary;          // chosen through the model's own image selection
+    int status;           // 0 empty, 1 ready, 2 refused; above 2 invalid
+    int unused;
+    const char *const *patterns;  // the picker's file-name patterns
+    int pattern_count;
+    const char *filter_label;  // the picker's filter text
 };
+static_assert(sizeof(RecompLauncherCRomSource) == 2472);
+static_assert(offsetof(RecompLauncherCRomSource, art_path) == 1408);
+static_assert(offsetof(RecompLauncherCRomSource, status) == 2440);
+static_assert(offsetof(RecompLauncherCRomSource, patterns) == 2448);
+static_assert(offsetof(RecompLauncherCRomSource, filter_label) == 2464);
 
 struct RecompLauncherCRomSourceOps {
     void *user;
-    int (*count)(void *user);
+    int (*count)(void *user);  // 1..8
     int (*get)(void *user, int index, RecompLauncherCRomSource *out);
-    int (*set)(void *user, int index, const char *path);
-    const char *(*last_error)(void *user);
+    int (*set)(void *user, int index, const char *path);  // an empty path clears
+    const char *(*last_error)(void *user);                // optional
 };
 
 struct RecompLauncherCSaveImportSlot {
@@ -483,22 +493,35 @@ struct RecompLauncherCSaveImportSlot {
     char label[128];
     char text[256];
 };
+static_assert(sizeof(RecompLauncherCSaveImportSlot) == 392);
 
 struct RecompLauncherCSaveImport {
     int offered;
     int state;  // 0..3; 2 = the host lists target slots for a chosen file
     int reserved;
-    char file[1024];
-    char note[512];
+    char file[1024];  // the save file the host holds for the import
+    char note[512];   // shown in warn while the state is 1
     int slot_count;
     const RecompLauncherCSaveImportSlot *slots;
+    const char *const *patterns;  // the save picker's file-name patterns
+    int pattern_count;
+    const char *filter_label;
 };
+static_assert(sizeof(RecompLauncherCSaveImport) == 1584);
+static_assert(offsetof(RecompLauncherCSaveImport, file) == 12);
+static_assert(offsetof(RecompLauncherCSaveImport, slot_count) == 1548);
+static_assert(offsetof(RecompLauncherCSaveImport, slots) == 1552);
+static_assert(offsetof(RecompLauncherCSaveImport, filter_label) == 1576);
 
+// The host's side of a native save import: the description of a source's
+// import, then the chosen file or the confirmed slot carried out; each
+// answers non-zero on success, the reason in last_error (optional).
 struct RecompLauncherCSaveImportOps {
     void *user;
     int (*get)(void *user, int source, RecompLauncherCSaveImport *out);
-    int (*preview)(void *user, int source, const char *file);
-    int (*apply)(void *user, int source, int slot);
+    int (*import_file)(void *user, int source, const char *path);
+    int (*import_slot)(void *user, int source, int slot_id);
+    const char *(*last_error)(void *user);
 };
 
 // System media that needs a console key before it can be prepared.

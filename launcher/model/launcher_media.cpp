@@ -47,7 +47,7 @@ bool launcher_model_rom_source_get(const LauncherModel *m, int index,
     out->label[sizeof out->label - 1] = 0;
     out->path[sizeof out->path - 1] = 0;
     out->note[sizeof out->note - 1] = 0;
-    out->description[sizeof out->description - 1] = 0;
+    out->art_path[sizeof out->art_path - 1] = 0;
     // A primary source is only as ready as the chosen image is verified.
     if (out->primary && out->status == 1 && lm_has_reference(m) &&
         !(m->has_image && m->verdict == kVerdictAccepted)) {
@@ -93,7 +93,7 @@ void launcher_model_set_rom_source(LauncherModel *m, int index, const char *path
 bool launcher_model_save_import_get(const LauncherModel *m, int index,
                                     RecompLauncherCSaveImport *out) {
     if (!m || !out || !m->save_import_ops || !m->save_import_ops->get ||
-        !m->save_import_ops->preview || !m->save_import_ops->apply)
+        !m->save_import_ops->import_file || !m->save_import_ops->import_slot)
         return false;
     int n = source_count(m);
     if (n < 0 || index < 0 || index >= n) return false;
@@ -134,6 +134,7 @@ void launcher_model_save_import_preview(LauncherModel *m, int index, const char 
     m->save_import_request = 1;
     m->save_import_request_player = index;
     m->save_import_request_slot = 0;
+    m->save_import_scroll = file[0] != 0;
 }
 
 bool launcher_model_save_import_select_file(LauncherModel *m, int index, int slot_id) {
@@ -187,6 +188,7 @@ bool launcher_model_save_import_confirm(LauncherModel *m, int index) {
     m->save_import_request = 2;
     m->save_import_request_player = index;
     m->save_import_request_slot = target;
+    m->save_import_scroll = true;
     return true;
 }
 

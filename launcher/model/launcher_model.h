@@ -397,6 +397,8 @@ struct LauncherModel {
     int save_import_request;
     int save_import_request_player;
     int save_import_request_slot;
+    // The game panel brings the import block into view once.
+    bool save_import_scroll;
     int (*sbi_combine)(const char *, const char *, char *, size_t, char *, size_t);
     const RecompLauncherCSystemMedia *system_media;
     bool system_media_key_present;

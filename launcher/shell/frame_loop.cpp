@@ -266,33 +266,9 @@ void launcher_scale_mouse_event(SDL_Event *e, float scale) {
 
 namespace {
 
-// What the save-import job asks of the host, copied from the model's
-// request when the job was queued.
-struct SaveImportRequest {
-    const RecompLauncherCSaveImportOps *ops = nullptr;
-    bool import = false;
-    int player = 0;
-    int slot = 0;
-};
-
-// The save-import job's worker: a preview of the chosen file or the import
-// into the confirmed slot.
-int run_save_request(void *user, const char *file) {
-    const SaveImportRequest &r = *static_cast<const SaveImportRequest *>(user);
-    return r.import ? r.ops->apply(r.ops->user, r.player, r.slot)
-                    : r.ops->preview(r.ops->user, r.player, file);
-}
-
-const char *save_request_error(void *user) {
-    return static_cast<const SaveImportRequest *>(user)->import ? "The save could not be imported."
-                                                                : "The save could not be read.";
-}
-
 struct LoopState {
     bool close_after_commit = false;
-    bool close_after_import = false;
-    bool save_import_mode = false;
-    SaveImportRequest save_request;
+    SaveImportState *save_import = nullptr;
     int frames = 0;
     int smoke_limit = 0;
     float last_scale = 0.0f;
@@ -319,27 +295,28 @@ bool collect_launch_commit(LauncherPlatform *platform, LauncherModel *m, const L
 
 // The save-import job has finished; true when the loop should leave.
 bool collect_save_import(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
-    LauncherModCommitJob &job = *s_save_import;
+    SaveImportState &save = *st.save_import;
+    LauncherModCommitJob &job = save.job;
     const bool succeeded = job.succeeded.load();
     job.collect();
     // The host has answered: the model may take the next choice.
     m->save_import_state = 0;
-    const int player = st.save_request.player;
+    const int player = save.source;
     RecompLauncherCSaveImport info;
     if (succeeded && launcher_model_save_import_get(m, player, &info)) {
         if (info.slot_count == 1)
             launcher_model_save_import_select_file(m, player, info.slots[0].id);
         // A previewed file waits for the player's confirmation; an import
         // that has been carried out does not ask again.
-        if (!st.save_request.import && m->save_import_source == player && m->save_import_has_file)
+        if (!save.use_slot && m->save_import_source == player && m->save_import_has_file)
             launcher_model_save_import_request_confirm(m, player);
     }
     copy_str(m->save_import_note, sizeof m->save_import_note, succeeded ? "" : job.error);
     if (launcher_script_active())
-        std::fprintf(stderr, "[dbg] Save %s %s%s%s\n", st.save_import_mode ? "import" : "preview",
+        std::fprintf(stderr, "[dbg] Save %s %s%s%s\n", save.use_slot ? "import" : "preview",
                      succeeded ? "completed" : "failed", succeeded ? "" : ": ",
                      succeeded ? "" : job.error);
-    return st.close_after_import || platform->quit_requested;
+    return save.close_after || platform->quit_requested;
 }
 
 void route_events(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
@@ -350,7 +327,7 @@ void route_events(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
         const bool jobs = any_job();
         if (e.type == SDL_QUIT || e.type == kHostCloseEvent) {
             if (commit_running()) st.close_after_commit = true;
-            else if (provider_job_pending()) st.close_after_import = true;
+            else if (provider_job_pending()) st.save_import->close_after = true;
             else platform->quit_requested = true;
         }
         bool consumed = false;
@@ -412,20 +389,22 @@ void tell_fixed_controller(const LauncherModel *m) {
 // A save-import request waiting in the model becomes the save-import job.
 void queue_save_import(LauncherModel *m, LoopState &st) {
     if (m->save_import_request == 0 || any_job() || m->job_busy) return;
+    SaveImportState &save = *st.save_import;
     const RecompLauncherCSaveImportOps *ops = m->save_import_ops;
-    st.save_request = SaveImportRequest{ops, m->save_import_request == 2,
-                                        m->save_import_request_player, m->save_import_request_slot};
-    st.save_import_mode = st.save_request.import;
+    save.ops = ops;
+    save.source = m->save_import_request_player;
+    save.slot_id = m->save_import_request_slot;
+    save.use_slot = m->save_import_request == 2;
     m->save_import_request = 0;
     m->save_import_request_player = 0;
     m->save_import_request_slot = 0;
-    if (!ops || !ops->get || !ops->preview || !ops->apply ||
-        !s_save_import->queue(run_save_request, save_request_error, &st.save_request,
-                              m->save_import_file, nullptr)) {
+    if (!ops || !ops->import_file || !ops->import_slot ||
+        !save.job.queue(&SaveImportState::run, &SaveImportState::error, &save, m->save_import_file,
+                        nullptr)) {
         // Nobody will answer: the model must not wait for the host.
         m->save_import_state = 0;
         copy_str(m->save_import_note, sizeof m->save_import_note,
-                 save_request_error(&st.save_request));
+                 "The save operation could not start.");
     }
 }
 
@@ -437,8 +416,8 @@ void draw_face(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme
     } else if (provider_job_pending()) {
         draw_provider_job_progress(
             theme, "Native save##save_import",
-            st.save_import_mode ? "Importing your save..." : "Checking your save...", s_save_import,
-            st.close_after_import);
+            st.save_import->use_slot ? "Importing your save..." : "Checking your save...",
+            &st.save_import->job, st.save_import->close_after);
     } else if (m->job_busy) {
         draw_setup_wizard_modal(m, theme);
     } else {
@@ -477,7 +456,7 @@ void start_queued_jobs(LauncherPlatform *platform, LoopState &st) {
 
 void automation_step(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
     if (provider_job_pending() || m->save_import_request != 0) {
-        if (launcher_debug_step_impl(platform, nullptr)) st.close_after_import = true;
+        if (launcher_debug_step_impl(platform, nullptr)) st.save_import->close_after = true;
     } else if (commit_running()) {
         if (launcher_debug_step_impl(platform, nullptr)) st.close_after_commit = true;
     } else if (m->job_busy) {
@@ -504,9 +483,9 @@ void merge_font_if_present(const char *path, float size, float scale, const ImWc
 int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme &theme) {
     // Set-up.
     LauncherModPreparation launch_commit;
-    LauncherModCommitJob save_import;
+    SaveImportState save_import;
     s_launch_commit = &launch_commit;
-    s_save_import = &save_import;
+    s_save_import = &save_import.job;
     launcher_boot_timing_mark("vui:backend_run:begin");
 
     IMGUI_CHECKVERSION();
@@ -546,6 +525,7 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
     }
 
     LoopState st;
+    st.save_import = &save_import;
     if (const char *smoke = std::getenv("VKT_SMOKE_FRAMES")) st.smoke_limit = std::atoi(smoke);
 
     // Running: one iteration per frame.
@@ -561,7 +541,7 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
         }
 
         // 3-4. Finished jobs.
-        if (save_import.pending && save_import.finished.load() &&
+        if (save_import.job.pending && save_import.job.finished.load() &&
             collect_save_import(platform, m, st))
             break;
         if (launch_commit.job.pending && launch_commit.job.finished.load() &&
@@ -571,7 +551,7 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
         // 5. Smoke test: N frames, then close.
         if (st.smoke_limit > 0 && ++st.frames > st.smoke_limit) {
             if (commit_running()) st.close_after_commit = true;
-            else if (provider_job_pending()) st.close_after_import = true;
+            else if (provider_job_pending()) st.save_import->close_after = true;
             else if (m->job_busy) platform->quit_requested = true;
             else break;
         }

@@ -132,8 +132,8 @@ struct SaveHost {
             *out = static_cast<SaveHost *>(u)->record;
             return 1;
         };
-        ops.preview = [](void *, int, const char *) { return 1; };
-        ops.apply = [](void *, int, int) { return 1; };
+        ops.import_file = [](void *, int, const char *) { return 1; };
+        ops.import_slot = [](void *, int, int) { return 1; };
     }
 };
 

@@ -477,6 +477,68 @@ TEST_F(GamePanelTest, SourceRowsListTheImagesAndTheirState) {
     EXPECT_EQ(m->rom_source_index, 0);
 }
 
+// The pickers take the file patterns the host gives with each record: a
+// companion image's own, and the save file's of its import.
+TEST_F(GamePanelTest, SourcePickersTakeTheHostsPatterns) {
+    static const char *const kCompanion[] = {"*.cmp", "*.bin"};
+    static const char *const kSaves[] = {"*.sav", nullptr, "*.dat"};
+    FakeSources fake;
+    fake.second_fails = false;
+    RecompLauncherCSaveImportOps imports{};
+    imports.user = &fake;
+    imports.get = [](void *, int, RecompLauncherCSaveImport *out) {
+        out->offered = 1;
+        copy_str(out->file, sizeof out->file, "/saves/now.sav");
+        out->patterns = kSaves;
+        out->pattern_count = 3;
+        out->filter_label = "Console saves";
+        return 1;
+    };
+    imports.import_file = [](void *, int, const char *) { return 1; };
+    imports.import_slot = [](void *, int, int) { return 1; };
+    Model m;
+    RecompLauncherCConfig c = config();
+    c.rom_source_ops = &fake.ops;
+    c.save_import_ops = &imports;
+    m.init(c, "");
+    struct Patterns {
+        static void fill(RecompLauncherCRomSource *out) {
+            out->patterns = kCompanion;
+            out->pattern_count = 2;
+            out->filter_label = "Companion disc";
+        }
+    };
+    fake.ops.get = [](void *u, int i, RecompLauncherCRomSource *out) {
+        auto *self = static_cast<FakeSources *>(u);
+        std::snprintf(out->label, sizeof out->label, "%s", i == 0 ? "" : "Companion");
+        std::snprintf(out->path, sizeof out->path, "%s", self->paths[i].c_str());
+        if (i == 1) Patterns::fill(out);
+        return 1;
+    };
+    g_picker = BuiltinPickerState{};
+    request_rom_source_picker(m.get(), 1, true);
+    ASSERT_TRUE(g_picker.open);
+    EXPECT_STREQ(g_picker.title, "Select Companion");
+    EXPECT_EQ(g_picker.patterns, (std::vector<std::string>{"*.cmp", "*.bin"}));
+    EXPECT_NE(g_picker.filter_text.find("Companion disc"), std::string::npos)
+        << g_picker.filter_text;
+    g_picker = BuiltinPickerState{};
+    request_save_import_picker(m.get(), 1, true);
+    ASSERT_TRUE(g_picker.open);
+    EXPECT_STREQ(g_picker.title, "Choose a native save");
+    EXPECT_EQ(g_picker.patterns, (std::vector<std::string>{"*.sav", "*.dat"}));
+    EXPECT_NE(g_picker.filter_text.find("Console saves"), std::string::npos)
+        << g_picker.filter_text;
+    // The chosen file becomes the pending import and the panel brings the
+    // import block into view once.
+    ASSERT_TRUE(g_picker.on_pick);
+    g_picker.on_pick("/saves/old.sav");
+    EXPECT_EQ(m->save_import_request, 1);
+    EXPECT_STREQ(m->save_import_file, "/saves/old.sav");
+    EXPECT_TRUE(m->save_import_scroll);
+    g_picker = BuiltinPickerState{};
+}
+
 // ---- Disc selector and DLC ------------------------------------------------------------
 
 TEST(GameDiscs, LabelsNumberTheDiscs) {

@@ -21,6 +21,7 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
+#include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pictures.h"
 #include "launcher/shell/kit/theme.h"
 #include "launcher/shell/mods/mod_jobs.h"
@@ -402,6 +403,8 @@ struct SaveHost {
     int source = -1;
     int slot = -1;
     std::string file;
+    bool refuse = false;        // import_file and import_slot answer 0
+    const char *why = nullptr;  // what last_error gives
     RecompLauncherCSaveImportSlot slots[1] = {{3, 1, "Slot 3", ""}};
 };
 
@@ -432,21 +435,82 @@ RecompLauncherCSaveImportOps save_import(SaveHost *host) {
         }
         return 1;
     };
-    o.preview = [](void *u, int source, const char *file) {
+    o.import_file = [](void *u, int source, const char *file) {
         SaveHost &h = *static_cast<SaveHost *>(u);
         ++h.previews;
         h.source = source;
         h.file = file;
-        return 1;
+        return h.refuse ? 0 : 1;
     };
-    o.apply = [](void *u, int source, int slot) {
+    o.import_slot = [](void *u, int source, int slot) {
         SaveHost &h = *static_cast<SaveHost *>(u);
         ++h.applies;
         h.source = source;
         h.slot = slot;
-        return 1;
+        return h.refuse ? 0 : 1;
     };
+    o.last_error = [](void *u) { return static_cast<SaveHost *>(u)->why; };
     return o;
+}
+
+// A refused import says the host's reason, or the launcher's own sentence
+// when the host gives none; a host table the job cannot run says so.
+TEST(LauncherLoop, SaveImportFailuresSayWhy) {
+    SaveHost host;
+    RecompLauncherCSaveImportOps ops = save_import(&host);
+    SaveImportState state;
+    state.ops = &ops;
+    state.source = 1;
+    state.slot_id = 3;
+    host.refuse = true;
+    EXPECT_EQ(SaveImportState::run(&state, "/saves/a.srm"), 0);
+    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.file, "/saves/a.srm");
+    EXPECT_STREQ(SaveImportState::error(&state), "The save operation failed.");
+    host.why = "";
+    EXPECT_STREQ(SaveImportState::error(&state), "The save operation failed.");
+    host.why = "The memory card is full.";
+    EXPECT_STREQ(SaveImportState::error(&state), "The memory card is full.");
+    state.use_slot = true;
+    host.refuse = false;
+    EXPECT_EQ(SaveImportState::run(&state, "/saves/a.srm"), 1);
+    EXPECT_EQ(host.applies, 1);
+    EXPECT_EQ(host.slot, 3);
+    EXPECT_EQ(host.source, 1);
+    ops.last_error = nullptr;
+    EXPECT_STREQ(SaveImportState::error(&state), "The save operation failed.");
+
+    if (!use_display()) GTEST_SKIP() << "no display";
+    setenv("VKT_SMOKE_FRAMES", "6", 1);
+    Window w;
+    ASSERT_TRUE(w.open);
+    const RecompLauncherCRomSourceOps sources = save_sources(&host);
+    RecompLauncherCSaveImportOps imports = save_import(&host);
+    RecompLauncherCConfig c = genesis_config();
+    c.rom_source_ops = &sources;
+    c.save_import_ops = &imports;
+    auto m = std::make_unique<LauncherModel>();
+    const LauncherSettings settings{};
+    launcher_model_init(m.get(), &settings, &c, "");
+    LauncherTheme theme{};
+    launcher_theme_by_name(theme, "genesis");
+    host.refuse = true;
+    host.why = "That save belongs to another game.";
+    launcher_model_save_import_preview(m.get(), 0, "/saves/other.srm");
+    w.platform.quit_requested = false;
+    launcher_backend_run(&w.platform, m.get(), theme);
+    EXPECT_STREQ(m->save_import_note, "That save belongs to another game.");
+    EXPECT_EQ(m->save_import_state, 0);
+    // A table without its import entries cannot run the job.
+    launcher_model_save_import_preview(m.get(), 0, "/saves/other.srm");
+    ASSERT_EQ(m->save_import_request, 1);
+    imports.import_slot = nullptr;
+    w.platform.quit_requested = false;
+    launcher_backend_run(&w.platform, m.get(), theme);
+    EXPECT_STREQ(m->save_import_note, "The save operation could not start.");
+    EXPECT_EQ(m->save_import_request, 0);
+    EXPECT_EQ(m->save_import_state, 0);
+    unsetenv("VKT_SMOKE_FRAMES");
 }
 
 TEST(LauncherLoop, SaveImportRequestsBecomeTheSaveJob) {

@@ -15,6 +15,7 @@
 #include "launcher/shell/kit/imgui_compat.h"
 #include "launcher/shell/kit/textures.h"
 #include "launcher/shell/kit/theme.h"
+#include "launcher/shell/mods/mod_jobs.h"
 
 struct LauncherModel;
 
@@ -119,6 +120,26 @@ extern std::string g_source_boxart_path;
 void draw_rom_sources(LauncherModel *model, const LauncherTheme &theme, float width);
 void request_rom_source_picker(LauncherModel *model, int index, bool builtin);
 void request_save_import_picker(LauncherModel *model, int index, bool builtin);
+
+struct RecompLauncherCSaveImportOps;
+// The native save import job of the frame loop, which owns one for the
+// window's life: the commit job it queues (first, so that s_save_import
+// points at both) and what the job hands to the host.
+struct SaveImportState {
+    LauncherModCommitJob job;
+    const RecompLauncherCSaveImportOps *ops = nullptr;
+    int source = 0;
+    int slot_id = 0;
+    bool use_slot = false;     // import into slot_id, else the chosen file
+    bool close_after = false;  // the window closes once the job has finished
+
+    // The job's commit (on its worker): the host's import_slot or
+    // import_file, non-zero on success.
+    static int run(void *state, const char *path);
+    // The job's failure text: the host's last_error, or "The save operation
+    // failed." when it gives none.
+    static const char *error(void *state);
+};
 // Art height of the source rows, 0 for none.
 float rom_source_art_height(float visible_height, bool import_shown, bool save_row_primary,
                             bool builtin_offered, float note_height);

@@ -56,6 +56,7 @@ void follow_art(const char *art) {
 
 void draw_save_import(LauncherModel *m, const LauncherTheme &theme, float width, int selected,
                       const RecompLauncherCSaveImport &info) {
+    const float top = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
     ImGui::Separator();
     ImGui::PushID("native_save_import");
     const char *name = info.file[0] ? file_part(info.file) : "No file selected";
@@ -81,6 +82,12 @@ void draw_save_import(LauncherModel *m, const LauncherTheme &theme, float width,
     if (m->save_import_note[0] && m->save_import_source == selected &&
         std::strcmp(m->save_import_note, info.note) != 0)
         wrapped(theme.warn, m->save_import_note, right);
+    if (m->save_import_scroll && m->save_import_source == selected && !jobs_running() &&
+        m->save_import_request == 0) {
+        // The block's top at the top of the visible area, on a whole pixel.
+        ImGui::SetScrollY(static_cast<float>(static_cast<int>(top)));
+        m->save_import_scroll = false;
+    }
     ImGui::PopID();
 }
 
@@ -137,7 +144,7 @@ void draw_rom_sources(LauncherModel *m, const LauncherTheme &theme, float width)
     m->rom_source_index = selected;
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     const RecompLauncherCRomSource &src = s_sources[selected];
-    follow_art(src.description);
+    follow_art(src.art_path);
 
     RecompLauncherCSaveImport info{};
     const bool import_shown = launcher_model_save_import_get(m, selected, &info) && info.offered;
@@ -156,9 +163,9 @@ void draw_rom_sources(LauncherModel *m, const LauncherTheme &theme, float width)
                 draw_cover_buttons(m, theme, origin, width);
             }
         } else {
-            const LauncherTexture &t = src.description[0] ? g_source_boxart
-                                       : src.primary      ? g_boxart
-                                                          : g_source_boxart;
+            const LauncherTexture &t = src.art_path[0] ? g_source_boxart
+                                       : src.primary   ? g_boxart
+                                                       : g_source_boxart;
             hero_boxart_centered(t, art_h, width);
         }
         ImGui::Dummy(ImVec2(0.0f, 10.0f));
@@ -216,6 +223,11 @@ void request_rom_source_picker(LauncherModel *m, int index, bool builtin) {
             count = m->profile->rom_pattern_count;
             filter = m->profile->rom_description;
         }
+        if (src.patterns && src.pattern_count > 0) {
+            patterns = src.patterns;
+            count = src.pattern_count;
+            filter = src.filter_label;
+        }
         std::string title = "Select ";
         title += label_of(m);
         if (m->sbi_combine) title += " / SBI";
@@ -226,7 +238,8 @@ void request_rom_source_picker(LauncherModel *m, int index, bool builtin) {
     } else {
         std::string title = "Select ";
         title += src.label[0] ? src.label : "game image";
-        r = rom_pick_request(m, title.c_str(), nullptr, 0, nullptr, false);
+        r = rom_pick_request(m, title.c_str(), src.patterns, src.pattern_count, src.filter_label,
+                             false);
         if (src.path[0]) r.start_path = src.path;
         r.on_pick = [m, index](const char *path) {
             if (path) launcher_model_set_rom_source(m, index, path);
@@ -242,6 +255,9 @@ void request_save_import_picker(LauncherModel *m, int index, bool builtin) {
     PickRequest r;
     r.kind = 0;
     r.title = "Choose a native save";
+    for (int i = 0; info.patterns && i < info.pattern_count; ++i)
+        if (info.patterns[i]) r.patterns.push_back(info.patterns[i]);
+    if (info.filter_label) r.filter_label = info.filter_label;
     r.start_path = info.file;
     r.on_pick = [m, index](const char *path) {
         if (!path || jobs_running()) return;
@@ -249,4 +265,18 @@ void request_save_import_picker(LauncherModel *m, int index, bool builtin) {
     };
     if (builtin) open_builtin_picker(m, std::move(r));
     else ui_pick(m, std::move(r));
+}
+
+int SaveImportState::run(void *state, const char *path) {
+    const SaveImportState &s = *static_cast<const SaveImportState *>(state);
+    if (!s.ops) return 0;
+    if (s.use_slot)
+        return s.ops->import_slot ? s.ops->import_slot(s.ops->user, s.source, s.slot_id) : 0;
+    return s.ops->import_file ? s.ops->import_file(s.ops->user, s.source, path ? path : "") : 0;
+}
+
+const char *SaveImportState::error(void *state) {
+    const SaveImportState &s = *static_cast<const SaveImportState *>(state);
+    const char *why = (s.ops && s.ops->last_error) ? s.ops->last_error(s.ops->user) : nullptr;
+    return why && why[0] ? why : "The save operation failed.";
 }
