@@ -229,8 +229,9 @@ struct RecompLauncherCModPreset {
     char description[512];
 };
 
-// A worker's progress report: 1 go on, 0 stop (the user cancelled).
-using RecompLauncherCModReportFn = int (*)(void *job, const char *status, float fraction);
+// A worker's progress report (the job, a fraction from 0 to 1 or -1 when
+// unknown, a status line): 1 go on, 0 stop (the user cancelled).
+using RecompLauncherCModReportFn = int (*)(void *job, float progress, const char *text);
 
 // The mod provider table. Every function takes the user data first; a null
 // slot means the feature is absent and the launcher checks each slot before

@@ -297,8 +297,8 @@ bool collect_launch_commit(LauncherPlatform *platform, LauncherModel *m, const L
 bool collect_save_import(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
     SaveImportState &save = *st.save_import;
     LauncherModCommitJob &job = save.job;
-    const bool succeeded = job.succeeded.load();
     job.collect();
+    const bool succeeded = job.succeeded;
     // The host has answered: the model may take the next choice.
     m->save_import_state = 0;
     const int player = save.source;
@@ -441,17 +441,19 @@ void watch_mod_selection(LauncherPlatform *platform, LauncherModel *m, LoopState
         return;
     const int r = s_launch_commit->prepare_if_changed(m->mod_provider, m->in_game,
                                                       launcher_model_effective_rom_path(m));
-    if (r == 3) show_mod_failure(m, s_launch_commit->message);
+    if (r == 3)
+        show_mod_failure(
+            m, s_launch_commit->error[0] ? s_launch_commit->error : s_launch_commit->job.error);
     else if (r == 1) m->mod_message[0] = '\0';
 }
 
 void start_queued_jobs(LauncherPlatform *platform, LoopState &st) {
     LauncherModCommitJob &job = s_launch_commit->job;
-    if (job.pending && job.start_pending) {
+    if (job.pending && job.start_requested) {
         job.start();
         if (platform->quit_requested) st.close_after_commit = true;
     }
-    if (s_save_import->pending && s_save_import->start_pending) s_save_import->start();
+    if (s_save_import->pending && s_save_import->start_requested) s_save_import->start();
 }
 
 void automation_step(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
@@ -541,10 +543,10 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
         }
 
         // 3-4. Finished jobs.
-        if (save_import.job.pending && save_import.job.finished.load() &&
+        if (save_import.job.pending && save_import.job.done.load() &&
             collect_save_import(platform, m, st))
             break;
-        if (launch_commit.job.pending && launch_commit.job.finished.load() &&
+        if (launch_commit.job.pending && launch_commit.job.done.load() &&
             collect_launch_commit(platform, m, st))
             break;
 

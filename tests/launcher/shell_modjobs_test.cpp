@@ -53,15 +53,14 @@ struct Fake {
     }
     static const char *last_error(void *u) { return of(u).error; }
     static unsigned change_serial(void *u) { return of(u).serial; }
-    static int worker(void *u, const char *, int (*progress)(void *, const char *, float),
-                      void *job) {
+    static int worker(void *u, const char *, RecompLauncherCModReportFn progress, void *job) {
         Fake &f = of(u);
         ++f.worker_calls;
         int rc = f.worker_result;
-        if (progress(job, "Packing files", 0.25f) == 0) rc = 0;
+        if (progress(job, 0.25f, "Packing files") == 0) rc = 0;
         f.reported = true;
         if (f.hold) {
-            while (!f.release && progress(job, "Packing files", 0.25f)) std::this_thread::yield();
+            while (!f.release && progress(job, 0.25f, "Packing files")) std::this_thread::yield();
             if (!f.release) rc = 0;
         }
         f.worker_done = true;
@@ -82,20 +81,21 @@ TEST(ModCommitJob, QueueIsRefusedWhilePendingOrWithoutCommit) {
     LauncherModCommitJob job;
     EXPECT_EQ(job.queue(nullptr, Fake::last_error, &f, "/g/a.bin", nullptr), 0);
     job.error[0] = 'x';
-    job.cancel();
+    job.cancel.store(true);
     ASSERT_EQ(job.queue(Fake::commit, Fake::last_error, &f, "/g/a.bin", nullptr), 1);
-    EXPECT_TRUE(job.pending && job.start_pending);
-    EXPECT_FALSE(job.cancel_requested.load());
+    EXPECT_TRUE(job.pending && job.start_requested);
+    EXPECT_FALSE(job.cancel.load());
     EXPECT_STREQ(job.error, "");
     EXPECT_EQ(job.progress, -1.0f);
     EXPECT_EQ(job.queue(Fake::commit, Fake::last_error, &f, "/g/b.bin", nullptr), 0);
-    EXPECT_STREQ(job.image_path, "/g/a.bin");
+    EXPECT_EQ(job.rom_path, "/g/a.bin");
     EXPECT_FALSE(job.collect());  // not started: nothing to collect yet
-    ASSERT_TRUE(job.start());
-    EXPECT_FALSE(job.start());  // started once only
-    spin_until([&] { return job.finished.load(); });
+    job.start();
+    EXPECT_FALSE(job.start_requested);  // started once only
+    job.start();
+    spin_until([&] { return job.done.load(); });
     EXPECT_TRUE(job.collect());
-    EXPECT_FALSE(job.pending || job.running.load());
+    EXPECT_FALSE(job.pending || job.worker.joinable());
     EXPECT_EQ(f.committed, "/g/a.bin");
     EXPECT_EQ(job.queue(Fake::commit, Fake::last_error, &f, "/g/b.bin", nullptr), 1);
 }
@@ -122,9 +122,9 @@ TEST(ModCommitJob, OutcomeTexts) {
         job.queue(Fake::commit, c.has_last_error ? Fake::last_error : nullptr, &f, "/g/a.bin",
                   nullptr);
         job.start();
-        spin_until([&] { return job.finished.load(); });
+        spin_until([&] { return job.done.load(); });
         job.collect();
-        EXPECT_EQ(job.succeeded.load(), c.succeeded) << c.want;
+        EXPECT_EQ(job.succeeded, c.succeeded) << c.want;
         EXPECT_STREQ(job.error, c.want);
     }
 }
@@ -136,13 +136,13 @@ TEST(ModCommitJob, ReportClampsAndStopsAfterCancel) {
                        {1.5f, -1.0f}, {-0.1f, -1.0f}, {std::nanf(""), -1.0f}};
     LauncherModCommitJob job;
     for (const Case &c : cases) {
-        EXPECT_EQ(LauncherModCommitJob::report(&job, "step", c.in), 1);
+        EXPECT_EQ(LauncherModCommitJob::report(&job, c.in, "step"), 1);
         EXPECT_EQ(job.progress, c.stored) << c.in;
     }
-    EXPECT_EQ(LauncherModCommitJob::report(&job, nullptr, 0.3f), 1);
+    EXPECT_EQ(LauncherModCommitJob::report(&job, 0.3f, nullptr), 1);
     EXPECT_STREQ(job.status, "");
-    job.cancel();
-    EXPECT_EQ(LauncherModCommitJob::report(&job, "late", 0.9f), 0);
+    job.cancel.store(true);
+    EXPECT_EQ(LauncherModCommitJob::report(&job, 0.9f, "late"), 0);
     EXPECT_STREQ(job.status, "");
     EXPECT_EQ(job.progress, 0.3f);
 }
@@ -160,12 +160,12 @@ TEST(ModCommitJob, WorkerProgressAndCancel) {
         EXPECT_EQ(job.progress, 0.25f);
         EXPECT_STREQ(job.status, "Packing files");
     }
-    EXPECT_FALSE(job.finished.load());
+    EXPECT_FALSE(job.done.load());
     EXPECT_FALSE(job.collect());  // a running worker is never joined
-    job.cancel();
-    spin_until([&] { return job.finished.load(); });
+    job.cancel.store(true);
+    spin_until([&] { return job.done.load(); });
     EXPECT_TRUE(job.collect());
-    EXPECT_FALSE(job.succeeded.load());
+    EXPECT_FALSE(job.succeeded);
     EXPECT_EQ(f.commit_calls, 0);  // the worker stands for the commit
 }
 
@@ -208,11 +208,11 @@ TEST(ModPreparation, RequestResults) {
         LauncherModPreparation prep;
         EXPECT_EQ(prep.request(&p, "/g/a.bin", c.commit_after), c.want) << c.name;
         EXPECT_EQ(f.commit_calls, c.want_commits) << c.name;
-        EXPECT_STREQ(prep.message, c.want_message) << c.name;
+        EXPECT_STREQ(prep.error, c.want_message) << c.name;
         EXPECT_EQ(prep.job.pending, c.want == 2) << c.name;
         if (c.want == 2) {
-            EXPECT_EQ(prep.ui_commit_needed, c.with_worker) << c.name;
-            EXPECT_EQ(prep.job.worker != nullptr, c.with_worker) << c.name;
+            EXPECT_EQ(prep.uses_prepare_worker, c.with_worker) << c.name;
+            EXPECT_EQ(prep.job.commit_with_progress != nullptr, c.with_worker) << c.name;
         }
     }
 }
@@ -266,7 +266,7 @@ struct Launch {
     // Runs a queued job to its end and collects it.
     LauncherModJobOutcome run_job(bool closing = false) {
         prep.job.start();
-        spin_until([&] { return prep.job.finished.load(); });
+        spin_until([&] { return prep.job.done.load(); });
         return prep.finish_job(m.get(), closing);
     }
 };
@@ -338,7 +338,7 @@ TEST(ModPreparation, JobOutcomesReachTheModel) {
         l.f.prepare_result = c.prepare_after;
         copy_str(l.m->mod_message, sizeof l.m->mod_message, "untouched");
         l.m->play_request = 3;
-        if (c.cancel) l.prep.job.cancel();
+        if (c.cancel) l.prep.job.cancel.store(true);
         EXPECT_EQ(l.run_job(c.closing), c.want) << c.name;
         EXPECT_STREQ(l.m->mod_message, c.want_message) << c.name;
         EXPECT_EQ(l.m->action, c.want == kModJobPlay ? kActionPlay : kActionNone) << c.name;
@@ -357,7 +357,7 @@ TEST(ModPreparation, BackgroundPreparationClearsTheNotice) {
         p.prepare_with_progress = Fake::worker;
     });
     ASSERT_EQ(l.prep.prepare_if_changed(&l.p, false, "/g/a.bin"), 2);
-    EXPECT_TRUE(l.prep.job.start_pending);
+    EXPECT_TRUE(l.prep.job.start_requested);
     copy_str(l.m->mod_message, sizeof l.m->mod_message, "old");
     EXPECT_EQ(l.run_job(), kModJobPrepared);
     EXPECT_STREQ(l.m->mod_message, "");
@@ -421,8 +421,8 @@ TEST_F(ModJobWindow, TextsFollowTheJob) {
         LauncherModCommitJob job;
         job.queue(Fake::commit, Fake::last_error, &f, "/g/a.bin",
                   c.worker ? Fake::worker : nullptr);
-        LauncherModCommitJob::report(&job, "Packing files", 0.5f);
-        if (c.cancelled) job.cancel();
+        LauncherModCommitJob::report(&job, 0.5f, "Packing files");
+        if (c.cancelled) job.cancel.store(true);
         const std::string text = draw(job, c.closing);
         EXPECT_NE(text.find("Preparing your game..."), std::string::npos) << text;
         EXPECT_NE(text.find("Packing files"), std::string::npos) << text;
@@ -453,7 +453,7 @@ TEST_F(ModJobWindow, CancelButtonAsksTheWorkerToStop) {
     ASSERT_EQ(trace.size(), 1u);
     drawn::click_at(one, trace[0].rect.GetCenter());
     g_setup_button_trace = nullptr;
-    EXPECT_TRUE(job.cancel_requested.load());
+    EXPECT_TRUE(job.cancel.load());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/crc32.h"
@@ -490,6 +491,31 @@ TEST_F(ViewsTest, SucceedingCommitPlaysTheChosenImage) {
     EXPECT_EQ(provider.commits, 1);
     EXPECT_FALSE(press_play(m.get()));
     holder.job.pending = false;
+}
+
+// A provider that prepares on a worker of its own and has nothing to ask
+// first: Play runs the worker, then commits the selection on the launcher's
+// thread before the game starts.
+TEST_F(ViewsTest, APreparationWorkerIsFollowedByTheCommit) {
+    FakeProvider provider;
+    provider.table.prepare_with_progress = [](void *, const char *, RecompLauncherCModReportFn,
+                                              void *) { return 1; };
+    RecompLauncherCConfig c = config();
+    c.mod_provider = &provider.table;
+    LauncherModPreparation holder;
+    s_launch_commit = &holder;
+    Model m;
+    m.init(c, image_.c_str());
+    EXPECT_TRUE(launch_play_now(m.get()));
+    ASSERT_TRUE(holder.job.pending);
+    EXPECT_EQ(provider.commits, 0);
+    holder.job.start();
+    while (!holder.job.done.load()) std::this_thread::yield();
+    EXPECT_EQ(holder.finish_job(m.get(), false), kModJobPlay);
+    EXPECT_EQ(provider.commits, 1);
+    EXPECT_EQ(provider.last_path, image_);
+    EXPECT_EQ(m->action, kActionPlay);
+    s_launch_commit = nullptr;
 }
 
 TEST_F(ViewsTest, BiosThatBlocksPlayOpensItsModalInstead) {

@@ -30,10 +30,6 @@ void set_text(char *dst, size_t size, const char *text) { std::snprintf(dst, siz
 
 const char *exception_text(const std::exception &e) { return text_or_default(e.what()); }
 
-bool has_prepare_worker(const RecompLauncherCModProvider *p) {
-    return p->prepare_with_progress != nullptr;
-}
-
 // Commits on the calling thread; false with `error` set on failure.
 bool commit_now(LauncherModCommitFn commit, LauncherModLastErrorFn last_error, void *user,
                 const char *path, char *error, size_t error_size) {
@@ -78,208 +74,186 @@ void set_mod_message(LauncherModel *m, const char *text) {
 // ---- LauncherModCommitJob ----------------------------------------------------
 
 LauncherModCommitJob::~LauncherModCommitJob() {
-    if (thread.joinable()) {
-        cancel_requested.store(true);
-        thread.join();
+    if (worker.joinable()) {
+        if (commit_with_progress) cancel.store(true);
+        worker.join();
     }
 }
 
 int LauncherModCommitJob::queue(LauncherModCommitFn commit_fn, LauncherModLastErrorFn last_error_fn,
-                                void *user_data, const char *path, LauncherModWorkerFn worker_fn) {
+                                void *user, const char *path, LauncherModWorkerFn with_progress) {
     if (pending || !commit_fn) return 0;
+    try {
+        rom_path = path ? path : "";
+    } catch (const std::exception &e) {
+        set_text(error, sizeof error, exception_text(e));
+        return 0;
+    }
     commit = commit_fn;
     last_error = last_error_fn;
-    user = user_data;
-    worker = worker_fn;
-    set_text(image_path, sizeof image_path, path ? path : "");
-    cancel_requested.store(false);
+    user_data = user;
+    commit_with_progress = with_progress;
+    cancel.store(false);
     {
         std::lock_guard<std::mutex> g(lock);
         progress = -1.0f;
         status[0] = 0;
     }
     error[0] = 0;
-    succeeded.store(false);
-    finished.store(false);
+    succeeded = false;
+    done.store(false);
     pending = true;
-    start_pending = true;
+    start_requested = true;
     return 1;
 }
 
-bool LauncherModCommitJob::start() {
-    if (!start_pending) return false;
-    start_pending = false;
-    // A thread of an earlier job that was never collected is finished
-    // (collect is the only way back to idle); join it before reusing it.
-    if (thread.joinable()) thread.join();
-    running.store(true);
+void LauncherModCommitJob::start() {
+    if (!start_requested) return;
+    start_requested = false;
+    // A thread of an earlier job that was never collected is done (collect
+    // is the only way back to idle); join it before reusing it.
+    if (worker.joinable()) worker.join();
     try {
-        thread = std::thread(&LauncherModCommitJob::run, this);
+        worker = std::thread(&LauncherModCommitJob::run, this);
     } catch (const std::system_error &e) {
         set_text(error, sizeof error, exception_text(e));
-        succeeded.store(false);
-        running.store(false);
-        finished.store(true);
-        return false;
+        succeeded = false;
+        done.store(true);
     }
-    return true;
 }
 
 bool LauncherModCommitJob::collect() {
-    if (!finished.load()) return false;
-    if (thread.joinable()) thread.join();
-    running.store(false);
+    if (!done.load()) return false;
+    if (worker.joinable()) worker.join();
     pending = false;
-    start_pending = false;
+    start_requested = false;
     return true;
 }
 
-int LauncherModCommitJob::report(void *job, const char *text, float fraction) {
+int LauncherModCommitJob::report(void *job, float fraction, const char *text) {
     if (!job) return 0;
     auto *j = static_cast<LauncherModCommitJob *>(job);
-    if (j->cancel_requested.load()) return 0;
+    if (j->cancel.load()) return 0;
     std::lock_guard<std::mutex> g(j->lock);
     j->progress = (fraction >= 0.0f && fraction <= 1.0f) ? fraction : -1.0f;  // NaN: -1
     set_text(j->status, sizeof j->status, text ? text : "");
-    return j->cancel_requested.load() ? 0 : 1;
+    return j->cancel.load() ? 0 : 1;
 }
 
 void LauncherModCommitJob::run() {
     bool ok = false;
     try {
-        const int rc = worker ? worker(user, image_path, &LauncherModCommitJob::report, this)
-                              : commit(user, image_path);
+        const char *path = rom_path.c_str();
+        const int rc =
+            commit_with_progress
+                ? commit_with_progress(user_data, path, &LauncherModCommitJob::report, this)
+                : commit(user_data, path);
         ok = rc != 0;
-        if (!ok) set_text(error, sizeof error, error_of(last_error, user));
+        if (!ok) set_text(error, sizeof error, error_of(last_error, user_data));
     } catch (const std::exception &e) {
         set_text(error, sizeof error, exception_text(e));
     } catch (...) {
         set_text(error, sizeof error, "The mod operation raised an exception.");
     }
-    succeeded.store(ok);
-    finished.store(true);
+    succeeded = ok;
+    done.store(true);
 }
 
 // ---- LauncherModPreparation ---------------------------------------------------
 
-int LauncherModPreparation::request(const RecompLauncherCModProvider *p, const char *image_path,
-                                    bool commit_after_ready) {
-    message[0] = 0;
+int LauncherModPreparation::request(const RecompLauncherCModProvider *p, const char *rom_path,
+                                    bool commit_now_for_play) {
+    error[0] = 0;
     if (!p) {
-        set_text(message, sizeof message, kModOperationFailed);
+        set_text(error, sizeof error, kModOperationFailed);
         return 3;
     }
-    const char *path = image_path ? image_path : "";
+    const char *path = rom_path ? rom_path : "";
     int r = 0;
     if (p->prepare) {
         try {
             r = p->prepare(p->user, path);
         } catch (const std::exception &e) {
-            set_text(message, sizeof message, exception_text(e));
+            set_text(error, sizeof error, exception_text(e));
             failed = true;
             return 3;
         } catch (...) {
-            set_text(message, sizeof message, "The mod preparation callback raised an exception.");
+            set_text(error, sizeof error, "The mod preparation callback raised an exception.");
             failed = true;
             return 3;
         }
     }
     if (r == 1) {
         // Ready: Play still needs the selection committed before it starts.
-        if (!commit_after_ready || !p->commit) return 1;
-        return commit_now(p->commit, p->last_error, p->user, path, message, sizeof message) ? 1 : 3;
+        if (!commit_now_for_play || !p->commit) return 1;
+        return commit_now(p->commit, p->last_error, p->user, path, error, sizeof error) ? 1 : 3;
     }
     if (r != 0) {
-        set_text(message, sizeof message, error_of(p->last_error, p->user));
+        set_text(error, sizeof error, error_of(p->last_error, p->user));
         return 3;
     }
-    if (!p->commit || job.pending) {
-        set_text(message, sizeof message, kModOperationFailed);
-        return 3;
-    }
+    if (!p->commit || job.pending) return 3;
     LauncherModWorkerFn worker = nullptr;
-    ui_commit_needed = has_prepare_worker(p);
-    if (ui_commit_needed) {
-        saved_commit = p->commit;
-        saved_prepare = p->prepare;
-        saved_last_error = p->last_error;
-        saved_user = p->user;
-        set_text(second_path, sizeof second_path, path);
-        worker = p->prepare_with_progress;
-    } else {
-        worker = p->commit_with_progress;
+    uses_prepare_worker = p->prepare_with_progress != nullptr;
+    try {
+        if (uses_prepare_worker) {
+            saved_path = path;
+            saved_commit = p->commit;
+            saved_prepare = p->prepare;
+            saved_last_error = p->last_error;
+            saved_user_data = p->user;
+            worker = p->prepare_with_progress;
+        } else {
+            worker = p->commit_with_progress;
+        }
+    } catch (const std::exception &e) {
+        set_text(error, sizeof error, exception_text(e));
+        return 3;
     }
-    commit_after = commit_after_ready;
-    for_play = commit_after_ready;
-    job.queue(p->commit, p->last_error, p->user, path, worker);
-    return 2;
+    commit_after = commit_now_for_play;
+    return job.queue(p->commit, p->last_error, p->user, path, worker) ? 2 : 3;
 }
 
-void LauncherModPreparation::record_prepared(const RecompLauncherCModProvider *p,
-                                             const char *image_path) {
-    last_provider = p;
-    set_text(last_path, sizeof last_path, image_path ? image_path : "");
-    last_serial = (p && p->change_serial) ? p->change_serial(p->user) : 0;
+void LauncherModPreparation::record(const RecompLauncherCModProvider *p, const char *rom_path) {
+    prepared_provider = p;
+    prepared_path = rom_path ? rom_path : "";
+    prepared_serial = (p && p->change_serial) ? static_cast<long>(p->change_serial(p->user)) : 0;
     prepared = true;
     failed = false;
 }
 
 int LauncherModPreparation::prepare_if_changed(const RecompLauncherCModProvider *p,
-                                               bool game_running, const char *image_path) {
+                                               bool game_running, const char *rom_path) {
     if (job.pending || game_running || !p) return 0;
     if (!p->prepare_with_progress && !p->prepare_on_change) return 0;
     if (!p->commit || !p->prepare || !p->change_serial) return 0;
-    if (!image_path || !*image_path) return 0;
-    const bool same = prepared && last_provider == p && std::strcmp(last_path, image_path) == 0;
+    if (!rom_path || !*rom_path) return 0;
+    const bool same = prepared && prepared_provider == p && prepared_path == rom_path;
     // A preparation that raised is not retried for the same provider and
     // image, whatever the change serial says.
     if (same && failed) return 0;
-    const unsigned serial = p->change_serial(p->user);
-    if (same && serial == last_serial) return 0;
-    last_provider = p;
-    set_text(last_path, sizeof last_path, image_path);
-    last_serial = serial;
-    prepared = true;
-    failed = false;
-    return request(p, image_path, false);
+    const long serial = static_cast<long>(p->change_serial(p->user));
+    if (same && serial == prepared_serial) return 0;
+    record(p, rom_path);
+    return request(p, rom_path, false);
 }
 
-bool LauncherModPreparation::commit_on_ui() {
-    if (!saved_commit) {
-        set_text(message, sizeof message, kModOperationFailed);
-        return false;
+int LauncherModPreparation::commit_on_ui(LauncherModCommitFn commit,
+                                         LauncherModLastErrorFn last_error, void *user_data,
+                                         const char *rom_path) {
+    if (!commit) {
+        set_text(error, sizeof error, kModOperationFailed);
+        return 0;
     }
-    if (saved_prepare) {
-        int r = 0;
-        try {
-            r = saved_prepare(saved_user, second_path);
-        } catch (const std::exception &e) {
-            set_text(message, sizeof message, exception_text(e));
-            return false;
-        } catch (...) {
-            set_text(message, sizeof message, "The mod preparation callback raised an exception.");
-            return false;
-        }
-        if (r == 0) {
-            set_text(message, sizeof message,
-                     "Selected media changed. Choose Play to prepare it again.");
-            return false;
-        }
-        if (r != 1) {
-            set_text(message, sizeof message, error_of(saved_last_error, saved_user));
-            return false;
-        }
-    }
-    return commit_now(saved_commit, saved_last_error, saved_user, second_path, message,
-                      sizeof message);
+    return commit_now(commit, last_error, user_data, rom_path, error, sizeof error) ? 1 : 0;
 }
 
-bool LauncherModPreparation::begin_launch(LauncherModel *m, const char *image_path) {
+bool LauncherModPreparation::begin_launch(LauncherModel *m, const char *rom_path) {
     if (!m) return false;
     if (job.pending) return true;
-    message[0] = 0;
+    error[0] = 0;
     failed = false;
-    const char *path = image_path ? image_path : "";
+    const char *path = rom_path ? rom_path : "";
     const RecompLauncherCModProvider *p = m->mod_provider;
     if (!p || !p->commit) {
         m->mod_message[0] = 0;
@@ -289,46 +263,33 @@ bool LauncherModPreparation::begin_launch(LauncherModel *m, const char *image_pa
     const bool on_change = p->prepare_on_change != 0;
     int r = 3;
     if (m->in_game || (!p->prepare_with_progress && !on_change)) {
-        r = commit_now(p->commit, p->last_error, p->user, path, message, sizeof message) ? 1 : 3;
+        r = commit_now(p->commit, p->last_error, p->user, path, error, sizeof error) ? 1 : 3;
     } else if (p->prepare_with_progress && !p->prepare) {
         // Nothing to ask first: the worker prepares, the UI commits after.
         commit_after = true;
-        for_play = true;
-        ui_commit_needed = true;
+        uses_prepare_worker = true;
         saved_commit = p->commit;
         saved_prepare = nullptr;
         saved_last_error = p->last_error;
-        saved_user = p->user;
-        set_text(second_path, sizeof second_path, path);
+        saved_user_data = p->user;
+        saved_path = path;
         r = job.queue(p->commit, p->last_error, p->user, path, p->prepare_with_progress) ? 2 : 3;
     } else if (p->prepare_with_progress || (p->prepare && p->change_serial)) {
-        if (p->change_serial) record_prepared(p, path);
+        if (p->change_serial) record(p, path);
         r = request(p, path, true);
     } else {
         commit_after = true;
-        for_play = true;
-        ui_commit_needed = false;
+        uses_prepare_worker = false;
         r = job.queue(p->commit, p->last_error, p->user, path, p->commit_with_progress) ? 2 : 3;
     }
     if (r == 1) {
         m->mod_message[0] = 0;
         m->action = kActionPlay;
     } else if (r == 3) {
-        set_mod_message(m, message[0] ? message : job.error[0] ? job.error : kModOperationFailed);
+        set_mod_message(m, error[0] ? error : job.error[0] ? job.error : kModOperationFailed);
         launcher_model_set_view(m, kViewMods);
     }
     return m->action == kActionPlay || job.pending;
-}
-
-bool LauncherModPreparation::revalidated() {
-    if (!revalidate) return true;
-    const int r = revalidate(revalidate_user);
-    if (r == 1) return true;
-    set_text(message, sizeof message,
-             r == 0
-                 ? "Selected media changed. Choose Play to prepare it again."
-                 : text_or_default(revalidate_error ? revalidate_error(revalidate_user) : nullptr));
-    return false;
 }
 
 LauncherModJobOutcome LauncherModPreparation::finish_job(LauncherModel *m, bool closing) {
@@ -336,21 +297,46 @@ LauncherModJobOutcome LauncherModPreparation::finish_job(LauncherModel *m, bool 
     if (closing) return kModJobClosing;
     if (m) {
         bool ok = false;
-        if (job.cancel_requested.load()) {
-            set_text(message, sizeof message, "Preparation canceled.");
-        } else if (job.succeeded.load()) {
+        if (job.cancel.load()) {
+            set_text(error, sizeof error, "Preparation canceled.");
+        } else if (job.succeeded) {
             if (!commit_after) {
                 m->mod_message[0] = 0;
                 return kModJobPrepared;
             }
-            ok = !ui_commit_needed || (revalidated() && commit_on_ui());
+            if (!uses_prepare_worker) {
+                ok = true;
+            } else {
+                int r = 1;
+                bool raised = false;
+                if (saved_prepare) {
+                    try {
+                        r = saved_prepare(saved_user_data, saved_path.c_str());
+                    } catch (const std::exception &e) {
+                        set_text(error, sizeof error, exception_text(e));
+                        raised = true;
+                    } catch (...) {
+                        set_text(error, sizeof error,
+                                 "The mod preparation callback raised an exception.");
+                        raised = true;
+                    }
+                    if (raised) r = 0;
+                    else if (r == 0)
+                        set_text(error, sizeof error,
+                                 "Selected media changed. Choose Play to prepare it again.");
+                    else if (r != 1)
+                        set_text(error, sizeof error, error_of(saved_last_error, saved_user_data));
+                }
+                ok = r == 1 && commit_on_ui(saved_commit, saved_last_error, saved_user_data,
+                                            saved_path.c_str());
+            }
         }
         if (ok) {
             m->mod_message[0] = 0;
             m->action = kActionPlay;
             return kModJobPlay;
         }
-        set_mod_message(m, message[0] ? message : job.error[0] ? job.error : kModOperationFailed);
+        set_mod_message(m, error[0] ? error : job.error[0] ? job.error : kModOperationFailed);
         m->play_request = 0;
         launcher_model_set_view(m, kViewMods);
     }
@@ -411,10 +397,10 @@ void draw_provider_job_progress(const LauncherTheme &theme, const char *window_i
         ImGui::TextWrapped("%s", closing ? "Closing when preparation finishes."
                                          : "Please wait for this operation to finish.");
         if (job) {
-            if (job->cancel_requested.load()) {
+            if (job->cancel.load()) {
                 ImGui::TextUnformatted("Canceling preparation...");
             } else if (job->cancellable() && setup_ui::button("Cancel", ImVec2(0, 0), true)) {
-                job->cancel();
+                job->cancel.store(true);
             }
         }
     }

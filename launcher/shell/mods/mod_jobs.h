@@ -4,20 +4,22 @@
 // launcher run and publishes them in s_launch_commit and s_save_import; the
 // footer queues, the frame loop starts, watches and collects.
 //
-// A job goes idle -> queued (queue: pending, start_pending) -> running
-// (start: thread created, running) -> finished (the worker's last act) ->
-// idle (collect joins the thread and clears pending and running). The frame
+// A job goes idle -> armed (queue: pending, start_requested) -> running
+// (start: thread created) -> done (the worker's last act) -> idle (collect
+// joins the thread and clears pending). The frame
 // loop counts a job as running while it is pending, so a queued job already
 // blocks further Play presses. Only the UI thread calls the member functions;
 // the worker touches status and progress under `lock` and writes succeeded
-// and error before it sets finished.
+// and error before it sets done.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "launcher/model/launcher_config.h"
 #include "launcher/shell/kit/theme.h"
 
 struct LauncherModel;
@@ -25,57 +27,55 @@ struct RecompLauncherCModProvider;
 
 using LauncherModCommitFn = int (*)(void *user, const char *image_path);
 using LauncherModLastErrorFn = const char *(*)(void *user);
-// A worker's progress report: 1 go on, 0 stop (the user cancelled).
-using LauncherModProgressFn = int (*)(void *job, const char *status, float fraction);
+// A worker's progress report (the job, a fraction or -1, a status line):
+// 1 go on, 0 stop (the user cancelled).
+using LauncherModProgressFn = RecompLauncherCModReportFn;
+// A progress-capable callback: commit_with_progress or prepare_with_progress.
 using LauncherModWorkerFn = int (*)(void *user, const char *image_path,
-                                    LauncherModProgressFn progress, void *job);
+                                    LauncherModProgressFn report, void *job);
 
 // The fallback text of every mod failure.
 inline constexpr const char *kModOperationFailed = "The mod operation failed.";
 
 struct LauncherModCommitJob {
-    std::thread thread;
-    std::mutex lock;  // guards status and progress, which the worker writes
-    std::atomic<bool> finished{false};
-    std::atomic<bool> cancel_requested{false};
-    std::atomic<bool> running{false};  // the thread was started and not collected
-    bool start_pending = false;        // queued, thread not started yet
-    bool pending = false;              // queued or running, not collected yet
-    std::atomic<bool> succeeded{false};
-    float progress = -1.0f;  // -1 unknown, else 0..1
+    std::thread worker;
+    std::atomic<bool> done{false};    // the worker's very last act
+    std::atomic<bool> cancel{false};  // asked by the UI, read by report
+    std::mutex lock;                  // guards progress and status
+    float progress = -1.0f;           // -1 unknown, else 0..1
     char status[1024] = "";
-    char error[1024] = "";
-
+    bool pending = false;          // queued and not yet completed by the shell
+    bool start_requested = false;  // start will create the thread
+    bool succeeded = false;        // written before done, read after the join
     LauncherModCommitFn commit = nullptr;
+    LauncherModWorkerFn commit_with_progress = nullptr;  // null: commit runs without progress
     LauncherModLastErrorFn last_error = nullptr;
-    LauncherModWorkerFn worker = nullptr;  // null: commit is called without progress
-    void *user = nullptr;
-    char image_path[1024] = "";
+    void *user_data = nullptr;
+    std::string rom_path;
+    char error[1024] = "";
 
     LauncherModCommitJob() = default;
     LauncherModCommitJob(const LauncherModCommitJob &) = delete;
     LauncherModCommitJob &operator=(const LauncherModCommitJob &) = delete;
-    // Asks a running worker to stop and waits for it: no thread outlives
-    // the job.
+    // Asks a progress-capable worker to stop and waits for it: no thread
+    // outlives the job.
     ~LauncherModCommitJob();
 
-    // 1 queued; 0 refused (a job is pending, or there is no commit). Clears
+    // 1 armed; 0 refused (a job is pending, or there is no commit). Clears
     // status, error and cancel, sets progress to -1.
-    int queue(LauncherModCommitFn commit, LauncherModLastErrorFn last_error, void *user,
-              const char *image_path, LauncherModWorkerFn worker);
-    // Starts the queued job's thread; false when nothing was queued or the
-    // thread could not start (the job then counts as finished and failed,
-    // with a message).
-    bool start();
-    // Joins a finished job's thread and clears running and pending; false
-    // (and nothing changes) while the worker has not finished.
+    int queue(LauncherModCommitFn commit, LauncherModLastErrorFn last_error, void *user_data,
+              const char *rom_path, LauncherModWorkerFn commit_with_progress);
+    // Creates the armed job's worker thread; when it cannot be created the
+    // job is done and failed, with a message.
+    void start();
+    // Joins a done job's thread and clears pending; false (and nothing
+    // changes) while the worker has not finished.
     bool collect();
-    void cancel() { cancel_requested.store(true); }
-    // A progress-capable worker offers Cancel; a plain commit does not.
-    bool cancellable() const { return worker != nullptr; }
+    // A progress-capable job offers Cancel; a plain commit does not.
+    bool cancellable() const { return commit_with_progress != nullptr; }
 
-    // The progress callback handed to a worker (`job` is the job).
-    static int report(void *job, const char *status, float fraction);
+    // The report function handed to commit_with_progress (`job` is the job).
+    static int report(void *job, float progress, const char *text);
 
 private:
     void run();
@@ -91,60 +91,49 @@ enum LauncherModJobOutcome {
 };
 
 struct LauncherModPreparation {
-    LauncherModCommitJob job;
+    LauncherModCommitJob job;  // first: a pointer to the preparation is one to its job
     // The last recorded preparation: provider, image path, change serial.
-    const RecompLauncherCModProvider *last_provider = nullptr;
-    char last_path[1024] = "";
-    unsigned last_serial = 0;
+    const RecompLauncherCModProvider *prepared_provider = nullptr;
+    std::string prepared_path;
+    long prepared_serial = 0;
     bool prepared = false;
-    bool commit_after = false;  // when the job succeeds, Play starts
-    bool failed = false;        // the provider's prepare raised for the recorded state
-    // Captured when the job runs the provider's preparation worker, so that
-    // the commit follows on the UI thread.
+    bool commit_after = false;         // when the job succeeds, commit and start the game
+    bool failed = false;               // the provider's prepare threw for the recorded state
+    bool uses_prepare_worker = false;  // the job runs prepare_with_progress, not a commit
+    // Captured when the job runs the preparation worker, so that the commit
+    // follows on the UI thread.
     LauncherModCommitFn saved_commit = nullptr;
     int (*saved_prepare)(void *user, const char *image_path) = nullptr;
     LauncherModLastErrorFn saved_last_error = nullptr;
-    void *saved_user = nullptr;
-    bool for_play = false;          // the queued job was asked for by Play
-    bool ui_commit_needed = false;  // the job only prepared; commit_on_ui follows
-    // A host's re-validation before the UI-side commit (null: none); the
-    // frame loop asks it first: 1 go on, 0 media changed, else error.
-    int (*revalidate)(void *user) = nullptr;
-    const char *(*revalidate_error)(void *user) = nullptr;
-    void *revalidate_user = nullptr;
-    char second_path[1024] = "";  // the image the UI-side commit is for
-    char message[1024] = "";      // the error of the last request
+    void *saved_user_data = nullptr;
+    std::string saved_path;
+    char error[1024] = "";  // the failure of the last request
 
     // Asks the provider's prepare for the image: 1 ready (committed at
-    // once when commit_after), 2 job queued, 3 error (text in message).
-    int request(const RecompLauncherCModProvider *provider, const char *image_path,
-                bool commit_after);
+    // once when commit_now), 2 job queued, 3 error (text in error).
+    int request(const RecompLauncherCModProvider *provider, const char *rom_path, bool commit_now);
     // The idle frames' check: 0 nothing to do (no change of provider,
     // image or change serial, or the provider prepares nothing), else the
     // result of request without commit (1 ready: clear the mod notice; 2 a
-    // job was queued: start it; 3 failed: message set).
+    // job was queued: start it; 3 failed: text in error).
     int prepare_if_changed(const RecompLauncherCModProvider *provider, bool game_running,
-                           const char *image_path);
-    // Records provider, image and its current change serial as prepared.
-    void record_prepared(const RecompLauncherCModProvider *provider, const char *image_path);
-    // The UI-side commit after a preparation worker for Play: asks the
-    // provider's prepare once more for second_path (1 go on, 0 "Selected
-    // media changed. Choose Play to prepare it again.", else its error),
-    // then commits. False with message set on failure.
-    bool commit_on_ui();
+                           const char *rom_path);
+    // A commit on the UI thread: 1 committed, 0 failed (text in error).
+    int commit_on_ui(LauncherModCommitFn commit, LauncherModLastErrorFn last_error, void *user_data,
+                     const char *rom_path);
 
     // The mod step of Play for the image to start: commits at once, or
     // queues the job (the frame loop starts it). True when the model's
     // action is 1 or the job is pending; on failure the model's mod message
     // holds the reason and the view is the Mods view.
-    bool begin_launch(LauncherModel *model, const char *image_path);
+    bool begin_launch(LauncherModel *model, const char *rom_path);
     // The frame loop's completion step, once per frame: collects a finished
     // job and applies its outcome to the model.
     LauncherModJobOutcome finish_job(LauncherModel *model, bool closing);
 
 private:
-    // The host's re-validation (when set); false with message set.
-    bool revalidated();
+    // Records provider, image and its current change serial as prepared.
+    void record(const RecompLauncherCModProvider *provider, const char *rom_path);
 };
 
 extern LauncherModPreparation *s_launch_commit;

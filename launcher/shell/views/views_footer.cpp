@@ -476,43 +476,6 @@ void recheck_paks(LauncherModel *m) {
     }
 }
 
-void play_now(LauncherModel *m) {
-    m->mod_message[0] = 0;
-    m->action = kActionPlay;
-}
-
-const char *provider_error(const RecompLauncherCModProvider *p) {
-    const char *e = p->last_error ? p->last_error(p->user) : nullptr;
-    return (e && *e) ? e : "The mod operation failed.";
-}
-
-void fail_to_mods(LauncherModel *m, const char *text) {
-    copy_str(m->mod_message, sizeof m->mod_message,
-             (text && *text) ? text : "The mod operation failed.");
-    launcher_model_set_view(m, kViewMods);
-}
-
-// Records the provider's prepared state and asks the preparation for it.
-// True when the launch may go on (ready or queued); false with the error in
-// the preparation.
-bool request_prepared(LauncherModel *m, LauncherModPreparation *prep,
-                      const RecompLauncherCModProvider *p, const char *path) {
-    if (p->change_serial) {
-        prep->last_provider = p;
-        copy_str(prep->last_path, sizeof prep->last_path, path);
-        prep->last_serial = p->change_serial(p->user);
-        prep->failed = false;
-    }
-    const int r = prep->request(p, path, true);
-    if (r == 1) play_now(m);
-    return r == 1 || r == 2;
-}
-
-bool queue_job(LauncherModPreparation *prep, const RecompLauncherCModProvider *p, const char *path,
-               LauncherModWorkerFn worker) {
-    return prep->job.queue(p->commit, p->last_error, p->user, path, worker) == 1;
-}
-
 }  // namespace
 
 bool launch_play_now(LauncherModel *model) {
@@ -541,41 +504,5 @@ bool launch_play_now(LauncherModel *model) {
         launcher_model_set_view(m, kViewMods);
         return false;
     }
-    if (prep->job.pending) return true;
-    prep->message[0] = 0;
-    prep->failed = false;
-    const RecompLauncherCModProvider *p = m->mod_provider;
-    bool ok = true;
-    if (!p || !p->commit) {
-        play_now(m);
-        return true;
-    }
-    if (m->in_game || (!p->prepare_with_progress && !p->prepare_on_change)) {
-        if (p->commit(p->user, path)) {
-            play_now(m);
-            return true;
-        }
-        copy_str(prep->message, sizeof prep->message, provider_error(p));
-        ok = false;
-    } else if (p->prepare_with_progress && p->prepare) {
-        ok = request_prepared(m, prep, p, path);
-    } else if (p->prepare_with_progress) {
-        prep->commit_after = true;
-        copy_str(prep->last_path, sizeof prep->last_path, path);
-        prep->saved_commit = p->commit;
-        prep->saved_prepare = p->prepare;
-        prep->saved_last_error = p->last_error;
-        prep->saved_user = p->user;
-        ok = queue_job(prep, p, path, p->prepare_with_progress);
-    } else if (p->prepare && p->change_serial) {
-        ok = request_prepared(m, prep, p, path);
-    } else {
-        ok = queue_job(prep, p, path, p->commit_with_progress);
-    }
-    if (!ok) {
-        fail_to_mods(m, prep->message[0] ? prep->message : prep->job.error);
-        return false;
-    }
-    if (m->action == kActionPlay) return true;
-    return prep->job.pending;
+    return prep->begin_launch(m, path);
 }
