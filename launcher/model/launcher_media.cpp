@@ -271,6 +271,20 @@ const char *launcher_model_disc_note(const LauncherModel *m, char buf[256], bool
     return buf;
 }
 
+bool launcher_model_netplay_disc_ready(const LauncherModel *m) {
+    if (!m) return false;
+    if (!m->profile || m->profile->disc != 1) return true;
+    const LauncherDiscVerify &v = m->disc_verify;
+    return m->has_image && m->image_path[0] && (v.disc_verdict == 1 || v.disc_verdict == 2) &&
+           v.serial_state != 2 && v.tracks_ok;
+}
+
+const char *launcher_model_netplay_disc_problem(const LauncherModel *m, char buf[256]) {
+    buf[0] = 0;
+    if (!m || launcher_model_netplay_disc_ready(m)) return buf;
+    return launcher_model_disc_note(m, buf, nullptr);
+}
+
 bool lm_system_media_key_missing(const LauncherModel *m) {
     return m && m->system_media && m->system_media->needs_key && !m->system_media_key_present;
 }

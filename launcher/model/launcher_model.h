@@ -750,6 +750,14 @@ void launcher_model_set_disc_path(LauncherModel *m, int index, const char *path)
 int launcher_model_discs_ready_count(const LauncherModel *m);
 void run_verify(LauncherModel *m);
 const char *launcher_model_disc_note(const LauncherModel *m, char buf[256], bool *flag);
+// Whether netplay may host or join with the chosen image: always on a
+// cartridge console; on a disc console only with a supported dump mounted
+// (an image chosen, its disc verified, its serial this build's and its
+// track layout accepted).
+bool launcher_model_netplay_disc_ready(const LauncherModel *m);
+// What stands in the way of that, for the netplay pages: the disc note, or
+// an empty text when the model can say nothing more.
+const char *launcher_model_netplay_disc_problem(const LauncherModel *m, char buf[256]);
 void launcher_model_set_system_media_key_path(LauncherModel *m);
 bool lm_system_media_key_missing(const LauncherModel *m);
 void launcher_model_set_msu1_pack(LauncherModel *m, const char *name);

@@ -513,6 +513,44 @@ TEST(NetplayScript, HostJoinLeaveAndPlay) {
               "[dbg] netplay-start rtt_ms=60 auto=1 delay=5 backend_delay=5 rollback=1\n");
 }
 
+// A disc console hosts and joins only with a supported dump mounted; a
+// cartridge console (this one) never waits for it.
+TEST(NetplayScript, ADiscConsoleWaitsForASupportedDump) {
+    Room cart;
+    EXPECT_TRUE(launcher_model_netplay_disc_ready(cart.m.get()));
+    cart.m->has_image = false;
+    EXPECT_TRUE(launcher_model_netplay_disc_ready(cart.m.get()));
+
+    Room disc;
+    LauncherModel *m = disc.m.get();
+    m->profile = &kSystemProfilePsx;
+    m->disc_verify = LauncherDiscVerify{};
+    char problem[256];
+    EXPECT_FALSE(launcher_model_netplay_disc_ready(m));
+    EXPECT_STREQ(launcher_model_netplay_disc_problem(m, problem), "");
+    EXPECT_EQ(np_debug_lan_command(m, "host="), -1);
+    EXPECT_EQ(np_debug_lan_command(m, "join=10.0.0.1:7777,0.0.0.0:7778"), -1);
+    EXPECT_EQ(disc.e.count("host_lobby") + disc.e.count("join_lobby"), 0);
+    // Verified, but its track layout is not the one netplay needs.
+    m->disc_verify.disc_verdict = 1;
+    EXPECT_FALSE(launcher_model_netplay_disc_ready(m));
+    // Another game's disc: the problem names both serials.
+    m->disc_verify.tracks_ok = 1;
+    m->disc_verify.serial_state = 2;
+    copy_str(m->disc_verify.serial, sizeof m->disc_verify.serial, "SLUS-00001");
+    copy_str(m->disc_verify.required_serial, sizeof m->disc_verify.required_serial, "SLUS-01234");
+    EXPECT_FALSE(launcher_model_netplay_disc_ready(m));
+    EXPECT_STREQ(launcher_model_netplay_disc_problem(m, problem),
+                 "This disc is SLUS-00001. This build needs SLUS-01234.");
+    m->disc_verify.serial_state = 0;
+    ASSERT_TRUE(launcher_model_netplay_disc_ready(m));
+    EXPECT_STREQ(launcher_model_netplay_disc_problem(m, problem), "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(np_debug_lan_command(m, "host="), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(disc.e.count("host_lobby"), 1);
+}
+
 TEST(NetplayAutomatch, QueueAnswers) {
     Room r;
     np_automatch_queue(r.m.get(), "ranked");

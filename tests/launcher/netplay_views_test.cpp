@@ -120,6 +120,45 @@ TEST_F(NetplayViews, HostModalKeepsCreateDisabledWithoutAnAddress) {
     EXPECT_EQ(e.count("host_lobby"), 0);
 }
 
+// On a disc console Create Lobby, the browser's Join and the footer's Host
+// Lobby wait for a supported dump, and say so.
+TEST_F(NetplayViews, ADiscConsoleHostsOnlyWithASupportedDump) {
+    m->profile = &kSystemProfilePsx;
+    m->disc_verify = LauncherDiscVerify{};
+    copy_str(m->host_ip, 64, "10.0.0.2");
+    copy_str(m->host_port, 16, "7777");
+    m->host_modal_open = true;
+    auto modal = [&] { draw_netplay_host_modal(m.get(), theme_); };
+    click("Create Lobby", modal);
+    EXPECT_EQ(e.count("host_lobby"), 0);
+    run(modal);
+    EXPECT_TRUE(shows("Mount the supported .cue dump for netplay.")) << drawn_ascii();
+    m->disc_verify.serial_state = 2;
+    copy_str(m->disc_verify.serial, sizeof m->disc_verify.serial, "SLUS-00001");
+    run(modal);
+    EXPECT_TRUE(shows("This disc is SLUS-00001.")) << drawn_ascii();
+    EXPECT_TRUE(shows("made for another disc.")) << drawn_ascii();
+    m->host_modal_open = false;
+    run(modal);
+
+    e.lobbies = {listing("lan:10.0.0.7:7777", "Friday league", 1, 2)};
+    auto browser = [&] { draw_netplay(m.get(), theme_); };
+    click("Join", browser);
+    EXPECT_EQ(e.count("join_lobby"), 0);
+
+    m->disc_verify = LauncherDiscVerify{};
+    m->netplay_status[0] = 0;
+    m->view = kViewNetplayBrowser;
+    auto footer = [&] { draw_footer(m.get(), theme_); };
+    click("Host Lobby", footer);
+    EXPECT_FALSE(m->host_modal_open);
+    EXPECT_STREQ(m->netplay_status, "Mount the supported .cue dump before hosting.");
+    m->disc_verify.disc_verdict = 1;
+    m->disc_verify.tracks_ok = 1;
+    click("Host Lobby", footer);
+    EXPECT_TRUE(m->host_modal_open);
+}
+
 TEST_F(NetplayViews, NameModalRefusesRejectedNamesAndKeepsACustomLobbyName) {
     e.signin_offered = false;
     e.rejected_names = {"Bad"};

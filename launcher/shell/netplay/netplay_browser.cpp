@@ -266,7 +266,7 @@ void draw_lobby_table(LauncherModel *m, const LauncherTheme &theme,
             ImGui::TextUnformatted(text);
         }
         ImGui::TableNextColumn();
-        if (ImGui::Button("Join")) {
+        if (button_enabled("Join", ImVec2(0.0f, 0.0f), launcher_model_netplay_disc_ready(m))) {
             m->selected_lobby = i;
             m->netplay_status[0] = 0;
             np_join_selected(m);

@@ -647,7 +647,7 @@ void switch_to_browser(LauncherModel *m) {
 
 int command_host(LauncherModel *m, const char *address) {
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
-    if (!np->host_lobby) return -1;
+    if (!np->host_lobby || !launcher_model_netplay_disc_ready(m)) return -1;
     if (std::strlen(address) > 95) return -1;
     const int port = address_port(address, 7777);
     if (!np_udp_port_free(port)) return -1;
@@ -667,7 +667,7 @@ int command_host(LauncherModel *m, const char *address) {
 
 int command_join(LauncherModel *m, const char *rest) {
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
-    if (!np->join_lobby) return -1;
+    if (!np->join_lobby || !launcher_model_netplay_disc_ready(m)) return -1;
     const char *comma = std::strchr(rest, ',');
     if (!comma) return -1;
     const size_t address_len = static_cast<size_t>(comma - rest);

@@ -486,6 +486,13 @@ void create_lobby(LauncherModel *m) {
                  "That lobby name can't be used. Please rename the lobby.");
         return;
     }
+    if (!launcher_model_netplay_disc_ready(m)) {
+        char problem[256];
+        launcher_model_netplay_disc_problem(m, problem);
+        copy_str(s_host_create_status, sizeof s_host_create_status,
+                 problem[0] ? problem : "Disc TOC not valid for netplay.");
+        return;
+    }
     if (!np->host_lobby) return;
     const bool lan = m->host_lan_only;
     if (!lan) np_connect_and_list(m);
@@ -683,10 +690,20 @@ void draw_netplay_host_modal(LauncherModel *m, const LauncherTheme &theme) {
         return;
     }
     ImGui::SameLine();
+    const bool disc_ready = launcher_model_netplay_disc_ready(m);
     const bool can = np_valid_port(m->host_port) && m->host_ip[0] &&
                      std::strcmp(m->host_ip, "Unavailable") != 0 &&
-                     std::strcmp(m->host_ip, "Detecting...") != 0 && np;
+                     std::strcmp(m->host_ip, "Detecting...") != 0 && np && disc_ready;
     if (button_enabled("Create Lobby", ImVec2(140.0f, 0.0f), can)) create_lobby(m);
+    if (!disc_ready && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        char problem[256];
+        launcher_model_netplay_disc_problem(m, problem);
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(24.0f * ImGui::GetFontSize());
+        ImGui::TextUnformatted(problem[0] ? problem : "Mount the supported .cue dump for netplay.");
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
     if (s_host_create_status[0]) text_wrapped_colored(theme.warn, s_host_create_status);
     if (!m->host_modal_open) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

@@ -284,6 +284,13 @@ void browser_host_lobby(LauncherModel *m) {
         np_open_name_modal(m);
         return;
     }
+    if (!launcher_model_netplay_disc_ready(m)) {
+        char problem[256];
+        launcher_model_netplay_disc_problem(m, problem);
+        copy_str(m->netplay_status, sizeof m->netplay_status,
+                 problem[0] ? problem : "Mount the supported .cue dump before hosting.");
+        return;
+    }
     m->host_lan_only = m->netplay_mode == 1;
     if (!m->host_lan_only) np_connect_and_list(m);
     np_refresh_host_ip(m);
