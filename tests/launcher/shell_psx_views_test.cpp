@@ -265,6 +265,56 @@ TEST_F(PsxViewsTest, GamepadTableProfilesSaveRenameAndDelete) {
     EXPECT_TRUE(contains(frames(draw), "KEYBOARD BINDINGS - PLAYER 1"));
 }
 
+// A PlayStation player on a pad whose name is not known yet takes the one
+// its GUID gives; with the PS1 Mouse or the GunCon offered the pad type is
+// a row of its own.
+TEST_F(PsxViewsTest, TheSourceSectionNamesThePadAndOffersItsType) {
+    for (bool pointer : {false, true}) {
+        SCOPED_TRACE(pointer);
+        Model m;
+        RecompLauncherCConfig c = lm_test::genesis_config(0);
+        c.ps1_mouse_supported = pointer ? 1 : 0;
+        init(m, "PlayStation", "psx", &c);
+        const char *guid = "030000001234abcd5678efgh";
+        g_pad_count = 0;
+        add_pad(3, "Gamepad", guid);
+        launcher_model_set_source(m.get(), 0, 2, 3, "Gamepad", guid);
+        m->pad_display_names[0][0] = 0;
+        auto draw = [&] { draw_controller_config_view(m.get(), theme_); };
+        const std::string text = frames(draw);
+        EXPECT_STREQ(m->pad_display_names[0],
+                     "Controller \xE2\x80\xA6"
+                     "5678efgh");
+        EXPECT_EQ(contains(text, "Type"), pointer) << text;
+    }
+}
+
+// The PlayStation 2 view says what Escape and Backspace do while binding;
+// a pad on a profile without pad bindings ends the view after its source.
+TEST_F(PsxViewsTest, PlayStation2NotesTheKeysAndStopsWithoutPadBindings) {
+    Model m;
+    init(m, "PLAYSTATION 2", "ps2");
+    auto draw = [&] { draw_controller_config_view(m.get(), theme_); };
+    std::string text = frames(draw);
+    EXPECT_TRUE(contains(text,
+                         "Escape opens settings. While rebinding, Escape cancels and "
+                         "Backspace clears the binding."))
+        << text;
+    EXPECT_TRUE(contains(text, "BINDINGS - PLAYER 1")) << text;
+    LauncherSystemProfile no_pad_bindings = kSystemProfilePs2;
+    no_pad_bindings.pad_mapping = 0;
+    m->profile = &no_pad_bindings;
+    const char *guid = "030000001234abcd5678efgh";
+    g_pad_count = 0;
+    add_pad(3, "Gamepad", guid);
+    launcher_model_set_source(m.get(), 0, 2, 3, "Gamepad", guid);
+    text = frames(draw);
+    EXPECT_TRUE(contains(text, "CONTROLLER - PLAYER 1")) << text;
+    EXPECT_FALSE(contains(text, "BINDINGS")) << text;
+    EXPECT_FALSE(contains(text, "Escape opens settings.")) << text;
+    m->profile = &kSystemProfilePs2;
+}
+
 TEST_F(PsxViewsTest, GamepadMapAllAsksForTheFirstInputOnThePad) {
     Model m;
     init(m, "PlayStation", "psx");

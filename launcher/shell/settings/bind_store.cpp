@@ -1,5 +1,6 @@
 #include "launcher/shell/settings/bind_store.h"
 
+#include "input/binds/consoles/psx_pad_sources.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
@@ -79,4 +80,14 @@ void launcher_entry_reload_labels(LauncherModel *m) {
     sync_sources(m);
     for (int p = 1; p <= kLbPlayers; ++p) reload_player_display(&s_binds, p);
     launcher_entry_show_bind_labels(m);
+}
+
+void launcher_entry_hydrate_psx_pad_names(LauncherModel *m) {
+    if (!m || !s_binds.profile_id) return;
+    sync_sources(m);
+    launcher_binds_hydrate_psx_pad_names(&s_binds);
+    for (int p = 0; p < kLbPlayers && p < kLauncherMaxPlayers; ++p)
+        if (m->settings.SourceP[p] == 2 && !m->pad_display_names[p][0])
+            copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p],
+                     s_binds.gamepad_display_name[p]);
 }

@@ -24,3 +24,7 @@ bool launcher_entry_reset_player(LauncherModel *m, int player);
 // Hands the model's player sources to the store and rebuilds every
 // player's labels from it.
 void launcher_entry_reload_labels(LauncherModel *m);
+// On the PlayStation store: the players on a gamepad whose name is not
+// known yet take the name their saved profile gives, else one made from
+// the pad's GUID.
+void launcher_entry_hydrate_psx_pad_names(LauncherModel *m);

@@ -152,6 +152,13 @@ void draw_source_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     std::snprintf(heading, sizeof heading, "%s %d", "CONTROLLER - PLAYER", p + 1);
     text_colored(theme.accent2, heading);
     ImGui::Spacing();
+    if (profile_is(m, "psx") && (m->cap_ps1_mouse || m->cap_guncon)) {
+        // The pad type, its label as wide as "Input source"'s so both
+        // controls line up.
+        const float gap = theme.space_md < 0.0f ? ImGui::GetStyle().ItemSpacing.x : theme.space_md;
+        row_label("Type", theme, vui_text_width("Input source") + gap);
+        pad_mode_combo(m, p, 200.0f);
+    }
     row_label("Input source", theme, 0.0f);
     ImGui::SetNextItemWidth(200.0f);
     if (ImGui::BeginCombo("##csrc", launcher_model_player_src_label(m, p))) {
@@ -195,6 +202,11 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     begin_section("cfg_binds");
     const bool ini_mode = settings_config_ini_mode(m);
     if (!ini_mode) launcher_entry_reload_labels(m);
+    if (profile_is(m, "ps2")) {
+        ImGui::TextWrapped("%s",
+                           "Escape opens settings. While rebinding, Escape cancels and Backspace "
+                           "clears the binding.");
+    }
     if (psx_binding_tables(m)) {
         draw_psx_binding_tables(m, theme, p);
         vui::end_child();
@@ -366,9 +378,14 @@ int deadzone_range(int stored) { return stored > 50 ? 100 : 50; }
 
 void draw_controller_config_view(LauncherModel *m, const LauncherTheme &theme) {
     const int p = std::clamp(m->capture_player, 0, 7);
+    if (profile_is(m, "psx") && m->settings.SourceP[p] == 2 && m->settings.GuidP[p][0] &&
+        !m->pad_display_names[p][0])
+        launcher_entry_hydrate_psx_pad_names(m);
     draw_source_section(m, theme, p);
     draw_controller_device_sections(m, theme, p);
     if (m->controller_view_flag) return;
+    // A PlayStation 2 pad without bindings of its own has nothing to bind.
+    if (profile_is(m, "ps2") && !m->profile->pad_mapping && m->settings.SourceP[p] == 2) return;
     draw_binding_section(m, theme, p);
     draw_controller_zapper_section(m, theme);
     if (m->assist_count > 0 && m->assist_shortcut_list) {
