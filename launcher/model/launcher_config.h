@@ -7,6 +7,10 @@
 //
 // Host callbacks return non-zero for success, getters fill zeroed caller
 // records and cut every text to its size minus one.
+//
+// Over 900 lines because it is one contract: every record a host fills or
+// reads, field by field as the host lays them out, so that a host includes
+// this one header and no record can drift from the configuration it hangs on.
 #pragma once
 
 #include <cstddef>

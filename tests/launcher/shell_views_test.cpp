@@ -1,6 +1,9 @@
 // The launcher window in a context without a back end: the texts drawn in
 // the header, body and footer per view, the panel lookup, the Play button and
 // the Play path, on a model initialised as this Genesis build initialises it.
+// Over 900 lines because every case shares the one fixture and fake
+// provider of the whole window; the mod jobs, panels and pages beneath it
+// have test files of their own.
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"
 
