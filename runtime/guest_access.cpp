@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
@@ -311,6 +312,39 @@ __attribute__((noinline)) uint8_t plain_read8_check(uint32_t p) {
     const uint16_t w = bus_read16(p & 0xFFFFFE);
     return static_cast<uint8_t>((p & 1) ? w : w >> 8);
 }
+// The rest of a plain read once the checks are done, where a battery RAM
+// window may cover the address: through the bus decode.
+__attribute__((noinline)) uint16_t plain_read16_bus(uint32_t p) { return bus_read16(p); }
+__attribute__((noinline)) uint32_t plain_read32_bus(uint32_t p) {
+    const uint32_t hi = bus_read16(p);
+    return hi << 16 | bus_read16(p + 2);
+}
+__attribute__((noinline)) uint8_t plain_read8_bus(uint32_t p) {
+    const uint16_t w = bus_read16(p & 0xFFFFFE);
+    return static_cast<uint8_t>((p & 1) ? w : w >> 8);
+}
+
+// Big-endian words and longs of work RAM or the cartridge buffer whose bytes
+// all lie inside it, in one load or store each.
+inline uint16_t in_place16(const uint8_t *at) {
+    uint16_t v;
+    std::memcpy(&v, at, sizeof v);
+    return __builtin_bswap16(v);
+}
+inline uint32_t in_place32(const uint8_t *at) {
+    uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return __builtin_bswap32(v);
+}
+inline void store_in_place16(uint8_t *at, uint16_t value) {
+    const uint16_t v = __builtin_bswap16(value);
+    std::memcpy(at, &v, sizeof v);
+}
+inline void store_in_place32(uint8_t *at, uint32_t value) {
+    const uint32_t v = __builtin_bswap32(value);
+    std::memcpy(at, &v, sizeof v);
+}
+
 __attribute__((noinline)) void ram_write8_note(uint32_t p, uint8_t value) {
     idle_note_write(p, value, 1);
     budget_step();
@@ -426,7 +460,9 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return plain_read16_check(p);
-    return bus_read16(p);
+    if (sram_may_cover(p)) [[unlikely]]
+        return plain_read16_bus(p);
+    return p >= 0xFF0000 ? in_place16(g_ram + (p & 0xFFFF)) : in_place16(g_rom + p);
 }
 
 extern "C" uint32_t m68k_read32(uint32_t address) {
@@ -441,12 +477,9 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
         return plain_read32_check(p);
     // Both words in place when no battery window reaches either.
     const GbusState &b = g_machine.bus;
-    if (!b.sram_present || p + 2 < b.sram_start || p > b.sram_end) {
-        if (p >= 0xFF0000) return uint32_t(guest_ram_word(p)) << 16 | guest_ram_word(p + 2);
-        return uint32_t(guest_rom_word(p)) << 16 | guest_rom_word(p + 2);
-    }
-    const uint32_t hi = bus_read16(p);
-    return hi << 16 | bus_read16(p + 2);
+    if (b.sram_present && p + 2 >= b.sram_start && p <= b.sram_end) [[unlikely]]
+        return plain_read32_bus(p);
+    return p >= 0xFF0000 ? in_place32(g_ram + (p & 0xFFFF)) : in_place32(g_rom + p);
 }
 
 extern "C" uint8_t m68k_read8(uint32_t address) {
@@ -459,8 +492,9 @@ extern "C" uint8_t m68k_read8(uint32_t address) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return plain_read8_check(p);
-    const uint16_t w = bus_read16(p & 0xFFFFFE);
-    return static_cast<uint8_t>((p & 1) ? w : w >> 8);
+    if (sram_may_cover(p & 0xFFFFFE)) [[unlikely]]
+        return plain_read8_bus(p);
+    return p >= 0xFF0000 ? g_ram[p & 0xFFFF] : g_rom[p];
 }
 
 // Work-RAM writes: the wait-loop hook does something there only while a
@@ -480,7 +514,7 @@ extern "C" void m68k_write8(uint32_t address, uint8_t value) {
 
 extern "C" void m68k_write16(uint32_t address, uint16_t value) {
     const uint32_t p = address & 0xFFFFFF;
-    if (p < 0xFF0000) [[unlikely]]
+    if (p < 0xFF0000 || p > 0xFFFFFE) [[unlikely]]
         return write16_general(address, value);
     watchdog_step(p, 1);
     if (g_idle_on && g_idle_logging) [[unlikely]]
@@ -488,7 +522,7 @@ extern "C" void m68k_write16(uint32_t address, uint16_t value) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return ram_write16_check(p, value);
-    bus_write16(p, value);
+    store_in_place16(g_ram + (p & 0xFFFF), value);
 }
 
 extern "C" void m68k_write32(uint32_t address, uint32_t value) {
@@ -501,8 +535,7 @@ extern "C" void m68k_write32(uint32_t address, uint32_t value) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return ram_write32_check(p, value);
-    bus_write16(p, static_cast<uint16_t>(value >> 16));
-    bus_write16(p + 2, static_cast<uint16_t>(value));
+    store_in_place32(g_ram + (p & 0xFFFF), value);
 }
 
 extern "C" uint8_t glue_peek8(uint32_t address) {
