@@ -15,6 +15,7 @@
 
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
+#include "runtime/cpu.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/z80_state.h"
@@ -24,6 +25,30 @@ namespace z80p {
 // Guard read of a byte of $0000-$3FFF: exactly what sms_read8 returns there
 // (the 8 KiB RAM, mirrored, no side effect), read without the call.
 inline uint8_t ram(uint16_t address) { return g_machine.bus.z80_ram[address & 0x1FFF]; }
+
+// A read of the running code, the same as sms_read8: the RAM ($0000-$3FFF)
+// and the cartridge through the bank window where no battery RAM window
+// reaches the address are read in place; everything else (the chip ports,
+// the RAM and battery RAM through the window, the 68000's other devices) goes
+// through the Z80-side bus decode.
+inline uint8_t read8(uint16_t address) {
+    if (address < 0x4000) return ram(address);
+    if (address >= 0x8000) {
+        const GbusState &b = g_machine.bus;
+        // The decode reads the byte's word, so a window at either byte counts.
+        const uint32_t m = (b.z80_bank * 0x8000u + (address - 0x8000u)) & 0xFFFFFF;
+        if (m < 0x400000 &&
+            !(b.sram_present && (m | 1u) >= b.sram_start && (m & ~1u) <= b.sram_end))
+            return g_rom[m];
+    }
+    return sms_read8(address);
+}
+// The same as sms_read16: the low byte first.
+inline uint16_t read16(uint16_t address) {
+    const uint8_t lo = read8(address);
+    const uint8_t hi = read8(uint16_t(address + 1));
+    return uint16_t(hi << 8 | lo);
+}
 
 // Guard read of eight bytes at once: the bytes from address (which must lie
 // at least eight bytes before the end of the RAM) as one value, the first

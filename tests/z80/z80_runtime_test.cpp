@@ -15,6 +15,7 @@
 #include "runtime/runtime_state.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
+#include "z80_pages/page_support.h"
 
 namespace {
 
@@ -323,3 +324,42 @@ TEST_F(Z80Runtime, FlagFunctions) {
 }
 
 }  // namespace
+
+// The generated pages read in place what the bus decode would give: the RAM,
+// the cartridge through the bank window, and everything a battery RAM window
+// can answer (at either byte of the word the decode reads) through the bus.
+TEST_F(Z80Runtime, PageReadsGiveWhatTheBusDecodeGives) {
+    for (uint32_t i = 0; i < 0x400000; i += 0x1000) g_rom[i + 0x345] = uint8_t(i >> 12);
+    for (uint32_t i = 0; i < 0x4000; ++i) g_machine.bus.sram[i] = uint8_t(0xA0 ^ i);
+    for (uint32_t i = 0; i < 0x2000; ++i) g_machine.bus.z80_ram[i] = uint8_t(i * 7);
+    struct Window {
+        uint8_t present;
+        uint32_t start, end;
+    };
+    // No window; one over the bank's bytes; one starting at an odd byte; one
+    // ending at the even byte of a word (its odd byte reads the window too).
+    const Window windows[] = {
+        {0, 0, 0}, {1, 0x200000, 0x203FFF}, {1, 0x200345, 0x2003FF}, {1, 0x1FF000, 0x200344}};
+    const uint16_t addresses[] = {0x0000, 0x1FFF, 0x2345, 0x3FFF, 0x4000, 0x4001, 0x6000,
+                                  0x7F11, 0x8000, 0x8344, 0x8345, 0x8346, 0xFFFF};
+    const uint32_t banks[] = {0x000, 0x040, 0x07F, 0x140, 0x1FF};
+    for (const Window &w : windows) {
+        GbusState &b = g_machine.bus;
+        b.sram_present = w.present;
+        b.sram_enabled = w.present;
+        b.sram_start = w.start;
+        b.sram_end = w.end;
+        b.sram_size = w.present ? w.end - w.start + 1 : 0;
+        for (uint32_t bank : banks) {
+            b.z80_bank = bank;
+            for (uint16_t a : addresses) {
+                SCOPED_TRACE(testing::Message()
+                             << "window " << w.start << " bank " << bank << " address " << a);
+                EXPECT_EQ(z80p::read8(a), sms_read8(a));
+                EXPECT_EQ(z80p::read16(a), sms_read16(a));
+            }
+        }
+    }
+    g_machine.bus.sram_present = 0;
+    g_machine.bus.sram_enabled = 0;
+}

@@ -570,7 +570,10 @@ def driver_page(number, image, stats=None):
     out += driver_run(number, mem)
     if stats is not None:
         stats.update(counts)
-    return '\n'.join(out)
+    # Reads go through the page's own in-place reader (z80p::read8), which
+    # returns what sms_read8 does.
+    text = '\n'.join(out)
+    return text.replace('sms_read8(', 'z80p::read8(').replace('sms_read16(', 'z80p::read16(')
 
 
 def successors(insn, mem, at):
