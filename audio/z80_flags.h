@@ -97,7 +97,7 @@ inline uint16_t add16(uint16_t a, uint16_t v, uint8_t &f) {
 }
 
 // ADC HL,rr: 16-bit S and Z, H, V, C, N = 0, Y X from the high byte.
-inline uint16_t adc16(uint16_t a, uint16_t v, uint8_t &f) {
+[[gnu::always_inline]] inline uint16_t adc16(uint16_t a, uint16_t v, uint8_t &f) {
     unsigned r = unsigned(a) + v + (f & C);
     uint16_t res = uint16_t(r);
     f = uint8_t(((r >> 16) & C) | ((res >> 8) & (S | XY)) | (res ? 0 : Z) |

@@ -31,7 +31,7 @@ inline uint8_t ram(uint16_t address) { return g_machine.bus.z80_ram[address & 0x
 // reaches the address are read in place; everything else (the chip ports,
 // the RAM and battery RAM through the window, the 68000's other devices) goes
 // through the Z80-side bus decode.
-inline uint8_t read8(uint16_t address) {
+[[gnu::always_inline]] inline uint8_t read8(uint16_t address) {
     if (address < 0x4000) return ram(address);
     if (address >= 0x8000) {
         const GbusState &b = g_machine.bus;
@@ -69,7 +69,21 @@ inline bool ram_is(uint16_t address, uint64_t mask, uint64_t want) {
 inline void step(uint32_t cycles, uint16_t next, unsigned r_step) {
     g_z80.cycles += cycles;
     g_z80.pc = next;
-    g_z80.r = uint8_t((g_z80.r & 0x80) | ((g_z80.r + r_step) & 0x7F));
+    // Bit 7 kept, the low seven bits stepped: r ^ ((r ^ (r + k)) & $7F).
+    const unsigned r = g_z80.r;
+    g_z80.r = uint8_t(r ^ ((r ^ (r + r_step)) & 0x7F));
+}
+
+// The common part without the R step, for a block that steps R once for
+// all of its instructions (step_r, with their steps added up: R's low seven
+// bits count, bit 7 stays).
+inline void step_pc(uint32_t cycles, uint16_t next) {
+    g_z80.cycles += cycles;
+    g_z80.pc = next;
+}
+inline void step_r(unsigned r_steps) {
+    const unsigned r = g_z80.r;
+    g_z80.r = uint8_t(r ^ ((r ^ (r + r_steps)) & 0x7F));
 }
 
 // The no-operation variant: 4 cycles, PC + 1, R + 1.
@@ -151,7 +165,7 @@ inline uint16_t add16(uint16_t a, uint16_t operand) {
     g_z80.memptr = uint16_t(a + 1);
     return z80f::add16(a, operand, g_z80.f);
 }
-inline uint16_t adc16(uint16_t a, uint16_t operand) {
+[[gnu::always_inline]] inline uint16_t adc16(uint16_t a, uint16_t operand) {
     g_z80.memptr = uint16_t(a + 1);
     return z80f::adc16(a, operand, g_z80.f);
 }

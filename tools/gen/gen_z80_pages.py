@@ -28,6 +28,7 @@ usage: gen_z80_pages.py OUTDIR          writes z80_page00.cpp ... z80_page15.cpp
        gen_z80_pages.py --census        prints the variant counts of page 00
 """
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -698,11 +699,28 @@ def blocks_of(number, mem, labels):
     return blocks
 
 
+def reaches_bus(lines):
+    """True when the statements may reach the bus decode: every access but
+    the in-place guard and operand reads of the RAM (z80p::ram)."""
+    text = '\n'.join(lines)
+    return any(k in text for k in ('sms_', 'z80p::read', 'z80p::write'))
+
+
 def block_lines(run, mem, labels, leave):
     """A block: one test of the budget and of every guard byte at its start,
     then the instructions without a check between them, the guard of the
     rest tested again after a write that could land on it."""
     forms = [block_form(labels[at], mem, at) for at in run]
+    # Nothing in a block reads R unless one of its instructions names it:
+    # then each instruction steps R itself. Otherwise R is stepped once by
+    # what the instructions run so far add up to, wherever the block is left.
+    gather_r = not any('g_z80.r' in s for _, lines in forms for s in lines
+                       if not s.startswith('z80p::step('))
+    if gather_r:
+        forms = [(g, [re.sub(r'^z80p::step\((\d+), (0x[0-9A-F]+), \d+\);$',
+                             r'z80p::step_pc(\1, \2);', s) for s in lines])
+                 for g, lines in forms]
+    r_steps = 0
     budget = sum(labels[at].cycles for at in run[:-1])
     guard = {}
     for g, _ in forms:
@@ -713,21 +731,33 @@ def block_lines(run, mem, labels, leave):
     for j, at in enumerate(run):
         insn = labels[at]
         g, lines = forms[j]
-        out.append('        *offset = (h + %d) * kMclkPerZ80Cycle;  // %s' % (elapsed, insn.text))
+        # The offset in the line is read only by the bus (a chip write or a
+        # read that goes through it stamps itself there) and, after the run,
+        # by whoever comes next: it is published before an instruction that
+        # reaches the bus and before the block's last one.
+        if j + 1 == len(run) or reaches_bus(lines):
+            out.append('        *offset = (h + %d) * kMclkPerZ80Cycle;  // %s' % (elapsed, insn.text))
+        else:
+            out.append('        // %s' % insn.text)
         out.append('        {')
         out += ['            ' + s for s in lines]
         out.append('        }')
         elapsed += insn.cycles
+        r_steps += insn.r
         if j + 1 < len(run) and may_write_code(lines):
             rest = {}
             for later, _ in forms[j + 1:]:
                 rest.update(later)
             out.append('        if (!(%s)) {' % guard_test(rest))
+            if gather_r:
+                out.append('            z80p::step_r(%d);' % r_steps)
             out.append('            n += %d;' % (j + 1))
             out.append('            h += uint32_t(g_z80.cycles - c0);')
             out.append('            goto at_%04X;' % run[j + 1])
             out.append('        }')
     last = labels[run[-1]]
+    if gather_r:
+        out.append('        z80p::step_r(%d);' % r_steps)
     out.append('        n += %d;' % len(run))
     out.append('        h += uint32_t(g_z80.cycles - c0);')
     out.append('        if (h >= end) goto done;')
