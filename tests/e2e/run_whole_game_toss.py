@@ -21,6 +21,10 @@ is the kick-off flag byte's bits 1 and 6 as the golden run has them, in
 hex. NAME is the scripted run's own test, whose BLACK_SCREENS hold. The
 script is played to its mark LAST_MARK and ended there; a script whose
 last mark that is keeps its own assertions up to it.
+TVXQ77_SHORT_RUN_FRAMES=N runs the short form (the sanitized suite's): the
+script is played to the last screen of the golden list before frame N
+instead (the kick-off at the earliest), the toss and the kick-off checked
+as in full; the later screens are left to the full run.
 
 usage: run_whole_game_toss.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR
                               NAME SHIFTED_WAIT LAST_MARK FLAGS FRAME_LIMIT
@@ -59,6 +63,7 @@ def main(argv):
     program, cart, script, golden_path, workdir, test, shifted_wait, last, flags, limit = argv[1:]
     name = test + '_toss'
     fail = functools.partial(program_run.fail, name)
+    last = short_last(last, program_run.read_golden(golden_path))
     home = os.path.abspath(os.path.join(workdir, 'run'))
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
@@ -130,6 +135,20 @@ def main(argv):
           'reached (%s at frame %s)' % (name, chooser, golden.index(last) + 1, last, last,
                                         marks[last]))
     return 0
+
+
+def short_last(last, golden):
+    """The mark the run plays to: LAST, or in the short form the last screen
+    of the GOLDEN list before frame TVXQ77_SHORT_RUN_FRAMES - 1 from the
+    kick-off on (LAST when none is)."""
+    short = int(os.environ.get('TVXQ77_SHORT_RUN_FRAMES', '0') or 0)
+    names = list(golden)
+    if (short <= 0 or os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1' or last not in names or
+            'kick_off' not in names):
+        return last
+    early = [n for n in names[names.index('kick_off'):names.index(last) + 1]
+             if golden[n][0] < short - 1]
+    return early[-1] if early else last
 
 
 def ended_at(lines, mark, path):
