@@ -101,6 +101,11 @@ void release_mapping(Fiber *f) {
     f->coroutine = nullptr;
 }
 
+// The heap floor: one byte in a section of its own, which the program's link
+// places at 4 GiB (see the top CMakeLists.txt), so the heap begins above every
+// 32-bit value. Nothing reads it.
+__attribute__((section(".heap_floor"), used)) const volatile char heap_floor[1] = {1};
+
 // The game fiber's mapping, at kFiberFixedBase when that range is free (an
 // older kernel that takes the address as a hint may place it elsewhere).
 void *map_fiber(size_t len) {

@@ -78,6 +78,7 @@ struct Range {
     uintptr_t low, high;
     bool library_code;  // executable and backed by a file: a shared library's code
     char what[48];
+    std::string path;  // the file behind it, or empty
 };
 
 // The process's mappings, from /proc/self/maps.
@@ -96,6 +97,7 @@ bool read_mappings(std::vector<Range> *out, std::string *why) {
         r.high = hi;
         const char *name = name_at > 0 && name_at < int(sizeof line) ? line + name_at : "";
         r.library_code = perms[2] == 'x' && name[0] == '/';
+        if (name[0] == '/') r.path.assign(name, std::strcspn(name, "\n"));
         const char *slash = std::strrchr(name, '/');
         std::snprintf(r.what, sizeof r.what, "%s", slash ? slash + 1 : name);
         r.what[std::strcspn(r.what, "\n")] = 0;
@@ -132,11 +134,18 @@ bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
         return false;
     }
     const uintptr_t lo = image_start(), hi = image_end();
+    // The program's own file lies at the same addresses in every run, the
+    // one-page segment the heap starts above (see the top CMakeLists.txt)
+    // as well as its image.
+    std::string program;
+    for (const Range &r : maps)
+        if (lo >= r.low && lo < r.high) program = r.path;
     for (uintptr_t at = (sp + 7) & ~uintptr_t(7); at + 8 <= end; at += 8) {
         const uint64_t w = get64(exec.data() + kExecStack + (at - start));
         if ((w >= lo && w < hi) || (w >= map_base && w - map_base < map_len)) continue;
         for (const Range &r : maps) {
             if (w < r.low || w >= r.high) continue;
+            if (!program.empty() && r.path == program) break;
             // A word into a library's code is a return address left in a
             // slot the live frames have not written again (getenv's, from a
             // sound call's stack check, say): the fiber parks only through

@@ -141,8 +141,9 @@ def reference_run(program, cart, scripts, workdir, stem, marks):
                                        '--measure-runtime', str(FRAME_LIMIT), '--runtime-uncapped',
                                        cart], home, RECORD, timeout=600)
     check_run(result, home, 'the %s reference run' % stem)
-    if 'could not be kept beside it' in result.stderr:
-        fail('the %s reference run: a place was not kept' % stem, result)
+    refused = [text for text in result.stderr.splitlines() if 'could not be kept beside it' in text]
+    if refused:
+        fail('the %s reference run: a place was not kept:\n%s' % (stem, '\n'.join(refused)), result)
     saves = requested(result.stderr, 'SAVE_STATE')
     stretches = log_stretches(home, 'W')
     if len(saves) != len(points) or len(stretches) != len(points):

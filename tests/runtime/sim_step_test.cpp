@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "runtime/recomp_ops.h"
 #include "runtime_fixture.h"
 
@@ -212,7 +214,9 @@ TEST_F(SimStepTest, AudioEventsAreStampedAtThe68000TimeAndHandlersAtTheZ80Positi
 }
 
 TEST_F(SimStepTest, FrameLogWritesTenThousandLinesAtMost) {
-    std::string path = ::testing::TempDir() + "runtime_frame_log.txt";
+    // The process's own name: suites of other trees may share the folder.
+    const std::string path =
+        ::testing::TempDir() + "runtime_frame_log_" + std::to_string(getpid()) + ".txt";
     setenv("GENESIS_FRAME_LOG", path.c_str(), 1);
     sim_step_frame_log_close();
     g_ram[0x0000] = 0x0C;
