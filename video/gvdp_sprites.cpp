@@ -261,6 +261,27 @@ void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, b
 #endif
 
 #if defined(__SSE2__)
+// What a capture keeps of up to four neighbouring cells drawn at output x cx:
+// the operator pixels and the plain ones, by the byte masks of the cells.
+inline void capture_cells(int cx, int n, int width, const uint32_t *raw, bool hflip, uint32_t pal,
+                          uint32_t prio, uint32_t op_bits, uint32_t plain_bits,
+                          uint32_t hilite_bits) {
+    for (int j = 0; j < n; j++) {
+        const int x = cx + 8 * j;
+        for (uint32_t m = (op_bits >> (8 * j)) & 0xFF; m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            gvdp_hd_operator(x + i, int((hilite_bits >> (8 * j + i)) & 1), int(prio));
+        }
+        const uint32_t mask = (plain_bits >> (8 * j)) & 0xFF;
+        if (mask) {
+            const int vis_first = x < 0 ? -x : 0;
+            const int vis_last = x + 7 < width ? 7 : width - 1 - x;
+            gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]),
+                         vis_first, hflip, int(pal * 16), int(prio), mask >> vis_first);
+        }
+    }
+}
+
 // sprite_cell for one or two neighbouring cells of a sprite at output x cx
 // and cx + 8 (both visible, cx >= -7), sixteen bytes at a time. `raw` are
 // the pattern rows as stored.
@@ -313,23 +334,9 @@ void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2
     const __m128i hi = ld(s_spr_hi);
     st(s_spr_hi,
        _mm_or_si128(_mm_and_si128(fresh, _mm_set1_epi8(char(prio))), _mm_andnot_si128(fresh, hi)));
-    if (kCapture) {
-        const int plain_bits = _mm_movemask_epi8(plain), hilite_bits = _mm_movemask_epi8(hilite);
-        for (int j = 0; j < n; j++) {
-            const int x = cx + 8 * j;
-            for (uint32_t m = uint32_t(op_bits >> (8 * j)) & 0xFF; m; m &= m - 1) {
-                const int i = std::countr_zero(m);
-                gvdp_hd_operator(x + i, (hilite_bits >> (8 * j + i)) & 1, int(prio));
-            }
-            const uint32_t mask = uint32_t(plain_bits >> (8 * j)) & 0xFF;
-            if (mask) {
-                const int vis_first = x < 0 ? -x : 0;
-                const int vis_last = x + 7 < width ? 7 : width - 1 - x;
-                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]),
-                             vis_first, hflip, int(pal * 16), int(prio), mask >> vis_first);
-            }
-        }
-    }
+    if (kCapture)
+        capture_cells(cx, n, width, raw, hflip, pal, prio, uint32_t(op_bits),
+                      uint32_t(_mm_movemask_epi8(plain)), uint32_t(_mm_movemask_epi8(hilite)));
 }
 #endif
 
@@ -407,24 +414,10 @@ GVDP_AVX2 void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width, const
     const __m256i hi_now = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hi_at));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(hi_at),
                         _mm256_blendv_epi8(hi_now, _mm256_set1_epi8(char(prio)), fresh));
-    if (kCapture) {
-        const uint32_t plain_bits = uint32_t(_mm256_movemask_epi8(plain)),
-                       hilite_bits = uint32_t(_mm256_movemask_epi8(hilite));
-        for (int j = 0; j < n; j++) {
-            const int x = cx + 8 * j;
-            for (uint32_t m = (op_bits >> (8 * j)) & 0xFF; m; m &= m - 1) {
-                const int i = std::countr_zero(m);
-                gvdp_hd_operator(x + i, int((hilite_bits >> (8 * j + i)) & 1), int(prio));
-            }
-            const uint32_t mask = (plain_bits >> (8 * j)) & 0xFF;
-            if (mask) {
-                const int vis_first = x < 0 ? -x : 0;
-                const int vis_last = x + 7 < width ? 7 : width - 1 - x;
-                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]),
-                             vis_first, hflip, int(pal * 16), int(prio), mask >> vis_first);
-            }
-        }
-    }
+    if (kCapture)
+        capture_cells(cx, n, width, raw, hflip, pal, prio, op_bits,
+                      uint32_t(_mm256_movemask_epi8(plain)),
+                      uint32_t(_mm256_movemask_epi8(hilite)));
 }
 #endif
 

@@ -453,6 +453,26 @@ RecompLauncherCSaveImportOps save_import(SaveHost *host) {
     return o;
 }
 
+// The Genesis configuration with the save host's sources and import table,
+// as a model and theme a run of the launcher's loop takes.
+struct SaveModel {
+    explicit SaveModel(SaveHost *host)
+        : sources(save_sources(host)), imports(save_import(host)), c(genesis_config()) {
+        c.rom_source_ops = &sources;
+        c.save_import_ops = &imports;
+        const LauncherSettings settings{};
+        launcher_model_init(m.get(), &settings, &c, "");
+        launcher_theme_by_name(theme, "genesis");
+    }
+    SaveModel(const SaveModel &) = delete;
+    SaveModel &operator=(const SaveModel &) = delete;
+    const RecompLauncherCRomSourceOps sources;
+    RecompLauncherCSaveImportOps imports;
+    RecompLauncherCConfig c;
+    std::unique_ptr<LauncherModel> m = std::make_unique<LauncherModel>();
+    LauncherTheme theme{};
+};
+
 // A refused import says the host's reason, or the launcher's own sentence
 // when the host gives none; a host table the job cannot run says so.
 TEST(LauncherLoop, SaveImportFailuresSayWhy) {
@@ -484,16 +504,10 @@ TEST(LauncherLoop, SaveImportFailuresSayWhy) {
     setenv("VKT_SMOKE_FRAMES", "6", 1);
     Window w;
     ASSERT_TRUE(w.open);
-    const RecompLauncherCRomSourceOps sources = save_sources(&host);
-    RecompLauncherCSaveImportOps imports = save_import(&host);
-    RecompLauncherCConfig c = genesis_config();
-    c.rom_source_ops = &sources;
-    c.save_import_ops = &imports;
-    auto m = std::make_unique<LauncherModel>();
-    const LauncherSettings settings{};
-    launcher_model_init(m.get(), &settings, &c, "");
-    LauncherTheme theme{};
-    launcher_theme_by_name(theme, "genesis");
+    SaveModel saves(&host);
+    auto &m = saves.m;
+    auto &imports = saves.imports;
+    const LauncherTheme &theme = saves.theme;
     host.refuse = true;
     host.why = "That save belongs to another game.";
     launcher_model_save_import_preview(m.get(), 0, "/saves/other.srm");
@@ -519,16 +533,9 @@ TEST(LauncherLoop, SaveImportRequestsBecomeTheSaveJob) {
     Window w;
     ASSERT_TRUE(w.open);
     SaveHost host;
-    const RecompLauncherCRomSourceOps sources = save_sources(&host);
-    const RecompLauncherCSaveImportOps imports = save_import(&host);
-    RecompLauncherCConfig c = genesis_config();
-    c.rom_source_ops = &sources;
-    c.save_import_ops = &imports;
-    auto m = std::make_unique<LauncherModel>();
-    const LauncherSettings settings{};
-    launcher_model_init(m.get(), &settings, &c, "");
-    LauncherTheme theme{};
-    launcher_theme_by_name(theme, "genesis");
+    SaveModel saves(&host);
+    auto &m = saves.m;
+    const LauncherTheme &theme = saves.theme;
 
     // The preview: the host reads the file, then offers its one slot and
     // the player is asked to confirm.
