@@ -193,16 +193,123 @@ bool read_package(const toml::table &root, const char *game_id, Package *out, bo
     return true;
 }
 
+bool key_start(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '"' || c == '\'';
+}
+
+// Skips the string that opens at t[i] (one or three quotes, basic or literal)
+// and returns the index behind it; an unclosed string runs to its line's end
+// (one quote) or to the end of the text (three quotes).
+size_t past_string(const std::string &t, size_t i) {
+    const char q = t[i];
+    const bool triple = t.compare(i, 3, std::string(3, q)) == 0;
+    i += triple ? 3 : 1;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == '\\' && q == '"') {
+            i += 2;
+        } else if (triple && t.compare(i, 3, std::string(3, q)) == 0) {
+            i += 3;
+            for (int extra = 0; extra < 2 && i < t.size() && t[i] == q; ++extra) ++i;
+            return i;
+        } else if (!triple && (c == q || c == '\n')) {
+            return c == q ? i + 1 : i;
+        } else {
+            ++i;
+        }
+    }
+    return t.size();
+}
+
+bool value_end(char c) {
+    return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r') || c == ']' || c == '}' || c == ',' ||
+           c == '#';
+}
+
+// Whether the value that may start at t[i] reads without harm: the TOML
+// reader takes ten characters shaped like a date ("1979-05-27") followed by a
+// space and a digit for a date and a time, and then takes for granted that
+// the time goes on behind that digit. "1979-05-27 7" ending there is no valid
+// value, so such text is refused. Underscores are passed over as the reader
+// does, and it looks at most 127 characters ahead.
+bool value_safe(const std::string &t, size_t i) {
+    if (t[i] < '0' || t[i] > '9') return true;
+    char shape[10];
+    size_t count = 0, j = i;
+    do {
+        if (t[j] != '_' && count++ < sizeof shape) shape[count - 1] = t[j];
+        ++j;
+    } while (j - i < 127 && j < t.size() && !value_end(t[j]));
+    const bool date_like = count == sizeof shape && shape[4] == '-' && shape[7] == '-';
+    return !(date_like && j + 2 < t.size() && t[j] == ' ' && t[j + 1] >= '0' && t[j + 1] <= '9' &&
+             value_end(t[j + 2]));
+}
+
+// The TOML reader takes for granted that a table header's first key character
+// is a bare key character or a quote, and that an array's element never
+// starts with '}'; a header such as "[=x]", "[[#]]" or a lone "[" at a line's
+// end, or an array such as "[}]", breaks that, and in a release build the
+// reader's behaviour on it is undefined. A header is a '[' that opens a line
+// outside any string or value, so the text is walked with its strings,
+// comments and open arrays and inline tables followed; every header's opening
+// and every value's start is checked, and a '}' inside an array (never valid
+// TOML) refuses the text.
+bool brackets_safe(const std::string &t) {
+    size_t i = 0;
+    std::string open;  // the arrays ('[') and inline tables ('{') open at i
+    bool line_start = true;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == '\n') {
+            line_start = true;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            while (i < t.size() && t[i] != '\n') ++i;
+        } else if (c == '"' || c == '\'') {
+            i = past_string(t, i);
+            line_start = false;
+        } else if (c == '[' && line_start && open.empty()) {
+            // "[ [" is refused by the reader before it looks for a key.
+            size_t j = i + 1;
+            while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
+            const bool spaced = j > i + 1;
+            if (j < t.size() && t[j] == '[' && !spaced) {
+                ++j;
+                while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
+            }
+            const bool refused_anyway = j < t.size() && t[j] == '[' && spaced;
+            if (j < t.size() && t[j] != ']' && !refused_anyway && !key_start(t[j])) return false;
+            i = j;
+            line_start = false;
+        } else {
+            const char before = i > 0 ? t[i - 1] : '\n';
+            const bool starts =
+                value_end(before) || before == '=' || before == '[' || before == '{';
+            if (starts && !value_safe(t, i)) return false;
+            if (c == '}' && !open.empty() && open.back() == '[') return false;
+            if (c == '[' || c == '{') open.push_back(c);
+            if ((c == ']' || c == '}') && !open.empty()) open.pop_back();
+            line_start = false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 // The TOML reader's test for Unicode whitespace is undefined for most code
 // points from U+00A1 on, and it runs wherever whitespace may stand, on the
 // character behind a backslash and while it recovers from errors. A manifest
-// is therefore read only when it is plain ASCII (a byte order mark allowed);
-// any other text is refused before the reader sees it.
+// is therefore read only when it is plain ASCII (a byte order mark allowed)
+// and its brackets stand as the reader expects; any other text is refused
+// before the reader sees it.
 bool toml_reader_safe(const std::string &t) {
     const size_t from = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (size_t i = from; i < t.size(); ++i)
         if (static_cast<unsigned char>(t[i]) >= 0x80) return false;
-    return true;
+    return brackets_safe(t.substr(from));
 }
 
 }  // namespace

@@ -284,6 +284,41 @@ TEST_F(PreloadedTest, SettingsWinOverALegacyFile) {
     EXPECT_FALSE(packages[0].features[0].enabled);
 }
 
+// A table header that does not open with a key, a '}' inside an array or a
+// date followed by a lone digit is refused before the TOML reader sees it; a '[' that opens a line
+// inside a string or an array opens no header, and such a manifest is still read.
+TEST_F(PreloadedTest, ManifestHeaderOpenings) {
+    const struct {
+        const char *what;
+        std::string extra;
+        bool accepted;
+    } cases[] = {
+        {"control character", "[[\x16option.choice]]\nvalue = \"a\"\n", false},
+        {"equals sign", "[=extra]\n", false},
+        {"comment sign after spaces", "[[  #]]\n", false},
+        {"lone bracket at a line end", "[\r\n", false},
+        {"third bracket", "[[ [extra]]\n", false},
+        {"dot", "[.extra]\n", false},
+        {"brace as an element", kFeatures + "[extra]\nv = [}]\n", false},
+        {"brace after a comma", kFeatures + "[extra]\nv = [1,\n}]\n", false},
+        {"date and a lone digit", kFeatures + "[extra]\nd = 1979-05-27 7\n", false},
+        {"date shape and a digit in an array", kFeatures + "[extra]\nd = [0000-0_0-0a 1]\n", false},
+        {"date and a time", kFeatures + "[extra]\nd = [1979-05-27 07:32:00, 1979-05-27]\n", true},
+        {"date and a digit in a string", kFeatures + "[extra]\ns = \"1979-05-27 7\"\n", true},
+        {"inline tables in an array", kFeatures + "[extra]\nv = [{a = [1]}, {}]\n", true},
+        {"quoted key", kFeatures + "[\"extra\"]\n", true},
+        {"spaced key", kFeatures + "[ extra ]\n", true},
+        {"nested arrays over lines", kFeatures + "[extra]\nv = [\n[\n1\n],\n[ [2]]\n]\n", true},
+        {"bracket lines in strings and comments",
+         kFeatures + "[extra]\ns = \"\"\"\n[\n[=\\\"\"\"\"\nl = '''\n[[#\n'''\n# [=\n", true},
+    };
+    for (const auto &c : cases) {
+        reset_for_tests();
+        EXPECT_EQ(manifest_text(manifest_with(c.extra), kGame), c.accepted) << c.what;
+        EXPECT_EQ(packages.size(), c.accepted ? 1u : 0u) << c.what;
+    }
+}
+
 TEST_F(PreloadedTest, ManifestRefusalsTable) {
     struct Case {
         const char *what;
