@@ -61,10 +61,13 @@ protected:
         for (const Logged &l : logged()) out.push_back(l.address);
         return out;
     }
-    static const Logged *find(uint32_t address) {
+    // The first call noted at the address, as a copy: the log is made afresh
+    // at every read.
+    static Logged find(uint32_t address) {
         for (const Logged &l : logged())
-            if (l.address == address) return &l;
-        return nullptr;
+            if (l.address == address) return l;
+        ADD_FAILURE() << "no call at " << std::hex << address;
+        return Logged{};
     }
     static std::vector<uint16_t> glyphs() {
         std::vector<uint16_t> out;
@@ -85,19 +88,19 @@ TEST_F(Screen, TheSetUpLoadsTheScreenAndRunsIntoThePanel) {
                                                    0x01CAF2, 0x01CCD4, 0x01C79C, 0x01C82C, 0x01C820,
                                                    0x01CCD4, 0x011784}));
         EXPECT_EQ(texts(), (std::vector<uint32_t>{0x0116EE, 0x011712, 0x01177C}));
-        EXPECT_EQ(find(0x01CAD8)->d[0] & 0xFFFF, 0xFC02u);
-        const Logged *fill = find(0x01CAF2);
-        EXPECT_EQ(fill->d[0] & 0xFFFF, 40u);
-        EXPECT_EQ(fill->d[1] & 0xFFFF, 28u);
-        EXPECT_EQ(fill->d[2] & 0xFFFF, 0x07FFu);
+        EXPECT_EQ(find(0x01CAD8).d[0] & 0xFFFF, 0xFC02u);
+        const Logged fill = find(0x01CAF2);
+        EXPECT_EQ(fill.d[0] & 0xFFFF, 40u);
+        EXPECT_EQ(fill.d[1] & 0xFFFF, 28u);
+        EXPECT_EQ(fill.d[2] & 0xFFFF, 0x07FFu);
         const Draw &bg = neighbours().draws_made.at(0);
         EXPECT_EQ(bg, (Draw{0, 0, 40, 28, 0x0100, 3, rom::kEmptyPicture + 0x40,
                             rom::kEmptyPicture + 8, 0, 0}));
-        EXPECT_EQ(find(0x01C79C)->a[0], rom::kEmptyPicture + 0x100);
+        EXPECT_EQ(find(0x01C79C).a[0], rom::kEmptyPicture + 0x100);
         EXPECT_EQ(peek16(ram::kPanelTileBase), 0x0100 + 200);
         EXPECT_EQ(peek16(ram::kTextTileBase), 0x0100 + 250);
-        EXPECT_EQ(find(0x011784)->d[4] & 0xFFFF, 0x0100u + 346);
-        EXPECT_EQ(find(0x011784)->d[6], ball_second ? 0u : 14u);
+        EXPECT_EQ(find(0x011784).d[4] & 0xFFFF, 0x0100u + 346);
+        EXPECT_EQ(find(0x011784).d[6], ball_second ? 0u : 14u);
         EXPECT_EQ(g_machine.vdp.vsram[0], 0);
         EXPECT_EQ(g_machine.vdp.vsram[1], 0);
         EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x10, 0);
