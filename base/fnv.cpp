@@ -24,8 +24,10 @@
 #define TVXQ_FNV_WIDE 1
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's intrinsic headers seed some 512-bit forms with a self-initialised
-// "undefined" vector, which -Wmaybe-uninitialized reports once inlined.
+// "undefined" vector, which -Wmaybe-uninitialized (and, at -Os,
+// -Wuninitialized) reports once inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #endif
 
