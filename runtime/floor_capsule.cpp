@@ -292,6 +292,19 @@ enum HandBack { kGoOn, kRunEnds };
 // that unwinds the level that made the call ends that level too, down to the
 // run's own, which then ends the run as a routine that returns at once.
 HandBack after_native_return(Capsule &c, CallLevel level, uint32_t cycles) {
+    // The level unwound: its cycles charged, the one below taken up, or at
+    // the run's own level the run ends.
+    auto leave_level = [&] {
+        if (cycles) charge_cycles(cycles);
+        cycles = 0;
+        if (c.depth == 0) {
+            c.end = kEndReturned;
+            return true;
+        }
+        level = c.levels[--c.depth];
+        if (c.call_depth > 0) --c.call_depth;
+        return false;
+    };
     for (;;) {
         if (*g_rte_pending_ptr != 0) {
             // Levels under a fresh stack: their calls never return on the guest.
@@ -300,14 +313,7 @@ HandBack after_native_return(Capsule &c, CallLevel level, uint32_t cycles) {
                 return kRunEnds;
             }
             *g_rte_pending_ptr -= 1;
-            if (cycles) charge_cycles(cycles);
-            cycles = 0;
-            if (c.depth == 0) {
-                c.end = kEndReturned;
-                return kRunEnds;
-            }
-            level = c.levels[--c.depth];
-            if (c.call_depth > 0) --c.call_depth;
+            if (leave_level()) return kRunEnds;
             continue;
         }
         const uint32_t slot = level.slot;
@@ -316,14 +322,7 @@ HandBack after_native_return(Capsule &c, CallLevel level, uint32_t cycles) {
             if (post >= slot && ((post - slot) & 3) == 0 && post - slot > 7) {
                 g_cpu.A[7] = post + 4;
                 *g_rte_pending_ptr = static_cast<int32_t>((post - slot) / 4) - 1;
-                if (cycles) charge_cycles(cycles);
-                cycles = 0;
-                if (c.depth == 0) {
-                    c.end = kEndReturned;
-                    return kRunEnds;
-                }
-                level = c.levels[--c.depth];
-                if (c.call_depth > 0) --c.call_depth;
+                if (leave_level()) return kRunEnds;
                 continue;
             }
             if (post == slot) {
