@@ -307,6 +307,8 @@ uint8_t gbus_z80_read(GbusState *bus, uint16_t z) {
     if (z < 0x8000) return 0xFF;
     uint32_t m = (bus->z80_bank * 0x8000u + (z - 0x8000u)) & 0xFFFFFF;
     if (m >= 0xA00000 && m <= 0xA01FFF) return bus->z80_ram[z & 0x1FFF];
+    // A sleeping loop's counter is brought up to date only when it wakes.
+    if (m >= 0xE00000 && g_idle_sleeping) idle_wake();
     if (gbus_sram_hit(bus, m)) return bus->sram[sram_index(bus, m - bus->sram_start)];
     uint16_t w = gbus_read16(bus, m & 0xFFFFFE);
     return static_cast<uint8_t>((z & 1) ? w : w >> 8);

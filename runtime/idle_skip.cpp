@@ -106,6 +106,8 @@ enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
 struct Candidate {
     bool used;
     uint32_t site, a7, epoch;
+    uint32_t counter;  // the counter its passes add to (0: none)
+    uint32_t step;     // what one pass adds to it
     Phase phase;
     PassState state;
     Counters at;    // the counters when the fiber last stood here
@@ -171,6 +173,43 @@ bool log_restored() {
     return true;
 }
 
+// A counter of a counting loop: its work-RAM offset and size in bytes.
+struct Counter {
+    uint16_t at;
+    uint8_t size;
+};
+
+uint32_t counter_value(Counter k) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < k.size; ++i) v = v << 8 | g_ram[uint16_t(k.at + i)];
+    return v;
+}
+
+void counter_store(Counter k, uint32_t v) {
+    for (uint32_t i = k.size; i-- > 0; v >>= 8) g_ram[uint16_t(k.at + i)] = uint8_t(v);
+}
+
+uint32_t counter_mask(Counter k) { return k.size == 4 ? 0xFFFFFFFFu : 0xFFFFu; }
+
+// Like log_restored, but the counter's bytes may hold something else: true
+// when every other byte the pass wrote is back, with what the pass added to
+// the counter in step (0 when it holds what it held).
+bool log_restored_but(Counter k, uint32_t &step) {
+    if (s_log_full) return false;
+    uint32_t before = counter_value(k);
+    for (size_t i = 0; i < s_log_n; ++i) {
+        const uint16_t off = uint16_t(s_log_addr[i] - k.at);
+        if (off < k.size) {
+            const uint32_t shift = 8 * (k.size - 1 - off);
+            before = (before & ~(0xFFu << shift)) | uint32_t(s_log_old[i]) << shift;
+        } else if (g_ram[s_log_addr[i]] != s_log_old[i]) {
+            return false;
+        }
+    }
+    step = (counter_value(k) - before) & counter_mask(k);
+    return true;
+}
+
 inline void log_byte(uint32_t at, uint8_t value) {
     const uint16_t a = static_cast<uint16_t>(at);
     const uint8_t bit = static_cast<uint8_t>(1u << (a & 7));
@@ -203,6 +242,11 @@ IdleSkipStats s_stats;
 // time s_t0; the recorded pass repeats from there.
 int s_sleeper = -1;
 uint32_t s_t0, s_acc0, s_pass_len;
+// The sleeper's counter as it stood at the call site, and what a pass adds.
+Counter s_count;
+uint32_t s_count_base, s_count_step;
+// The counter the visit being made declares (size 0: none).
+Counter s_visit_counter;
 // The virtual position: checks done in pass s_pos_pass, and whether the
 // read before the next check is done already (a spin-read yield stopped
 // there). Then the streak and the watchdog as the virtual run left them,
@@ -365,6 +409,9 @@ void go_to_sleep(int slot) {
         }
         if (s_pass_restarts && 1 + s_pass_tail > s_pass_inner) s_pass_inner = 1 + s_pass_tail;
     }
+    s_count = c.counter ? Counter{uint16_t(c.counter), uint8_t(c.counter >> 16)} : Counter{0, 0};
+    s_count_step = c.step;
+    s_count_base = s_count.size ? counter_value(s_count) : 0;
     s_cross = {0, s_v_spin, s_v_watchdog, b.stamp, b.remaining};
     s_chunk_n = 0;
     s_chunk_overflow = false;
@@ -466,14 +513,25 @@ void idle_visit(uint32_t site) {
         s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
         return;
     const uint32_t a7 = g_cpu.A[7];
+    // The counter in the candidate's form: size above the work-RAM offset.
+    const uint32_t counter =
+        s_visit_counter.size ? uint32_t(s_visit_counter.size) << 16 | s_visit_counter.at : 0;
     int slot = -1;
     for (size_t i = 0; i < kCandidates; ++i)
-        if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7) slot = int(i);
+        if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7 &&
+            s_cand[i].counter == counter)
+            slot = int(i);
     const Counters now = counters_now();
     if (slot >= 0) {
         Candidate &c = s_cand[slot];
         if (c.epoch == g_idle_epoch && same_state_as_now(c.state) && may_sleep()) {
-            const bool owner = s_log_owner == slot && s_trace_owner == slot && log_restored();
+            uint32_t step = 0;
+            const bool logged = s_log_owner == slot && s_trace_owner == slot;
+            const bool back = !logged        ? false
+                              : counter == 0 ? log_restored()
+                                             : log_restored_but(s_visit_counter, step) &&
+                                                   (c.phase != kVerified || step == c.step);
+            const bool owner = logged && back;
             const Counters d = delta(c.at, now);
             const bool plain =
                 d.cycles == d.accumulator && d.spans == 0 && d.cycles > 0 && d.cycles <= kMaxPass;
@@ -484,6 +542,7 @@ void idle_visit(uint32_t site) {
                 g_idle_recording = 0;
                 c.phase = kVerified;
                 c.pass = d;
+                c.step = step;
                 c.at = now;
                 go_to_sleep(slot);
                 return;
@@ -532,6 +591,8 @@ void idle_visit(uint32_t site) {
     c.used = true;
     c.site = site;
     c.a7 = a7;
+    c.counter = counter;
+    c.step = 0;
     c.epoch = g_idle_epoch;
     c.phase = kSeen;
     // Nothing since the comparison above moved what the state holds.
@@ -540,6 +601,14 @@ void idle_visit(uint32_t site) {
     // Nothing is recorded at a first sight: most call sites are not loops,
     // and a pass is worth watching only once the fiber has come back to the
     // same site with the same registers.
+}
+
+void idle_visit_counting(uint32_t site, uint32_t counter, int size) {
+    if (counter < 0xFF0000 || (size != 2 && size != 4) || counter + uint32_t(size) > 0x1000000)
+        return idle_visit(site);  // no counter of work RAM: its writes refuse the loop
+    s_visit_counter = {uint16_t(counter), uint8_t(size)};
+    idle_visit(site);
+    s_visit_counter = {0, 0};
 }
 
 void idle_scheduler_chunk(bool granted) { s_scheduler_chunk = granted; }
@@ -566,6 +635,9 @@ void idle_wake() {
     g_audio_cycle_counter = s_t0;
     g_cycle_accumulator = s_acc0;
     credit(c.pass, from.pass);
+    if (s_count.size)
+        counter_store(s_count,
+                      (s_count_base + uint32_t(from.pass) * s_count_step) & counter_mask(s_count));
     c.at = counters_now();
     s_spin_count = from.spin;
     s_watchdog_counter = from.watchdog;

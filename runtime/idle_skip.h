@@ -40,6 +40,12 @@ inline void idle_disturb() { ++g_idle_epoch; }
 
 // A static call site on the game fiber (before its call does anything).
 void idle_visit(uint32_t site);
+// The head of a loop whose passes also add one constant to a counter of
+// size bytes (2 or 4) at counter in work RAM, where the add is the loop's
+// only access to the counter and its flags are overwritten before anything
+// reads them: a pass that leaves everything else as it found it is slept
+// like any other, the counter moved on by the passes slept when woken.
+void idle_visit_counting(uint32_t site, uint32_t counter, int size);
 // A budget check on the game fiber while a pass is recorded.
 void idle_note_check();
 // Recording hooks: a budget yield reset the watchdog count; the read

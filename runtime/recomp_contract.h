@@ -363,6 +363,11 @@ inline void recomp_irq_poll_yield() { fiber_yield_poll("irq-poll"); }
 inline void recomp_wait_edge(uint32_t loop) {
     if (g_idle_on) idle_visit(loop);
 }
+// The same for a loop that also adds a constant to the counter of size bytes
+// at counter in work RAM on every pass, and reads it nowhere else.
+inline void recomp_count_edge(uint32_t loop, uint32_t counter, int size) {
+    if (g_idle_on) idle_visit_counting(loop, counter, size);
+}
 
 // ---------------------------------------------------------------------------
 // Traps. All of them end the process.

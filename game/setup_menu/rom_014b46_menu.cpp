@@ -154,11 +154,13 @@ void func_014B82(void) {
 }
 
 // Idle poll: one pad reading per new frame; the seed moves on every pass.
-// The wait does not yield: the vertical blank moves the frame counter.
+// The wait does not yield: the vertical blank moves the frame counter. Only
+// the add touches the seed, and the sub overwrites its flags.
 void func_014B9A(void) {
     move<W>(Imm(kIdleFrames), Dn(6));
     do {
         do {
+            recomp_count_edge(0x014B9E, ram::kRandomSeed, 4);
             addq<L>(1, AbsW(ram::kRandomSeed));
             move<W>(AbsW(ram::kFrameCounter), Dn(0));
             sub<W>(AbsW(ram::kFrameCounterCopy), Dn(0));
