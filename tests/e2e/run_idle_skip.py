@@ -43,17 +43,64 @@ WAIT 20
 EXIT 0
 """
 
+# To the set-up menu (its player game mark and its selected line's row set),
+# where the state is saved; the menu case goes on from there.
+MENU_LEAD = """\
+WAIT_RAM16 FF0002 000C
+WAIT 75
+ASSERT_RAM8 FFE8DC FF
+ASSERT_RAM16 FF0002 000C
+SAVE_STATE %s
+WAIT 1
+EXIT 0
+"""
+
+# The menu's wait, which moves the random seed on every pass, left alone and
+# woken by keys: the bar moved down and up.
+MENU_IDLE = """\
+WAIT 200
+PLAYER 1
+PRESS DOWN 2
+WAIT 40
+PRESS UP 2
+WAIT 40
+PRESS DOWN 1
+WAIT 330
+EXIT 0
+"""
+
 CASES = (
-    # name, arguments before the cartridge, input script or None
-    ('start-up', ['--benchmark', '600', '--hash-frames', '1'], None),
-    ('main-flow', ['--hash-frames', '1'], MAIN_FLOW),
+    # name, arguments before the cartridge, input script or None, the passes
+    # a frame the skip must at least have slept, and whether the case goes on
+    # from the state MENU_LEAD saved
+    ('start-up', ['--benchmark', '600', '--hash-frames', '1'], None, 1, False),
+    ('main-flow', ['--hash-frames', '1'], MAIN_FLOW, 1 / 600, False),
+    ('set-up-menu', ['--hash-frames', '1'], MENU_IDLE, 1000, True),
 )
 
 
-def one_run(program, cart, workdir, name, args, script, skip):
+def menu_state(program, cart, workdir):
+    """Saves the state at the set-up menu; returns its path."""
+    home = os.path.join(workdir, 'menu-lead')
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    state = os.path.join(home, 'menu.state')
+    path = os.path.join(home, 'pads.txt')
+    with open(path, 'w') as f:
+        f.write(MENU_LEAD % state)
+    result = run(program, ['--input-script', path, cart], home, {})
+    if result.returncode != 0 or not os.path.exists(state + '.place'):
+        fail('the lead to the set-up menu saved no state (exit status %d)' % result.returncode,
+             result)
+    return state
+
+
+def one_run(program, cart, workdir, name, args, script, skip, state=None):
     home = os.path.join(workdir, '%s-%s' % (name, skip))
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
+    if state:
+        args = list(args) + ['--load-state', state]
     wav = os.path.join(home, 'sound.wav')
     full = list(args) + ['--wav', wav]
     if script is not None:
@@ -97,13 +144,15 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     program, cart, workdir = argv[1:]
-    for name, args, script in CASES:
-        off = one_run(program, cart, workdir, name, args, script, '0')
-        on = one_run(program, cart, workdir, name, args, script, '1')
+    for name, args, script, floor, from_menu in CASES:
+        state = menu_state(program, cart, workdir) if from_menu else None
+        off = one_run(program, cart, workdir, name, args, script, '0', state)
+        on = one_run(program, cart, workdir, name, args, script, '1', state)
         if off['passes'] != 0:
             fail('%s: passes skipped with the skip off' % name)
-        if on['passes'] == 0:
-            fail('%s: the skip never slept in a wait loop' % name)
+        if on['passes'] < floor * len(on['hashes']):
+            fail('%s: the skip slept %d passes in %d frames' %
+                 (name, on['passes'], len(on['hashes'])))
         if len(off['hashes']) < 600 or len(off['digests']) < 600:
             fail('%s: %d frame hashes, %d state digests' %
                  (name, len(off['hashes']), len(off['digests'])))
