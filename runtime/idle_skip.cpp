@@ -93,9 +93,27 @@ void store_state_now(PassState &s) {
     s.frame = g_recomp_native_frame;
 }
 
+// The register file against the one stored, eight bytes at a time.
+bool same_cpu(const CpuContext &a, const CpuContext &b) {
+    const auto *x = reinterpret_cast<const unsigned char *>(&a);
+    const auto *y = reinterpret_cast<const unsigned char *>(&b);
+    uint64_t diff = 0;
+    for (size_t i = 0; i + 8 <= sizeof(CpuContext); i += 8) {
+        uint64_t p, q;
+        std::memcpy(&p, x + i, 8);
+        std::memcpy(&q, y + i, 8);
+        diff |= p ^ q;
+    }
+    static_assert(sizeof(CpuContext) % 8 == 4);
+    uint32_t p, q;
+    std::memcpy(&p, x + sizeof(CpuContext) - 4, 4);
+    std::memcpy(&q, y + sizeof(CpuContext) - 4, 4);
+    return (diff | (p ^ q)) == 0;
+}
+
 // The state stored against the state now, without making a copy of it.
 bool same_state_as_now(const PassState &s) {
-    return std::memcmp(&s.cpu, &g_cpu, sizeof g_cpu) == 0 && s.spin_addr == s_spin_addr &&
+    return same_cpu(s.cpu, g_cpu) && s.spin_addr == s_spin_addr &&
            s.poll_addr == s_z80poll_last_addr && s.poll_streak == s_z80poll_streak &&
            s.split == g_split_sp_popped && s.rte == *g_rte_pending_ptr &&
            s.frame == g_recomp_native_frame;
@@ -104,13 +122,14 @@ bool same_state_as_now(const PassState &s) {
 enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
 
 struct Candidate {
-    bool used;
     uint32_t site, a7, epoch;
     uint32_t counter;  // the counter its passes add to (0: none)
     uint32_t step;     // what one pass adds to it
     Phase phase;
     PassState state;
-    Counters at;    // the counters when the fiber last stood here
+    // The counters when the fiber last stood here; of a candidate only seen
+    // (nothing recorded or slept from it since) only the instruction count.
+    Counters at;
     Counters pass;  // what one pass adds
 };
 
@@ -136,6 +155,11 @@ struct Chunk {
 };
 
 Candidate s_cand[kCandidates];
+// Each candidate's call site above its stack pointer, searched at every
+// visit (kFree: no candidate; no site reaches $FFFFFFFF).
+constexpr uint64_t kFree = ~uint64_t(0);
+uint64_t s_key[kCandidates] = {kFree, kFree, kFree, kFree, kFree, kFree, kFree, kFree};
+static_assert(kCandidates == 8);
 
 // The RAM a pass under watch has written: each byte's value from before its
 // first write. A pass leaves memory as it found it when every byte holds
@@ -466,7 +490,7 @@ IdleSkipStats idle_skip_stats() { return s_stats; }
 
 void idle_skip_forget() {
     read_env();
-    for (Candidate &c : s_cand) c.used = false;
+    for (uint64_t &k : s_key) k = kFree;
     stop_recording();
     log_stop();
     s_sleeper = -1;
@@ -505,6 +529,67 @@ void idle_log_write(uint32_t a, uint32_t value, int size) {
     }
 }
 
+namespace {
+
+// A visit to slot's call site with the registers and the epoch it was last
+// seen with: the pass from the last visit may be recorded, verified or
+// slept on.
+[[gnu::noinline]] void visit_again(int slot, uint32_t counter) {
+    Candidate &c = s_cand[slot];
+    const Counters now = counters_now();
+    uint32_t step = 0;
+    const bool logged = s_log_owner == slot && s_trace_owner == slot;
+    const bool back = !logged        ? false
+                      : counter == 0 ? log_restored()
+                                     : log_restored_but(s_visit_counter, step) &&
+                                           (c.phase != kVerified || step == c.step);
+    const bool owner = logged && back;
+    const Counters d = delta(c.at, now);
+    const bool plain =
+        d.cycles == d.accumulator && d.spans == 0 && d.cycles > 0 && d.cycles <= kMaxPass;
+    if (owner && plain && g_idle_recording && !s_trace_full && s_trace_n > 0 &&
+        s_trace_start == c.at.cycles && s_trace[s_trace_n - 1].offset <= d.cycles) {
+        // Back with the same registers and memory as the pass found them:
+        // every pass from here is this one.
+        g_idle_recording = 0;
+        c.phase = kVerified;
+        c.pass = d;
+        c.step = step;
+        c.at = now;
+        go_to_sleep(slot);
+        return;
+    }
+    if (owner && plain && !g_idle_recording && c.phase == kVerified && s_sleeper == slot &&
+        same(d, c.pass)) {
+        // Woken with nothing changed (the end of a frame): the same pass
+        // again.
+        c.at = now;
+        go_to_sleep(slot);
+        return;
+    }
+    if (g_idle_recording && s_trace_owner != slot && s_trace_insns >= c.at.insns) {
+        // Another site's pass is being recorded, begun since this site was
+        // last here: the two may be one loop, and would take the recording
+        // from each other on every pass. A recording older than that is of
+        // a loop the fiber has left.
+        c.phase = kSeen;
+        c.at.insns = now.insns;
+        return;
+    }
+    // Back with the same registers: record the pass from here.
+    stop_recording();
+    log_stop();
+    if (s_sleeper == slot) s_sleeper = -1;
+    c.phase = kRecording;
+    c.at = now;
+    log_start(slot);
+    start_recording(slot);
+}
+
+}  // namespace
+
+// Most visits find the site with other registers or not at all: those only
+// store what the next visit compares against.
 void idle_visit(uint32_t site) {
     read_env();
     if (!g_idle_on || s_replaying || !s_scheduler_chunk) return;
@@ -513,67 +598,18 @@ void idle_visit(uint32_t site) {
         s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
         return;
     const uint32_t a7 = g_cpu.A[7];
+    const uint64_t key = uint64_t(site) << 32 | a7;
     // The counter in the candidate's form: size above the work-RAM offset.
     const uint32_t counter =
         s_visit_counter.size ? uint32_t(s_visit_counter.size) << 16 | s_visit_counter.at : 0;
     int slot = -1;
-    for (size_t i = 0; i < kCandidates; ++i)
-        if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7 &&
-            s_cand[i].counter == counter)
-            slot = int(i);
-    const Counters now = counters_now();
+    for (int i = 0; i < int(kCandidates); ++i)
+        if (s_key[i] == key) slot = i;
     if (slot >= 0) {
-        Candidate &c = s_cand[slot];
-        if (c.epoch == g_idle_epoch && same_state_as_now(c.state) && may_sleep()) {
-            uint32_t step = 0;
-            const bool logged = s_log_owner == slot && s_trace_owner == slot;
-            const bool back = !logged        ? false
-                              : counter == 0 ? log_restored()
-                                             : log_restored_but(s_visit_counter, step) &&
-                                                   (c.phase != kVerified || step == c.step);
-            const bool owner = logged && back;
-            const Counters d = delta(c.at, now);
-            const bool plain =
-                d.cycles == d.accumulator && d.spans == 0 && d.cycles > 0 && d.cycles <= kMaxPass;
-            if (owner && plain && g_idle_recording && !s_trace_full && s_trace_n > 0 &&
-                s_trace_start == c.at.cycles && s_trace[s_trace_n - 1].offset <= d.cycles) {
-                // Back with the same registers and memory as the pass found
-                // them: every pass from here is this one.
-                g_idle_recording = 0;
-                c.phase = kVerified;
-                c.pass = d;
-                c.step = step;
-                c.at = now;
-                go_to_sleep(slot);
-                return;
-            }
-            if (owner && plain && !g_idle_recording && c.phase == kVerified && s_sleeper == slot &&
-                same(d, c.pass)) {
-                // Woken with nothing changed (the end of a frame): the same
-                // pass again.
-                c.at = now;
-                go_to_sleep(slot);
-                return;
-            }
-            if (g_idle_recording && s_trace_owner != slot && s_trace_insns >= c.at.insns) {
-                // Another site's pass is being recorded, begun since this
-                // site was last here: the two may be one loop, and would take
-                // the recording from each other on every pass. A recording
-                // older than that is of a loop the fiber has left.
-                c.phase = kSeen;
-                c.at = now;
-                return;
-            }
-            // Back with the same registers: record the pass from here.
-            stop_recording();
-            log_stop();
-            if (s_sleeper == slot) s_sleeper = -1;
-            c.phase = kRecording;
-            c.at = now;
-            log_start(slot);
-            start_recording(slot);
-            return;
-        }
+        const Candidate &c = s_cand[slot];
+        if (c.counter == counter && c.epoch == g_idle_epoch && same_state_as_now(c.state) &&
+            may_sleep())
+            return visit_again(slot, counter);
         if (s_trace_owner == slot || s_log_owner == slot) {
             stop_recording();
             log_stop();
@@ -588,7 +624,7 @@ void idle_visit(uint32_t site) {
     }
     Candidate &c = s_cand[slot];
     if (s_sleeper == slot) s_sleeper = -1;
-    c.used = true;
+    s_key[slot] = key;
     c.site = site;
     c.a7 = a7;
     c.counter = counter;
@@ -597,7 +633,7 @@ void idle_visit(uint32_t site) {
     c.phase = kSeen;
     // Nothing since the comparison above moved what the state holds.
     store_state_now(c.state);
-    c.at = now;
+    c.at.insns = g_native_insn_count;
     // Nothing is recorded at a first sight: most call sites are not loops,
     // and a pass is worth watching only once the fiber has come back to the
     // same site with the same registers.
