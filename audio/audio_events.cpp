@@ -1,11 +1,13 @@
 #include "audio/audio_events.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "audio/audio_internal.h"
+#include "audio/audio_mixer.h"
 #include "audio/psg_common.h"
 #include "base/file_open.h"
 
@@ -125,6 +127,20 @@ uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity) {
         out[n++] = s_ring[s_tail];
         s_tail = (s_tail + 1) & kAudioEventRingMask;
     }
+    return n;
+}
+
+uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity) {
+    // The ring's occupied slots as one or two spans.
+    const size_t tail = s_tail, head = s_head;
+    const size_t queued = (head - tail) & kAudioEventRingMask;
+    const uint32_t n = uint32_t(queued < capacity ? queued : capacity);
+    const uint32_t first = uint32_t(std::min<size_t>(n, kAudioEventRingSize - tail));
+    const AudioEvent *from = s_ring + tail;
+    for (uint32_t i = 0; i < first; ++i) out[i] = {from[i].time, from[i].port, from[i].value, i};
+    for (uint32_t i = first; i < n; ++i)
+        out[i] = {s_ring[i - first].time, s_ring[i - first].port, s_ring[i - first].value, i};
+    s_tail = (tail + n) & kAudioEventRingMask;
     return n;
 }
 

@@ -50,4 +50,8 @@ int audio_event_queue_load(const uint8_t *buffer, size_t length);
 // when the ring is full.
 uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity);
 bool audio_event_requeue(uint32_t time, uint8_t port, uint8_t value);
+// The same move straight into the frame's list, each entry numbered by its
+// place in push order.
+struct MixerFrameEvent;
+uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity);
 void audio_event_count_overflow();

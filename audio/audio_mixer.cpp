@@ -36,7 +36,6 @@ inline bool shadow_armed() { return s_shadow->armed && s_shadow->armed(); }
 
 MixerFrameEvent s_frame[kAudioEventRingSize];
 MixerFrameEvent s_sort_scratch[kAudioEventRingSize];
-AudioEvent s_drain[kAudioEventRingSize];
 int16_t s_raw_fm[8192 * 2];
 int16_t s_raw_psg[kSinkPsgCapacity];
 int16_t s_scratch_fm[kSinkFmCapacity * 2];
@@ -299,13 +298,17 @@ void replay(mixer_job *jobs, bool inline_shadow) {
             last = t;
         }
     };
-    if (chip == ym2612_fm_ops())
+    // The canonical path alone, with nothing to note per event, takes the
+    // frame's list whole.
+    const bool whole = chip == ym2612_fm_ops() && !shadow_advance && !shadow_write && !dump;
+    if (whole) ym2612_apply_events(fm.events, fm.count, fm.end_time);
+    else if (chip == ym2612_fm_ops())
         apply([](uint32_t clocks) { ym2612_advance(clocks); },
               [](uint8_t port, uint8_t value) { ym2612_write(port, value); });
     else
         apply([&](uint32_t clocks) { chip->advance(clocks); },
               [&](uint8_t port, uint8_t value) { chip->write(port, value); });
-    if (last < fm.end_time) {
+    if (!whole && last < fm.end_time) {
         chip->advance(fm.end_time - last);
         if (inline_shadow && s_shadow->advance) s_shadow->advance(fm.end_time - last);
     }
@@ -379,9 +382,7 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     if (!s_applied_checked) open_applied_dump();
 
     // 1. Drain in push order.
-    uint32_t n = audio_event_drain(s_drain, kAudioEventRingSize);
-    for (uint32_t i = 0; i < n; ++i)
-        s_frame[i] = {s_drain[i].time, s_drain[i].port, s_drain[i].value, i};
+    uint32_t n = audio_event_drain_frame(s_frame, kAudioEventRingSize);
     // 2-3. Keep address writes with their data, then order by time.
     if (!sw.no_pairguard) pair_guard(s_frame, n);
     sort_by_time(s_frame, n);

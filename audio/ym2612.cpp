@@ -291,11 +291,11 @@ ymfm::ym2612 &ym2612_chip() {
     return *s_chip;
 }
 
-void ym2612_write(uint8_t port, uint8_t value) {
-    if (!s_inited) [[unlikely]]
-        ym2612_init();
+namespace {
+
+// One write to the made chip, as ym2612_write takes it.
+inline void write_one(ymfm::ym2612 &chip, uint8_t port, uint8_t value) {
     port &= 3;
-    ymfm::ym2612 &chip = *s_chip;
     if (port == 1 && (chip.latch(0) == 0x2A || chip.latch(0) == 0x2C)) {
         // The DAC's value: noted at the first waiting sample it applies to.
         const int16_t before = int16_t(chip.dac_value());
@@ -315,8 +315,8 @@ void ym2612_write(uint8_t port, uint8_t value) {
     chip.write(port, value);
 }
 
-void ym2612_advance(uint32_t master_clocks) {
-    ensure_init();
+// The clocks added to the remainder of the made path.
+inline void advance_made(uint32_t master_clocks) {
     uint64_t acc = uint64_t(s_master_accum) + master_clocks;
     if (acc > kYm2612ClocksPerSample - 1) {
         uint64_t n = acc / kYm2612ClocksPerSample;
@@ -326,6 +326,35 @@ void ym2612_advance(uint32_t master_clocks) {
         acc %= kYm2612ClocksPerSample;
     }
     s_master_accum = uint32_t(acc);
+}
+
+}  // namespace
+
+void ym2612_write(uint8_t port, uint8_t value) {
+    if (!s_inited) [[unlikely]]
+        ym2612_init();
+    write_one(*s_chip, port, value);
+}
+
+void ym2612_advance(uint32_t master_clocks) {
+    ensure_init();
+    advance_made(master_clocks);
+}
+
+void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t end_time) {
+    ensure_init();
+    ymfm::ym2612 &chip = *s_chip;
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const MixerFrameEvent &e = events[i];
+        if (e.port > 3) continue;
+        if (e.time > last) {
+            advance_made(e.time - last);
+            last = e.time;
+        }
+        write_one(chip, e.port, e.value);
+    }
+    if (last < end_time) advance_made(end_time - last);
 }
 
 uint32_t ym2612_master_accum() { return s_master_accum; }

@@ -15,6 +15,7 @@
 #include "audio/ym2612_core.h"
 
 struct AudioFmOps;
+struct MixerFrameEvent;
 
 constexpr uint32_t kYm2612ClocksPerSample = 1008;  // console master clocks
 constexpr uint32_t kYm2612RingFrames = 8192;
@@ -39,6 +40,11 @@ void ym2612_write(uint8_t port, uint8_t value);
 // until a write needs the chip or something reads the rings or the state
 // (every function here that does renders them first).
 void ym2612_advance(uint32_t master_clocks);
+// A frame's time-ordered events replayed: for each event of ports 0-3, the
+// clocks from the last event's time (from 0 for the first) advanced when
+// its time is later, then the write; then the clocks to end_time when it is
+// later than the last event's. The same as those calls one by one.
+void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t end_time);
 // Renders the samples waiting.
 void ym2612_flush();
 uint32_t ym2612_master_accum();
