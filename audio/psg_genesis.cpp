@@ -153,10 +153,26 @@ uint64_t steps_to_audible_change(const PsgGenRegs &r) {
     return d;
 }
 
+// Steady steps of the filter on an input of the sign of its output (or 0), once
+// its previous input is that input: with z the output's size and c the
+// input's share ((x + x) x 2517, in size), each step is
+// z = (c + z x 60504) >> 16, as the rule's truncation toward zero gives it
+// for either sign. With |x| <= kSteadyInput and |z| <= 32767 the sum stays
+// below 2,143,683,073, so the rule's clamps never act and z stays in range.
+constexpr int32_t kSteadyInput = 32000;
+
+inline bool steady_ready(int32_t x_prev, int32_t y, int32_t x) {
+    return x_prev == x && x >= -kSteadyInput && x <= kSteadyInput && y >= -32767 && y <= 32767 &&
+           (x > 0   ? y >= 0
+            : x < 0 ? y <= 0
+                    : true);
+}
+
 // k samples of the filter on a steady input. Once input and output stop
 // moving every further sample is the same, so the rest is filled.
 void filter_steady(int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out, uint64_t k) {
-    for (uint64_t i = 0; i < k; ++i) {
+    uint64_t i = 0;
+    for (; i < k && !steady_ready(x_prev, y_prev, x); ++i) {
         const bool settled = x_prev == x;
         const int32_t before = y_prev;
         const int32_t y = filter_step(x_prev, y_prev, x);
@@ -166,6 +182,20 @@ void filter_steady(int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out, ui
             return;
         }
     }
+    if (i == k) return;
+    const int32_t sign = x > 0 || (x == 0 && y_prev >= 0) ? 1 : -1;
+    const uint32_t c = uint32_t(sign * x) * 2 * 2517;
+    uint32_t z = uint32_t(sign * y_prev);
+    for (; i < k; ++i) {
+        const uint32_t next = (c + z * 60504) >> 16;
+        out[i] = int16_t(sign * int32_t(next));
+        if (next == z) {
+            std::fill(out + i + 1, out + k, int16_t(sign * int32_t(next)));
+            break;
+        }
+        z = next;
+    }
+    y_prev = sign * int32_t(z);
 }
 
 // One sample stepped and mixed in full.
