@@ -130,17 +130,35 @@ uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity) {
     return n;
 }
 
-uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity) {
+uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool pair_guard,
+                                 uint32_t *psg_events) {
     // The ring's occupied slots as one or two spans.
     const size_t tail = s_tail, head = s_head;
     const size_t queued = (head - tail) & kAudioEventRingMask;
     const uint32_t n = uint32_t(queued < capacity ? queued : capacity);
     const uint32_t first = uint32_t(std::min<size_t>(n, kAudioEventRingSize - tail));
-    const AudioEvent *from = s_ring + tail;
-    for (uint32_t i = 0; i < first; ++i) out[i] = {from[i].time, from[i].port, from[i].value, i};
-    for (uint32_t i = first; i < n; ++i)
-        out[i] = {s_ring[i - first].time, s_ring[i - first].port, s_ring[i - first].value, i};
+    // open[pair]: the pair's address write with no write of the pair after
+    // it yet (none: n).
+    uint32_t open[2] = {n, n};
+    uint32_t psg = 0;
+    auto move = [&](const AudioEvent &e, uint32_t i) {
+        out[i] = {e.time, e.port, e.value, i};
+        if (e.port > 3) {
+            ++psg;
+            return;
+        }
+        const uint32_t pair = e.port >> 1;
+        if ((e.port & 1) == 0) {
+            open[pair] = i;
+            return;
+        }
+        if (pair_guard && open[pair] != n) out[open[pair]].time = e.time;
+        open[pair] = n;
+    };
+    for (uint32_t i = 0; i < first; ++i) move(s_ring[tail + i], i);
+    for (uint32_t i = first; i < n; ++i) move(s_ring[i - first], i);
     s_tail = (tail + n) & kAudioEventRingMask;
+    if (psg_events) *psg_events = psg;
     return n;
 }
 

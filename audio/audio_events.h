@@ -51,7 +51,10 @@ int audio_event_queue_load(const uint8_t *buffer, size_t length);
 uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity);
 bool audio_event_requeue(uint32_t time, uint8_t port, uint8_t value);
 // The same move straight into the frame's list, each entry numbered by its
-// place in push order.
+// place in push order. With pair_guard, an address write whose pair's next
+// write is a data write takes that write's time (the mixer's pair guard).
+// *psg_events receives the number of PSG events moved.
 struct MixerFrameEvent;
-uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity);
+uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool pair_guard,
+                                 uint32_t *psg_events);
 void audio_event_count_overflow();

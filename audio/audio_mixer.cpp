@@ -240,23 +240,6 @@ void sort_by_time(MixerFrameEvent *list, uint32_t n) {
     if (src != list) std::memcpy(list, src, sizeof(MixerFrameEvent) * n);
 }
 
-void pair_guard(MixerFrameEvent *list, uint32_t n) {
-    uint32_t time[2] = {0, 0};
-    bool pending[2] = {false, false};
-    for (uint32_t i = n; i-- > 0;) {
-        MixerFrameEvent &e = list[i];
-        if (e.port > 3) continue;
-        unsigned pair = e.port >> 1;
-        if (e.port & 1) {
-            time[pair] = e.time;
-            pending[pair] = true;
-        } else {
-            if (pending[pair]) e.time = time[pair];
-            pending[pair] = false;
-        }
-    }
-}
-
 void open_applied_dump() {
     s_applied_checked = true;
     const char *path = std::getenv("GENESIS_AUDIO_APPLIEDDUMP");
@@ -315,7 +298,7 @@ void replay(mixer_job *jobs, bool inline_shadow) {
 
     sega_psg *psg = get_psg();
     last = 0;
-    for (uint32_t i = 0; i < pj.count; ++i) {
+    for (uint32_t i = 0; pj.may_hold_psg && i < pj.count; ++i) {
         const MixerFrameEvent &e = pj.events[i];
         if (e.port != kAudioPortPsg) continue;
         uint32_t t = e.time > last ? e.time : last;
@@ -382,9 +365,11 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     if (!s_applied_checked) open_applied_dump();
 
     // 1. Drain in push order.
-    uint32_t n = audio_event_drain_frame(s_frame, kAudioEventRingSize);
-    // 2-3. Keep address writes with their data, then order by time.
-    if (!sw.no_pairguard) pair_guard(s_frame, n);
+    // 2-3. Keep address writes with their data (as they are drained), then
+    // order by time.
+    uint32_t psg_events = 0;
+    uint32_t n =
+        audio_event_drain_frame(s_frame, kAudioEventRingSize, !sw.no_pairguard, &psg_events);
     sort_by_time(s_frame, n);
     // 4. Split at the audio frame end; later events go to the next frame.
     uint32_t apply = n;
@@ -415,7 +400,8 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
 
     mixer_job jobs[2] = {
         {s_frame, apply, kAudioFrameEnd, fm_out, fm_cap, s_raw_fm, 0, sw.no_leftover},
-        {s_frame, apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg, 0, sw.no_leftover},
+        {s_frame, apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg, 0, sw.no_leftover,
+         psg_events != 0},
     };
     const bool armed = shadow_armed();
     // 5-6. Replay, with the shadow on the worker when one is installed.

@@ -37,6 +37,7 @@ struct mixer_job {
     int16_t *raw;  // raw output
     size_t produced;
     int no_leftover;
+    int may_hold_psg = 1;  // 0: no PSG event among the events
 };
 
 // The YM2612 path as the mixer drives it. advance(clocks) adds the clocks
