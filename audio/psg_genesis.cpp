@@ -142,14 +142,27 @@ void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
     }
 }
 
-// Steps before the next expiry of a counter whose channel sounds (counting
-// the expiring step); no limit when every channel is off.
+// Steps before the next expiry of a counter whose channel sounds and whose
+// output it changes (counting the expiring step); no limit when every
+// channel is off.
 uint64_t steps_to_audible_change(const PsgGenRegs &r) {
     uint64_t d = UINT64_MAX;
     for (int c = 0; c < 3; ++c)
         if (SN_VOL[r.vol[c]] && counter_distance(r.tone_c[c]) < d)
             d = counter_distance(r.tone_c[c]);
-    if (SN_VOL[r.vol[3]] && counter_distance(r.noise_c) < d) d = counter_distance(r.noise_c);
+    if (SN_VOL[r.vol[3]]) {
+        // Only an expiry that shifts the register (the flip-flop was 0)
+        // can change the noise output, and the k-th shift from now gives
+        // the register's present bit k: the first heard expiry is the
+        // shift that brings a bit other than the present output (or the
+        // 15th shift, past which the bits are the feedback's).
+        uint32_t k = 1;
+        while (k < 15 && ((r.lfsr >> k) & 1) == r.noise_o) ++k;
+        const uint64_t expiries = 2 * uint64_t(k) - (r.noise_ff == 0 ? 1 : 0);
+        const uint64_t reload = noise_reload(r.noise_ctrl, r.tone_p[2]);
+        const uint64_t noise = counter_distance(r.noise_c) + (expiries - 1) * reload;
+        if (noise < d) d = noise;
+    }
     return d;
 }
 

@@ -303,6 +303,14 @@ TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
           {{-1, -1, -1}, {15, -1, -1, 3}, 6, 240 * 2500}}},
         {"audition of tone 1 and noise", 0x0A, {{{90, 61, 300}, {3, 1, 6, 2}, 5, 240 * 3000}}},
         {"audition of a silent channel", 0x04, {{{90, 61, 300}, {3, 1, 15, 2}, 4, 240 * 3000}}},
+        {"the fastest noise alone, white then periodic",
+         15,
+         {{{-1, -1, -1}, {15, 15, 15, 0}, 4, 240 * 4000 + 7},
+          {{-1, -1, -1}, {-1, -1, -1, 2}, 0, 240 * 4000}}},
+        {"every channel at full level, long low stretches: the filter at its extremes",
+         15,
+         {{{1023, 1023, 1023}, {0, 0, 0, 0}, 0, 240 * 6000},
+          {{700, 350, 175}, {-1, -1, -1, 15}, -1, 240 * 3000}}},
     };
     for (const Case &c : cases) {
         for (uint32_t piece : {240u * 8192, 240u * 997 + 13, 240u * 3, 241u}) {
