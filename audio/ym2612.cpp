@@ -344,17 +344,58 @@ void ym2612_advance(uint32_t master_clocks) {
 void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t end_time) {
     ensure_init();
     ymfm::ym2612 &chip = *s_chip;
+    // write_one and advance_made with the path's counters held here: they
+    // go back before a write renders the waiting samples, and at the end.
+    uint32_t accum = s_master_accum, pending = s_pending, changes = s_dac_change_count;
+    uint32_t scratch_write = s_scratch_write;
+    auto advance = [&](uint32_t master_clocks) {
+        uint64_t acc = uint64_t(accum) + master_clocks;
+        if (acc > kYm2612ClocksPerSample - 1) {
+            const uint64_t n = acc / kYm2612ClocksPerSample;
+            const uint32_t room = kYm2612RingFrames - scratch_write - pending;
+            pending += uint32_t(std::min<uint64_t>(n, room));
+            acc %= kYm2612ClocksPerSample;
+        }
+        accum = uint32_t(acc);
+    };
     uint32_t last = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const MixerFrameEvent &e = events[i];
         if (e.port > 3) continue;
         if (e.time > last) {
-            advance_made(e.time - last);
+            advance(e.time - last);
             last = e.time;
         }
-        write_one(chip, e.port, e.value);
+        if ((e.port & 1) == 0) {
+            chip.write(e.port, e.value);
+            continue;
+        }
+        if (e.port == 1 && (chip.latch(0) == 0x2A || chip.latch(0) == 0x2C)) {
+            const int16_t before = int16_t(chip.dac_value());
+            chip.write(1, e.value);
+            const int16_t now = int16_t(chip.dac_value());
+            if (pending == 0 || now == before) continue;
+            if (changes == 0) s_dac_before = before;
+            if (changes && s_dac_changes[changes - 1].at == pending) {
+                s_dac_changes[changes - 1].value = now;
+            } else {
+                s_dac_changes[changes++] = {pending, now};
+            }
+            continue;
+        }
+        s_master_accum = accum;
+        s_pending = pending;
+        s_dac_change_count = changes;
+        render_pending();
+        pending = s_pending;
+        changes = s_dac_change_count;
+        scratch_write = s_scratch_write;
+        chip.write(e.port, e.value);
     }
-    if (last < end_time) advance_made(end_time - last);
+    if (last < end_time) advance(end_time - last);
+    s_master_accum = accum;
+    s_pending = pending;
+    s_dac_change_count = changes;
 }
 
 uint32_t ym2612_master_accum() { return s_master_accum; }
