@@ -57,17 +57,6 @@ inline uint64_t counter_jump(int32_t &c, uint32_t reload, uint64_t n) {
         return 0;
     }
     uint64_t rest = n - first;
-    // Most jumps see at most one more expiry: no division then (nor a
-    // 64-bit one when the steps fit 32 bits).
-    if (rest < reload) {
-        c = int32_t(reload - rest);
-        return 1;
-    }
-    if (rest <= UINT32_MAX) {
-        const uint32_t r32 = uint32_t(rest);
-        c = int32_t(reload - r32 % reload);
-        return 1 + r32 / reload;
-    }
     uint64_t expiries = 1 + rest / reload;
     c = int32_t(reload - rest % reload);
     return expiries;
