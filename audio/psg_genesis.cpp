@@ -121,6 +121,8 @@ void gen_step_counters(PsgGenRegs &r) {
     }
 }
 
+constexpr uint64_t kLfsrStepwise = 16;
+
 // Moves counters, outputs, flip-flop and LFSR forward by n samples exactly
 // as n single steps would.
 void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
@@ -132,11 +134,18 @@ void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
         r.noise_ff ^= uint8_t(e & 1);
         if (shifts) {
             bool white = r.noise_ctrl & 4;
-            if (white && !s->mats_built) {
-                lfsr_build(s->mats);
-                s->mats_built = 1;
+            if (shifts <= kLfsrStepwise) {
+                // A few shifts (runs reach past the shifts that leave the
+                // output as it is) cost less one by one than through the
+                // jump tables.
+                for (uint64_t i = 0; i < shifts; ++i) r.lfsr = lfsr_shift(r.lfsr, white);
+            } else {
+                if (white && !s->mats_built) {
+                    lfsr_build(s->mats);
+                    s->mats_built = 1;
+                }
+                r.lfsr = lfsr_jump(r.lfsr, shifts, white, &s->mats);
             }
-            r.lfsr = lfsr_jump(r.lfsr, shifts, white, &s->mats);
             r.noise_o = r.lfsr & 1;
         }
     }
