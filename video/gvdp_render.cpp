@@ -43,6 +43,7 @@ int cpu_has_avx2() {
 int s_wide_vectors = cpu_has_avx2();
 uint64_t s_reads[kReadWords];
 int s_marking;
+int s_dated;
 
 LineGeometry line_geometry(const GvdpState *vdp) {
     LineGeometry g{};
@@ -132,6 +133,7 @@ static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are 
 struct CachedLine {
     LineKey key;
     uint64_t generation;         // g_vram_generation when drawn
+    uint64_t span;               // s_changes.span then
     uint64_t reads[kReadWords];  // all but the sprite table: `sprites` stands for that
     SpriteSignature sprites;
     uint16_t width;
@@ -151,6 +153,7 @@ int s_line_cache_on;
 // only together with its line's entry, whose key they were drawn under.
 struct CachedPlanes {
     uint64_t generation;  // g_vram_generation when drawn
+    uint64_t span;        // s_changes.span then
     uint64_t reads[kReadWords];
     uint8_t valid;
     alignas(16) uint8_t a[kLineMax + kLinePad];
@@ -179,26 +182,98 @@ bool blocks_unchanged(uint64_t generation, const uint64_t (&blocks)[kReadWords])
     return true;
 }
 
+// The VRAM blocks changed between the line cache's looks at VRAM, one mask
+// a span: span s holds the blocks changed after the generation of look
+// s - 1 up to that of look s. VRAM changes in bursts (a transfer in the
+// vertical blank, a game step's updates), so a cached line looked at once
+// a frame mostly has one span to test, a few words of masks instead of the
+// generation of every block it read. The last kChangeSpans spans are kept;
+// a line older than that is tested block by block.
+constexpr int kChangeSpans = 8;
+struct ChangeSpans {
+    uint64_t generation = 0;                    // g_vram_generation at the latest look
+    uint64_t span = 0;                          // the latest span's number
+    uint32_t words[kChangeSpans];               // the words of `blocks` that are not 0
+    uint64_t blocks[kChangeSpans][kReadWords];  // the blocks changed
+};
+ChangeSpans s_changes;
+
+// The blocks changed in the spans after `from` up to `to`.
+struct ChangeUnion {
+    uint64_t from = ~0ull, to = ~0ull;
+    uint32_t words;
+    uint64_t blocks[kReadWords];
+};
+ChangeUnion s_union;
+
+// A look at VRAM: the blocks changed since the last one become a span.
+void changes_catch_up() {
+    if (s_changes.generation == g_vram_generation) return;
+    const uint64_t since = s_changes.generation;
+    const int at = int(++s_changes.span % kChangeSpans);
+    uint32_t words = 0;
+    for (int w = 0; w < kReadWords; w++) {
+        uint64_t bits = 0;
+        const uint64_t *g = g_vram_block_generation + 64 * w;
+        for (int j = 0; j < 64; j++) bits |= uint64_t(g[j] > since) << j;
+        s_changes.blocks[at][w] = bits;
+        words |= uint32_t(bits != 0) << w;
+    }
+    s_changes.words[at] = words;
+    s_changes.generation = g_vram_generation;
+}
+
+// blocks_unchanged for a drawing dated `generation` at span `span`, by the
+// spans since when they are all kept (changes_catch_up has looked at VRAM
+// since the last write).
+bool blocks_unchanged_since(uint64_t generation, uint64_t span,
+                            const uint64_t (&blocks)[kReadWords]) {
+    if (generation == g_vram_generation) return true;
+    const uint64_t now = s_changes.span;
+    if (now - span >= kChangeSpans) return blocks_unchanged(generation, blocks);
+    // The union of the spans since `span`, kept for the lines that follow:
+    // most were looked at in the same span.
+    ChangeUnion &u = s_union;
+    if (u.from != span || u.to != now) {
+        u.from = span;
+        u.to = now;
+        u.words = 0;
+        memset(u.blocks, 0, sizeof u.blocks);
+        for (uint64_t s = span + 1; s <= now; s++) {
+            const int at = int(s % kChangeSpans);
+            u.words |= s_changes.words[at];
+            for (uint32_t m = s_changes.words[at]; m; m &= m - 1) {
+                const int w = std::countr_zero(m);
+                u.blocks[w] |= s_changes.blocks[at][w];
+            }
+        }
+    }
+    for (uint32_t m = u.words; m; m &= m - 1) {
+        const int w = std::countr_zero(m);
+        if (u.blocks[w] & blocks[w]) return false;
+    }
+    return true;
+}
+
 // True when nothing a cached line was drawn from changed in VRAM: no block
 // it read, and in the sprite table at least the entries covering it. The
 // line is then as good as one drawn now, and is dated now so that it is
 // looked at again only after the next change.
 bool line_unchanged(CachedLine &c, const GvdpState *vdp, int line) {
     if (c.generation == g_vram_generation) return true;
-    if (!blocks_unchanged(c.generation, c.reads)) return false;
-    if (!blocks_unchanged(c.generation, c.sprites.table)) {
-        SpriteSignature now;
-        sprite_signature(vdp, line, now);
-        if (!same_signature(c.sprites, now)) return false;
-        c.sprites = now;
-    }
+    if (!blocks_unchanged_since(c.generation, c.span, c.reads)) return false;
+    if (!blocks_unchanged_since(c.generation, c.span, c.sprites.table) &&
+        !sprite_signature_holds(vdp, line, c.sprites))
+        return false;
     c.generation = g_vram_generation;
+    c.span = s_changes.span;
     return true;
 }
 
 void line_cache_forget() {
     for (CachedLine &c : s_cached) c.valid = 0;
     for (CachedPlanes &p : s_cached_planes) p.valid = 0;
+    sprite_walk_forget();
 }
 
 }  // namespace
@@ -288,6 +363,7 @@ void keep_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, Cac
     memcpy(p.reads, s_reads, sizeof s_reads);
     for (int w = 0; w < kReadWords; w++) s_reads[w] |= sprite_reads[w];
     p.generation = g_vram_generation;
+    p.span = s_changes.span;
     p.valid = 1;
 }
 
@@ -344,10 +420,11 @@ int draw_scanline(GvdpState *vdp, int line, uint8_t *indices, CachedPlanes *plan
 
 }  // namespace
 
-int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
-    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
-        gvdp_hd_enabled())
-        return gvdp_draw_scanline(vdp, line, indices);
+namespace {
+
+// gvdp_render_scanline on g_machine's VDP block through the line cache.
+int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
+    changes_catch_up();
     LineKey key;
     line_key(vdp, &key);
     CachedLine &c = s_cached[line];
@@ -364,11 +441,18 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     vdp->sprite_overflow = vdp->sprite_collision = 0;
     memset(s_reads, 0, sizeof s_reads);
     c.generation = g_vram_generation;
+    c.span = s_changes.span;
     CachedPlanes &planes = s_cached_planes[line];
     // The pixel-by-pixel path marks every block read before it draws.
-    if (!same_key || s_scalar_path) planes.valid = 0;
-    else if (planes.valid && !blocks_unchanged(planes.generation, planes.reads)) planes.valid = 0;
-    else planes.generation = g_vram_generation;
+    if (!same_key || s_scalar_path) {
+        planes.valid = 0;
+    } else if (planes.valid &&
+               !blocks_unchanged_since(planes.generation, planes.span, planes.reads)) {
+        planes.valid = 0;
+    } else {
+        planes.generation = g_vram_generation;
+        planes.span = s_changes.span;
+    }
     s_marking = 1;
     const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
     s_marking = 0;
@@ -382,6 +466,18 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     c.width = uint16_t(width);
     c.valid = 1;
     memcpy(s_cached_indices[line], indices, size_t(width));
+    return width;
+}
+
+}  // namespace
+
+int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
+        gvdp_hd_enabled())
+        return gvdp_draw_scanline(vdp, line, indices);
+    s_dated = 1;
+    const int width = render_cached(vdp, line, indices);
+    s_dated = 0;
     return width;
 }
 

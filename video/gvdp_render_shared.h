@@ -199,10 +199,23 @@ struct SpriteSignature {
     uint32_t count;  // kSignatureEntries + 1: too many to keep, matches nothing
     uint64_t entry[kSignatureEntries];
     uint64_t table[kReadWords];  // the sprite table blocks the walk read
+    uint64_t walk;               // the number of the walk it was taken from
 };
 
 void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig);
 bool same_signature(const SpriteSignature &a, const SpriteSignature &b);
+// True when the sprite table gives `line` the entries of `sig` now (which
+// then takes the current walk's number): always when the table's walk is
+// the one `sig` was taken from.
+bool sprite_signature_holds(const GvdpState *vdp, int line, SpriteSignature &sig);
+// The walk's check of the table by VRAM's generation forgotten (VRAM may
+// have been written past the ports).
+void sprite_walk_forget();
+
+// Set while the line cache works on g_machine's VDP block, whose VRAM then
+// changes only with g_vram_generation: a look at VRAM dated by it stands
+// while the generation does.
+extern int s_dated;
 
 #if defined(__SSE2__)
 inline __m128i bswap16x8(__m128i v) {

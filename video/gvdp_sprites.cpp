@@ -74,6 +74,12 @@ struct SpriteWalk {
     uint8_t wcells[80];
     uint8_t hcells[80];
     uint8_t table[128 * 8];
+    uint64_t entry[80];                 // the entries as a signature keeps them
+    uint64_t table_blocks[kReadWords];  // the sprite table blocks the walk read
+    uint64_t version;                   // s_walks when built
+    // g_vram_generation when the table was last found as `table` holds it,
+    // while the line cache dates VRAM (0: never).
+    uint64_t checked;
     // The entries covering each output line, one bit each in walk order:
     // built when a second line uses the same walk (a table rewritten for
     // every line is never worth it).
@@ -83,6 +89,7 @@ struct SpriteWalk {
 };
 
 SpriteWalk s_walk;
+uint64_t s_walks;  // walks built
 
 bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
     const uint32_t n = w.bytes;
@@ -92,9 +99,15 @@ bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
 
 SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
     SpriteWalk &w = s_walk;
-    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode &&
-        walk_table_same(vdp->vram, sat, w))
-        return w;
+    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode) {
+        // While the line cache dates g_machine's VRAM, a walk checked at
+        // this generation needs no second look.
+        if (s_dated && w.checked == g_vram_generation) return w;
+        if (walk_table_same(vdp->vram, sat, w)) {
+            w.checked = s_dated ? g_vram_generation : 0;
+            return w;
+        }
+    }
     const int max_entries = (mode & 1) ? 80 : 64;
     const bool interlace = mode & 2;
     uint32_t index = 0, last = 0;
@@ -124,6 +137,18 @@ SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
     w.valid = true;
     w.uses = 0;
     w.lines_built = false;
+    for (int k = 0; k < w.count; k++)
+        w.entry[k] = uint64_t(uint16_t(w.top[k])) | uint64_t(w.height[k]) << 16 |
+                     uint64_t(w.name[k]) << 24 | uint64_t(uint16_t(w.xfield[k])) << 40 |
+                     uint64_t(w.wcells[k]) << 52 | uint64_t(w.hcells[k]) << 56;
+    memset(w.table_blocks, 0, sizeof w.table_blocks);
+    for (uint32_t a = sat & ~((1u << kVramBlockShift) - 1); a < sat + w.bytes;
+         a += 1u << kVramBlockShift) {
+        const uint32_t b = (a & 0xFFFF) >> kVramBlockShift;
+        w.table_blocks[b >> 6] |= 1ull << (b & 63);
+    }
+    w.version = ++s_walks;
+    w.checked = s_dated ? g_vram_generation : 0;
     return w;
 }
 
@@ -174,39 +199,55 @@ void line_entries(SpriteWalk &w, int line, uint64_t cover[2]) {
 // status bits, wherever the table's other entries moved.
 }  // namespace
 
-void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
+namespace {
+
+SpriteWalk &line_walk(const GvdpState *vdp) {
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
-    SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
-    memset(sig.table, 0, sizeof sig.table);
-    for (uint32_t a = sat & ~((1u << kVramBlockShift) - 1); a < sat + w.bytes;
-         a += 1u << kVramBlockShift) {
-        const uint32_t b = (a & 0xFFFF) >> kVramBlockShift;
-        sig.table[b >> 6] |= 1ull << (b & 63);
-    }
+    return sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+}
+
+void walk_signature(SpriteWalk &w, int line, SpriteSignature &sig) {
+    memcpy(sig.table, w.table_blocks, sizeof sig.table);
+    sig.walk = w.version;
     uint64_t cover[2];
     line_entries(w, line, cover);
     sig.count = 0;
     for (int half = 0; half < 2; half++) {
         for (uint64_t m = cover[half]; m; m &= m - 1) {
-            const int k = half * 64 + std::countr_zero(m);
             if (sig.count == kSignatureEntries) {
                 sig.count = kSignatureEntries + 1;
                 return;
             }
-            sig.entry[sig.count++] = uint64_t(uint16_t(w.top[k])) | uint64_t(w.height[k]) << 16 |
-                                     uint64_t(w.name[k]) << 24 |
-                                     uint64_t(uint16_t(w.xfield[k])) << 40 |
-                                     uint64_t(w.wcells[k]) << 52 | uint64_t(w.hcells[k]) << 56;
+            sig.entry[sig.count++] = w.entry[half * 64 + std::countr_zero(m)];
         }
     }
+}
+
+}  // namespace
+
+void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
+    walk_signature(line_walk(vdp), line, sig);
 }
 
 bool same_signature(const SpriteSignature &a, const SpriteSignature &b) {
     return a.count == b.count && a.count <= kSignatureEntries &&
            memcmp(a.entry, b.entry, sizeof a.entry[0] * a.count) == 0;
 }
+
+bool sprite_signature_holds(const GvdpState *vdp, int line, SpriteSignature &sig) {
+    SpriteWalk &w = line_walk(vdp);
+    // The same walk gives the same entries for every line.
+    if (w.version == sig.walk) return true;
+    SpriteSignature now;
+    walk_signature(w, line, now);
+    if (!same_signature(sig, now)) return false;
+    sig = now;
+    return true;
+}
+
+void sprite_walk_forget() { s_walk.checked = 0; }
 
 namespace {
 

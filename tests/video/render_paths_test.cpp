@@ -494,6 +494,61 @@ TEST(GvdpLineCache, SpritesMovingOverStillPlanesAndPlanesChangingUnderThem) {
     }
 }
 
+// A cached line looked at again after many separate bursts of writes
+// elsewhere (other lines drawn between them), with a change it reads made
+// in one of those bursts or in none; and a sprite moved away and back
+// between two looks. Each line the cache gives equals the line drawn afresh.
+TEST(GvdpLineCache, SeesAChangeMadeManyWritesAgo) {
+    PathGuard guard;
+    CacheGuard cache;
+    struct Case {
+        int bursts, change_at;  // -1: nothing line 10 reads changes
+        bool sprite;            // the change moves line 10's sprite (else a pattern row)
+    };
+    const Case cases[] = {{1, 0, false},  {7, 0, false},   {8, 0, false},   {9, 0, false},
+                          {20, 0, false}, {20, 19, false}, {20, -1, false}, {3, 1, true},
+                          {12, 2, true},  {12, -1, true}};
+    for (const Case &k : cases) {
+        Scene s;
+        s.solid(1, 1);
+        s.solid(2, 2);
+        s.ramp(3, 4);
+        s.fill_plane(vtest::kPlaneA, Scene::name(1));
+        s.sprite(0, 128 + 8, 2, 1, 1, Scene::name(3, 1), 160);
+        s.sprite(1, 128 + 96, 1, 1, 0, Scene::name(3, 2), 200);
+        gvdp_line_cache_forget();
+        gvdp_set_line_cache(1);
+        port_register(15, 2);
+        ASSERT_EQ(line_from(10, 0, 0, true), line_from(10, 0, 0, false));
+        for (int b = 0; b < k.bursts; b++) {
+            port_command(40 * 32 + 4 * uint32_t(b % 8), 1);  // a pattern no line shows
+            gvdp_port_write(&g_machine.vdp, kData, uint16_t(0x1111 * (b + 1)));
+            if (b == k.change_at) {
+                if (k.sprite) {
+                    port_command(vtest::kSat + 6, 1);
+                    gvdp_port_write(&g_machine.vdp, kData, uint16_t(168));
+                } else {
+                    port_command(32 + 8, 1);  // pattern 1, row 2 (line 10)
+                    gvdp_port_write(&g_machine.vdp, kData, 0x2222);
+                    gvdp_port_write(&g_machine.vdp, kData, 0x2222);
+                }
+            }
+            if (k.sprite && k.change_at < 0) {
+                // Sprite 1 away and back: the table changes, line 10's entries do not.
+                port_command(vtest::kSat + 8 + 6, 1);
+                gvdp_port_write(&g_machine.vdp, kData, uint16_t(b % 2 ? 200 : 230));
+            }
+            ASSERT_EQ(line_from(100, 0, 0, true), line_from(100, 0, 0, false));
+        }
+        const Drawn cached = line_from(10, 0, 0, true), drawn = line_from(10, 0, 0, false);
+        ASSERT_EQ(cached, drawn) << "bursts " << k.bursts << " change at " << k.change_at;
+        if (k.change_at >= 0 && !k.sprite) {
+            EXPECT_EQ(cached.idx[100], 2);
+        }
+        gvdp_set_line_cache(0);
+    }
+}
+
 // VRAM written behind the ports' back is not seen until the cache is told;
 // reset and an image load are seen by themselves.
 TEST(GvdpLineCache, SeesResetAndImageLoadsAndIsToldOfOtherWrites) {
