@@ -2,6 +2,7 @@
 // access; the three DMA kinds, run to completion inside the port write.
 #include <cstdint>
 
+#include "runtime/cpu.h"
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
@@ -61,6 +62,46 @@ inline uint16_t data_value(const GvdpState *v) {
     }
 }
 
+// The words of a transfer from the bus at `s` in place, when every one comes
+// from the cartridge or work RAM without wrapping inside its 128 KiB block
+// and away from the battery RAM window (the bus reads those without side
+// effects); null otherwise.
+const uint8_t *dma_source_in_place(const GvdpState *v, uint32_t s, uint32_t n) {
+    if (v->dma_read != vdp_bus_read) return nullptr;
+    const uint32_t a = s & 0xFFFFFF;
+    if ((a & 0x1FFFF) + 2 * n > 0x20000) return nullptr;
+    const uint32_t last = a + 2 * n - 1;
+    const GbusState *bus = &g_machine.bus;
+    if (gbus_sram_hit(bus, bus->sram_start) && a <= bus->sram_end && last >= bus->sram_start)
+        return nullptr;
+    if (last < kRomBufferSize) return g_rom + a;
+    if (a >= 0xFF0000) return g_ram + (a & (kRamSize - 1));
+    return nullptr;
+}
+
+// A transfer's words into VRAM at the address increment: each byte that
+// changes dates its block with the generation the transfer moves VRAM to
+// (nothing looks at VRAM while it runs).
+void dma_to_vram(GvdpState *v, const uint8_t *src, uint32_t n) {
+    const uint64_t now = g_vram_generation + 1;
+    bool changed = false;
+    uint16_t x = v->addr;
+    const uint16_t inc = v->regs[15];
+    for (uint32_t k = 0; k < n; ++k, src += 2, x = static_cast<uint16_t>(x + inc)) {
+        // An odd address stores the two bytes swapped.
+        const uint32_t even = x & 0xFFFEu, odd = x & 1u;
+        const uint8_t h = src[odd], l = src[odd ^ 1u];
+        if (v->vram[even] != h || v->vram[even + 1] != l) {
+            v->vram[even] = h;
+            v->vram[even + 1] = l;
+            g_vram_block_generation[even >> kVramBlockShift] = now;
+            changed = true;
+        }
+    }
+    v->addr = x;
+    if (changed) g_vram_generation = now;
+}
+
 void dma_68k_transfer(GvdpState *v) {
     uint32_t n = dma_length(v);
     v->dma_busy = 1;
@@ -73,6 +114,14 @@ void dma_68k_transfer(GvdpState *v) {
     uint32_t d = active ? (h40 ? 18 : 16) : (h40 ? 205 : 166);
     s_pending_68k_stall += static_cast<int32_t>((n * 488u) / d);
     uint32_t s = (static_cast<uint32_t>(v->regs[23]) << 16 | v->regs[22] << 8 | v->regs[21]) * 2;
+    const uint32_t code = v->code & 0xF;
+    if (code != 3 && code != 5) {
+        if (const uint8_t *src = dma_source_in_place(v, s, n)) {
+            dma_to_vram(v, src, n);
+            v->dma_busy = 0;
+            return;
+        }
+    }
     for (uint32_t k = 0; k < n; ++k) {
         uint16_t w = v->dma_read(v->dma_read_user, s);
         switch (v->code & 0xF) {

@@ -262,6 +262,69 @@ TEST_F(VdpTest, TransferSourceWrapsInsideItsBlockAndLengthZeroMeans65536) {
     EXPECT_EQ(g_audio_cycle_counter, 0u);
 }
 
+uint16_t bus_word(void *user, uint32_t addr) { return vdp_bus_read(user, addr); }
+
+// A transfer from the bus to VRAM, whether its words are read in place or
+// one by one through a callback: the same VRAM, address and changed blocks,
+// over sources in the cartridge and work RAM, at a block's end (wrapping),
+// under the battery RAM window, to odd addresses and at other increments.
+TEST_F(VdpTest, TransferFromTheBusInPlaceOrWordByWordAgrees) {
+    struct Case {
+        uint32_t source;
+        uint32_t length;
+        uint16_t dest;
+        uint8_t increment;
+        bool battery;  // the battery RAM window over $200000-$203FFF
+    } cases[] = {
+        {0x001000, 300, 0x4000, 2, false},   {0xFF8000, 512, 0xC001, 2, false},
+        {0xFFFFF0, 16, 0x0100, 2, false},    {0x1FFFF8, 8, 0x0200, 2, false},
+        {0x201FF0, 64, 0x0400, 2, true},     {0x1FFF00, 0x100, 0x0600, 2, true},
+        {0x3FFFF0, 8, 0x0800, 2, false},     {0xFF0010, 40, 0xFFF0, 1, false},
+        {0x000200, 64, 0xFF80, 0x80, false}, {0xE00000, 8, 0x1000, 2, false},
+    };
+    struct Result {
+        std::vector<uint8_t> vram;
+        uint16_t addr;
+        std::vector<int> changed;
+        bool operator==(const Result &) const = default;
+    };
+    auto run = [](const Case &c, GvdpDmaReadFn read) {
+        reset_runtime();
+        for (uint32_t a = 0; a < 0x10000; a++) {
+            g_ram[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+            vdp().vram[a] = static_cast<uint8_t>(a * 7 + (a >> 8) + (a % 3 == 0));
+        }
+        for (uint32_t a = 0; a < 0x400000; a += 0x10000)
+            for (uint32_t k = 0; k < 0x10000; k++) g_rom[a + k] = g_ram[k];
+        if (c.battery) {
+            GbusState &b = g_machine.bus;
+            b.sram_start = 0x200000;
+            b.sram_end = 0x203FFF;
+            b.sram_size = 0x4000;
+            b.sram_present = 1;
+            b.sram_enabled = 1;
+            for (uint32_t k = 0; k < sizeof b.sram; k++) b.sram[k] = static_cast<uint8_t>(~k);
+        }
+        vdp().dma_read = read;
+        vdp_reg(1, 0x10);
+        vdp_reg(15, c.increment);
+        set_dma(c.length, c.source >> 1, 0);
+        const uint64_t before = g_vram_generation;
+        vdp_command(kVramWrite | kDma, c.dest);
+        Result r{std::vector<uint8_t>(vdp().vram, vdp().vram + 0x10000), vdp().addr, {}};
+        for (int b = 0; b < kVramBlocks; b++)
+            if (g_vram_block_generation[b] > before) r.changed.push_back(b);
+        EXPECT_GT(g_vram_generation, before);
+        return r;
+    };
+    for (const Case &c : cases) {
+        const Result in_place = run(c, vdp_bus_read);
+        const Result by_word = run(c, bus_word);
+        EXPECT_EQ(in_place, by_word) << std::hex << "source " << c.source << " to " << c.dest;
+        EXPECT_FALSE(in_place.changed.empty());
+    }
+}
+
 TEST_F(VdpTest, TransferFromWorkRamToCramAndVsram) {
     vdp_reg(1, 0x10);
     vdp_reg(15, 2);
