@@ -20,14 +20,14 @@ ScrollPair hscroll_pair(const GvdpState *vdp, int scanline) {
     uint32_t base = (uint32_t(vdp->regs[13]) << 10) & 0xFFFF;
     int mode = vdp->regs[11] & 3;
     int entry = mode == 0 ? 0 : mode == 2 ? (scanline & ~7) : scanline;
-    uint32_t addr = base + 4u * uint32_t(entry);
-    mark_read(addr);  // four bytes at a multiple of 4
+    uint32_t addr = (base + 4u * uint32_t(entry)) & 0xFFFF;
+    mark_scroll_read(vdp, addr);  // four bytes at a multiple of 4
     return {vram_word(vdp, addr) & 0x3FFu, vram_word(vdp, addr + 2) & 0x3FFu};
 }
 
 uint32_t hscroll_b_whole(const GvdpState *vdp) {
     uint32_t base = (uint32_t(vdp->regs[13]) << 10) & 0xFFFF;
-    mark_read(base + 2);
+    mark_scroll_read(vdp, base);  // the entry's second word
     return vram_word(vdp, base + 2) & 0x3FFu;
 }
 

@@ -42,6 +42,7 @@ int cpu_has_avx2() {
 
 int s_wide_vectors = cpu_has_avx2();
 uint64_t s_reads[kReadWords];
+ScrollReads s_scroll_reads;
 int s_marking;
 int s_dated;
 
@@ -135,6 +136,7 @@ struct CachedLine {
     uint64_t generation;         // g_vram_generation when drawn
     uint64_t span;               // s_changes.span then
     uint64_t reads[kReadWords];  // all but the sprite table: `sprites` stands for that
+    ScrollReads scroll;
     SpriteSignature sprites;
     uint16_t width;
     uint8_t valid;
@@ -155,6 +157,7 @@ struct CachedPlanes {
     uint64_t generation;  // g_vram_generation when drawn
     uint64_t span;        // s_changes.span then
     uint64_t reads[kReadWords];
+    ScrollReads scroll;
     uint8_t valid;
     alignas(16) uint8_t a[kLineMax + kLinePad];
     alignas(16) uint8_t b[kLineMax + kLinePad];
@@ -255,12 +258,20 @@ bool blocks_unchanged_since(uint64_t generation, uint64_t span,
     return true;
 }
 
+// True when the scroll entries read hold the bytes they held.
+bool scroll_reads_hold(const GvdpState *vdp, const ScrollReads &r) {
+    for (uint32_t k = 0; k < r.count; k++)
+        if (vram_long(vdp, r.addr[k]) != r.value[k]) return false;
+    return true;
+}
+
 // True when nothing a cached line was drawn from changed in VRAM: no block
 // it read, and in the sprite table at least the entries covering it. The
 // line is then as good as one drawn now, and is dated now so that it is
 // looked at again only after the next change.
 bool line_unchanged(CachedLine &c, const GvdpState *vdp, int line) {
     if (c.generation == g_vram_generation) return true;
+    if (!scroll_reads_hold(vdp, c.scroll)) return false;
     if (!blocks_unchanged_since(c.generation, c.span, c.reads)) return false;
     if (!blocks_unchanged_since(c.generation, c.span, c.sprites.table) &&
         !sprite_signature_holds(vdp, line, c.sprites))
@@ -354,13 +365,19 @@ namespace {
 void keep_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, CachedPlanes &p) {
     if (p.valid) {
         for (int w = 0; w < kReadWords; w++) s_reads[w] |= p.reads[w];
+        for (uint32_t k = 0; k < p.scroll.count; k++) mark_scroll_read(vdp, p.scroll.addr[k]);
         return;
     }
     uint64_t sprite_reads[kReadWords];
     memcpy(sprite_reads, s_reads, sizeof s_reads);
     memset(s_reads, 0, sizeof s_reads);
+    const ScrollReads line_scroll = s_scroll_reads;
+    s_scroll_reads.count = 0;
     fetch_line_planes(vdp, g, line, p.a, p.b);
     memcpy(p.reads, s_reads, sizeof s_reads);
+    p.scroll = s_scroll_reads;
+    s_scroll_reads = line_scroll;
+    for (uint32_t k = 0; k < p.scroll.count; k++) mark_scroll_read(vdp, p.scroll.addr[k]);
     for (int w = 0; w < kReadWords; w++) s_reads[w] |= sprite_reads[w];
     p.generation = g_vram_generation;
     p.span = s_changes.span;
@@ -440,6 +457,7 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
     vdp->sprite_overflow = vdp->sprite_collision = 0;
     memset(s_reads, 0, sizeof s_reads);
+    s_scroll_reads.count = 0;
     c.generation = g_vram_generation;
     c.span = s_changes.span;
     CachedPlanes &planes = s_cached_planes[line];
@@ -447,7 +465,8 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     if (!same_key || s_scalar_path) {
         planes.valid = 0;
     } else if (planes.valid &&
-               !blocks_unchanged_since(planes.generation, planes.span, planes.reads)) {
+               (!scroll_reads_hold(vdp, planes.scroll) ||
+                !blocks_unchanged_since(planes.generation, planes.span, planes.reads))) {
         planes.valid = 0;
     } else {
         planes.generation = g_vram_generation;
@@ -457,6 +476,7 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
     s_marking = 0;
     memcpy(c.reads, s_reads, sizeof c.reads);
+    c.scroll = s_scroll_reads;
     c.overflow = vdp->sprite_overflow;
     c.collision = vdp->sprite_collision;
     if (!c.overflow) vdp->sprite_overflow = overflow;

@@ -102,6 +102,33 @@ inline void mark_read_all() {
     for (uint64_t &w : s_reads) w = ~0ull;
 }
 
+// The scroll table entries a line read, each kept as its four bytes rather
+// than as a mark of its block: a line scroll table is rewritten in one
+// piece every frame the camera moves, and most lines' own entries stay as
+// they were. Gathered while marking, as s_reads is.
+constexpr int kScrollReads = 3;
+struct ScrollReads {
+    uint32_t count;
+    uint32_t addr[kScrollReads];
+    uint32_t value[kScrollReads];
+};
+extern ScrollReads s_scroll_reads;
+
+inline uint32_t vram_long(const GvdpState *vdp, uint32_t addr);
+
+// The four bytes at `addr` (a multiple of 4) read for the line being drawn;
+// their block is marked instead when the list is full.
+inline void mark_scroll_read(const GvdpState *vdp, uint32_t addr) {
+    if (!s_marking) return;
+    ScrollReads &r = s_scroll_reads;
+    for (uint32_t k = 0; k < r.count; k++)
+        if (r.addr[k] == addr) return;
+    if (r.count == kScrollReads) return mark_read(addr);
+    r.addr[r.count] = addr;
+    r.value[r.count] = vram_long(vdp, addr);
+    r.count++;
+}
+
 inline uint16_t vram_word(const GvdpState *vdp, uint32_t addr) {
     return uint16_t(vdp->vram[addr & 0xFFFF] << 8 | vdp->vram[(addr + 1) & 0xFFFF]);
 }

@@ -549,6 +549,51 @@ TEST(GvdpLineCache, SeesAChangeMadeManyWritesAgo) {
     }
 }
 
+// A line scroll table rewritten in one piece each frame with most entries
+// as they were, while a sprite moves over the lines whose entries change
+// next (their planes kept under the redrawn sprites), with plane B on its
+// own line scroll or on the table's first entry: each line the cache gives
+// equals the line drawn afresh.
+TEST(GvdpLineCache, SeesItsOwnScrollEntryInARewrittenTable) {
+    PathGuard guard;
+    CacheGuard cache;
+    for (int whole_b = 0; whole_b < 2; whole_b++) {
+        Scene s;
+        gvdp_set_widescreen(0, 0, 0, whole_b);  // after the scene, which clears it
+        s.v.regs[11] = 3;                       // a scroll entry a line
+        for (int p = 1; p <= 4; p++) s.ramp(p, 3 * p);
+        for (int r = 0; r < 32; r++)
+            for (int c = 0; c < 64; c++) {
+                s.cell(vtest::kPlaneA, 64, c, r, Scene::name(1 + (c % 4), 0));
+                s.cell(vtest::kPlaneB, 64, c, r, Scene::name(1 + ((c + r) % 4), 1));
+            }
+        s.sprite(0, 128 + 40, 2, 4, 0, Scene::name(2, 2), 140);
+        gvdp_line_cache_forget();
+        gvdp_set_line_cache(1);
+        port_register(15, 2);
+        auto entry = [](int line, int frame) {
+            const int moved = line >= 50 && line < 54 ? frame / 2 : line == 0 ? frame / 4 : 0;
+            return std::pair<uint16_t, uint16_t>(uint16_t(3 + 5 * moved), uint16_t(7 + 3 * moved));
+        };
+        for (int frame = 0; frame < 8; frame++) {
+            port_command(vtest::kSat + 6, 1);
+            // The sprite moves in odd frames, the entries change in even ones.
+            gvdp_port_write(&g_machine.vdp, kData, uint16_t(140 + 9 * ((frame + 1) / 2)));
+            port_command(vtest::kHscroll, 1);
+            for (int line = 0; line < 224; line++) {
+                gvdp_port_write(&g_machine.vdp, kData, entry(line, frame).first);
+                gvdp_port_write(&g_machine.vdp, kData, entry(line, frame).second);
+            }
+            for (int line = 0; line < 224; line++) {
+                const Drawn cached = line_from(line, 0, 0, true),
+                            drawn = line_from(line, 0, 0, false);
+                ASSERT_EQ(cached, drawn)
+                    << "frame " << frame << " line " << line << " whole " << whole_b;
+            }
+        }
+    }
+}
+
 // VRAM written behind the ports' back is not seen until the cache is told;
 // reset and an image load are seen by themselves.
 TEST(GvdpLineCache, SeesResetAndImageLoadsAndIsToldOfOtherWrites) {
