@@ -16,11 +16,15 @@
 
 namespace gvdp_detail {
 
-ScrollPair hscroll_pair(const GvdpState *vdp, int scanline) {
+uint32_t hscroll_entry_addr(const GvdpState *vdp, int scanline) {
     uint32_t base = (uint32_t(vdp->regs[13]) << 10) & 0xFFFF;
     int mode = vdp->regs[11] & 3;
     int entry = mode == 0 ? 0 : mode == 2 ? (scanline & ~7) : scanline;
-    uint32_t addr = (base + 4u * uint32_t(entry)) & 0xFFFF;
+    return (base + 4u * uint32_t(entry)) & 0xFFFF;
+}
+
+ScrollPair hscroll_pair(const GvdpState *vdp, int scanline) {
+    const uint32_t addr = hscroll_entry_addr(vdp, scanline);
     mark_scroll_read(vdp, addr);  // four bytes at a multiple of 4
     return {vram_word(vdp, addr) & 0x3FFu, vram_word(vdp, addr + 2) & 0x3FFu};
 }

@@ -1,7 +1,8 @@
 // The frame driver of the VDP renderer: the DAC tables and the ARGB palette
 // cache, the line's geometry, one output line drawn (bars, the sprites, the
 // planes, the compositor, the HD capture's row calls), the line cache that
-// gives a line again while nothing it was drawn from changed, the layered
+// gives a line again while nothing it was drawn from changed (and shifts a
+// line's kept planes when only its scroll entry moved), the layered
 // rows and the native rows the scheduler hands to the sinks.
 // The stages live beside it: gvdp_planes.cpp, gvdp_sprites.cpp and
 // gvdp_compose.cpp, sharing video/gvdp_render_shared.h.
@@ -159,6 +160,7 @@ struct CachedPlanes {
     uint64_t reads[kReadWords];
     ScrollReads scroll;
     uint8_t valid;
+    uint8_t shift;  // valid but for its scroll entries: kept shifted where it may be
     alignas(16) uint8_t a[kLineMax + kLinePad];
     alignas(16) uint8_t b[kLineMax + kLinePad];
 };
@@ -362,7 +364,88 @@ namespace {
 
 // The planes of a line into the cache's buffers, unless those still hold
 // them; the blocks they read are added to the line's either way.
+// Marks the blocks fetch_plane_span reads for `count` pixels from plane
+// (x, y) of the table at `base` (cells 8 lines high).
+void mark_plane_span(const GvdpState *vdp, uint32_t base, uint32_t pw, uint32_t ph, int x, int y,
+                     int count) {
+    const uint32_t pw_px = pw * 8, py = uint32_t(y) & (ph * 8 - 1);
+    const uint32_t row = py >> 3, line_in_cell = py & 7;
+    uint32_t px = uint32_t(x) & (pw_px - 1);
+    for (int done = 0; done < count;) {
+        const uint32_t at = base + 2 * (row * pw + (px >> 3));
+        mark_read(at);
+        const uint16_t name = vram_word(vdp, at);
+        const uint32_t r = (name & 0x1000) ? 7 - line_in_cell : line_in_cell;
+        mark_read((name & 0x7FFu) * 32 + 4 * r);
+        const int n = 8 - int(px & 7);
+        done += n;
+        px = (px + uint32_t(n)) & (pw_px - 1);
+    }
+}
+
+// The planes of a line whose names and patterns are as they were and whose
+// scroll entry moved by a few pixels: the kept pixels shifted by the move
+// and the columns coming into view fetched. Only for a plain line (no
+// window, no column scroll, no extra columns, no interlace, plane B on its
+// own entry), which reads plane (x - hscroll, line + vscroll) at output
+// x0 + x; false otherwise.
+bool shift_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, CachedPlanes &p) {
+    const uint32_t entry = hscroll_entry_addr(vdp, line);
+    if (g.interlace || g.e != 0 || s_ws_bgdiag || (vdp->regs[11] & 4) || p.scroll.count != 1 ||
+        p.scroll.addr[0] != entry)
+        return false;
+    const int W = g.w;
+    bool vwin = line < (vdp->regs[18] & 0x1F) * 8;
+    if (vdp->regs[18] & 0x80) vwin = !vwin;
+    const int wb = (vdp->regs[17] & 0x1F) * 16;
+    const bool no_window = !vwin && ((vdp->regs[17] & 0x80) ? wb >= W : wb == 0);
+    if (!no_window) return false;
+    const uint32_t now = vram_long(vdp, entry), was = p.scroll.value[0];
+    const uint32_t pw = uint32_t(plane_cells(vdp->regs[16] & 3));
+    const uint32_t ph = uint32_t(plane_cells((vdp->regs[16] >> 4) & 3));
+    const uint32_t bases[2] = {(uint32_t(vdp->regs[2]) << 10) & 0xE000,
+                               (uint32_t(vdp->regs[4]) << 13) & 0xFFFF};
+    uint8_t *const bufs[2] = {p.a, p.b};
+    for (int layer = 0; layer < 2; layer++) {
+        const int hs = int((layer ? now : now >> 16) & 0x3FF);
+        const int moved = ((hs - int((layer ? was : was >> 16) & 0x3FF) + 512) & 1023) - 512;
+        const int y = line + int(vdp->vsram[layer] & 0x3FF);
+        uint8_t *const buf = bufs[layer] + g.x0;
+        int from = 0, to = W;  // the screen columns to fetch
+        if (moved > 0 && moved < W) {
+            memmove(buf + moved, buf, size_t(W - moved));
+            to = moved;
+        } else if (moved < 0 && -moved < W) {
+            memmove(buf, buf - moved, size_t(W + moved));
+            from = W + moved;
+        } else if (moved == 0) {
+            from = to;
+        }
+        if (from < to) {
+            fetch_plane_span(vdp, buf + from, to - from, bases[layer], int(pw), int(ph), from - hs,
+                             y, 0, layer, g.x0 + from);
+            mark_plane_span(vdp, bases[layer], pw, ph, from - hs, y, to - from);
+        }
+    }
+    p.scroll.value[0] = now;
+    return true;
+}
+
 void keep_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, CachedPlanes &p) {
+    if (p.valid && p.shift) {
+        p.shift = 0;
+        uint64_t line_reads[kReadWords];
+        memcpy(line_reads, s_reads, sizeof s_reads);
+        memcpy(s_reads, p.reads, sizeof s_reads);
+        if (shift_line_planes(vdp, g, line, p)) {
+            memcpy(p.reads, s_reads, sizeof s_reads);
+            p.generation = g_vram_generation;
+            p.span = s_changes.span;
+        } else {
+            p.valid = 0;
+        }
+        memcpy(s_reads, line_reads, sizeof s_reads);
+    }
     if (p.valid) {
         for (int w = 0; w < kReadWords; w++) s_reads[w] |= p.reads[w];
         for (uint32_t k = 0; k < p.scroll.count; k++) mark_scroll_read(vdp, p.scroll.addr[k]);
@@ -382,6 +465,7 @@ void keep_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, Cac
     p.generation = g_vram_generation;
     p.span = s_changes.span;
     p.valid = 1;
+    p.shift = 0;
 }
 
 // A line drawn; with `planes` its plane pixels come from (or go to) the
@@ -465,12 +549,14 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     if (!same_key || s_scalar_path) {
         planes.valid = 0;
     } else if (planes.valid &&
-               (!scroll_reads_hold(vdp, planes.scroll) ||
-                !blocks_unchanged_since(planes.generation, planes.span, planes.reads))) {
+               !blocks_unchanged_since(planes.generation, planes.span, planes.reads)) {
         planes.valid = 0;
+    } else if (planes.valid && !scroll_reads_hold(vdp, planes.scroll)) {
+        planes.shift = 1;  // keep_line_planes shifts them or fetches them again
     } else {
         planes.generation = g_vram_generation;
         planes.span = s_changes.span;
+        planes.shift = 0;
     }
     s_marking = 1;
     const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);

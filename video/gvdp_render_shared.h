@@ -194,6 +194,8 @@ struct ScrollPair {
     uint32_t a, b;
 };
 
+// The address of the scroll table entry of a scanline.
+uint32_t hscroll_entry_addr(const GvdpState *vdp, int scanline);
 ScrollPair hscroll_pair(const GvdpState *vdp, int scanline);
 uint32_t hscroll_b_whole(const GvdpState *vdp);
 

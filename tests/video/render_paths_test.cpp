@@ -594,6 +594,38 @@ TEST(GvdpLineCache, SeesItsOwnScrollEntryInARewrittenTable) {
     }
 }
 
+// A line whose scroll entry alone moved, so that cells come into view from
+// either side, then a pattern only those cells show changed: the cache
+// gives the line drawn afresh each time.
+TEST(GvdpLineCache, SeesThePatternsOfCellsScrolledIntoView) {
+    PathGuard guard;
+    CacheGuard cache;
+    for (const uint16_t scroll : {uint16_t(1024 - 48), uint16_t(44)}) {
+        Scene s;
+        s.v.regs[11] = 3;  // a scroll entry a line
+        s.solid(1, 1);
+        s.solid(5, 5);
+        s.fill_plane(vtest::kPlaneA, Scene::name(1));
+        s.fill_plane(vtest::kPlaneB, Scene::name(1));
+        for (int r = 0; r < 32; r++) {
+            s.cell(vtest::kPlaneA, 64, 45, r, Scene::name(5));  // right of the view
+            s.cell(vtest::kPlaneB, 64, 60, r, Scene::name(5));  // left of it, wrapped
+        }
+        gvdp_line_cache_forget();
+        gvdp_set_line_cache(1);
+        port_register(15, 2);
+        ASSERT_EQ(line_from(10, 0, 0, true), line_from(10, 0, 0, false));
+        port_command(vtest::kHscroll + 4 * 10, 1);
+        gvdp_port_write(&g_machine.vdp, kData, scroll);
+        gvdp_port_write(&g_machine.vdp, kData, scroll);
+        ASSERT_EQ(line_from(10, 0, 0, true), line_from(10, 0, 0, false)) << scroll;
+        port_command(5 * 32 + 4 * 2, 1);  // pattern 5, row 2 (line 10)
+        gvdp_port_write(&g_machine.vdp, kData, 0x7777);
+        gvdp_port_write(&g_machine.vdp, kData, 0x7777);
+        EXPECT_EQ(line_from(10, 0, 0, true), line_from(10, 0, 0, false)) << scroll;
+    }
+}
+
 // VRAM written behind the ports' back is not seen until the cache is told;
 // reset and an image load are seen by themselves.
 TEST(GvdpLineCache, SeesResetAndImageLoadsAndIsToldOfOtherWrites) {
