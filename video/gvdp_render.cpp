@@ -167,8 +167,8 @@ struct CachedPlanes {
 CachedPlanes s_cached_planes[kCachedLines];
 
 void line_key(const GvdpState *vdp, LineKey *key) {
-    for (size_t k = 0; k < sizeof key->regs; k++)
-        key->regs[k] = k < sizeof kPictureRegs ? vdp->regs[kPictureRegs[k]] : 0;
+    for (size_t k = 0; k < sizeof kPictureRegs; k++) key->regs[k] = vdp->regs[kPictureRegs[k]];
+    memset(key->regs + sizeof kPictureRegs, 0, sizeof key->regs - sizeof kPictureRegs);
     memcpy(key->vsram, vdp->vsram, sizeof key->vsram);
     key->ws_extra = s_ws_extra;
     key->ws_canvas_w = s_ws_canvas_w;

@@ -231,6 +231,8 @@ struct SpriteSignature {
     uint64_t walk;               // the number of the walk it was taken from
 };
 
+// The signature of `line` into `sig`, which is left as it is when it was
+// taken for the same line from the walk still in use.
 void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig);
 bool same_signature(const SpriteSignature &a, const SpriteSignature &b);
 // True when the sprite table gives `line` the entries of `sig` now (which

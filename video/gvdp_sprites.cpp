@@ -228,7 +228,9 @@ void walk_signature(SpriteWalk &w, int line, SpriteSignature &sig) {
 }  // namespace
 
 void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
-    walk_signature(line_walk(vdp), line, sig);
+    SpriteWalk &w = line_walk(vdp);
+    // A signature of this line taken from the same walk is this one.
+    if (w.version != sig.walk) walk_signature(w, line, sig);
 }
 
 bool same_signature(const SpriteSignature &a, const SpriteSignature &b) {
@@ -240,10 +242,20 @@ bool sprite_signature_holds(const GvdpState *vdp, int line, SpriteSignature &sig
     SpriteWalk &w = line_walk(vdp);
     // The same walk gives the same entries for every line.
     if (w.version == sig.walk) return true;
-    SpriteSignature now;
-    walk_signature(w, line, now);
-    if (!same_signature(sig, now)) return false;
-    sig = now;
+    if (sig.count > kSignatureEntries) return false;
+    uint64_t cover[2];
+    line_entries(w, line, cover);
+    uint32_t n = 0;
+    for (int half = 0; half < 2; half++) {
+        for (uint64_t m = cover[half]; m; m &= m - 1) {
+            if (n == sig.count || w.entry[half * 64 + std::countr_zero(m)] != sig.entry[n])
+                return false;
+            n++;
+        }
+    }
+    if (n != sig.count) return false;
+    memcpy(sig.table, w.table_blocks, sizeof sig.table);
+    sig.walk = w.version;
     return true;
 }
 
