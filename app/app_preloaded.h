@@ -94,6 +94,10 @@ bool decode_basic_string(const std::string &text, std::string *out);
 bool manifest(const char *path, const char *game_id);
 // The same rules over a manifest already in memory.
 bool manifest_text(const std::string &text, const char *game_id);
+// The line (from 1) of the first text in a manifest that the TOML reader is
+// not given, because it would take for granted what the text breaks; 0 when
+// the reader may read the whole text. A manifest with such text is refused.
+size_t toml_unsafe_line(const std::string &text);
 bool newer(const std::string &a, const std::string &b);
 
 // The overlay table (a copy of the built-in one with its own slots).

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <toml++/toml.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -227,14 +228,28 @@ bool value_end(char c) {
            c == '#';
 }
 
-// Whether the value that may start at t[i] reads without harm: the TOML
-// reader takes ten characters shaped like a date ("1979-05-27") followed by a
-// space and a digit for a date and a time, and then takes for granted that
-// the time goes on behind that digit. "1979-05-27 7" ending there is no valid
-// value, so such text is refused. Underscores are passed over as the reader
-// does, and it looks at most 127 characters ahead.
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the value that starts at t[i] reads without harm. The TOML reader
+// takes ten characters shaped like a date ("1979-05-27") followed by a space
+// and a digit for a date and a time, and then takes for granted that the time
+// goes on behind that digit; "1979-05-27 7" ending there is no valid value.
+// It also takes a date followed by 'T' or 't' for a date and a time when a
+// ':' follows anywhere in the value, and then takes for granted that the
+// character behind the 'T' is the hour's first digit, as in
+// "9223-02-20target9:22". Neither is valid TOML, so such text is refused.
+// For the first shape underscores are passed over as the reader does while it
+// looks ahead (at most 127 characters); the second is matched on the text as
+// written, as the reader then reads the date character by character.
 bool value_safe(const std::string &t, size_t i) {
-    if (t[i] < '0' || t[i] > '9') return true;
+    if (!digit(t[i])) return true;
+    const char *date = "0000-00-00";
+    size_t k = 0;
+    while (k < 10 && i + k < t.size() && (date[k] == '-' ? t[i + k] == '-' : digit(t[i + k]))) ++k;
+    const size_t after = i + 10;
+    if (k == 10 && after < t.size() && (t[after] == 'T' || t[after] == 't') &&
+        (after + 1 == t.size() || !digit(t[after + 1])))
+        return false;
     char shape[10];
     size_t count = 0, j = i;
     do {
@@ -242,7 +257,7 @@ bool value_safe(const std::string &t, size_t i) {
         ++j;
     } while (j - i < 127 && j < t.size() && !value_end(t[j]));
     const bool date_like = count == sizeof shape && shape[4] == '-' && shape[7] == '-';
-    return !(date_like && j + 2 < t.size() && t[j] == ' ' && t[j + 1] >= '0' && t[j + 1] <= '9' &&
+    return !(date_like && j + 2 < t.size() && t[j] == ' ' && digit(t[j + 1]) &&
              value_end(t[j + 2]));
 }
 
@@ -253,12 +268,14 @@ bool value_safe(const std::string &t, size_t i) {
 // reader's behaviour on it is undefined. A header is a '[' that opens a line
 // outside any string or value, so the text is walked with its strings,
 // comments and open arrays and inline tables followed; every header's opening
-// and every value's start is checked, and a '}' inside an array (never valid
-// TOML) refuses the text.
-bool brackets_safe(const std::string &t) {
+// and every value's start (behind a '=', or an array's '[' or ',') is
+// checked, and a '}' inside an array (never valid TOML) refuses the text.
+// Returns where the text is refused, or npos.
+size_t brackets_safe(const std::string &t) {
     size_t i = 0;
     std::string open;  // the arrays ('[') and inline tables ('{') open at i
     bool line_start = true;
+    char last = '\n';  // the last character outside whitespace and comments
     while (i < t.size()) {
         const char c = t[i];
         if (c == '\n') {
@@ -271,6 +288,7 @@ bool brackets_safe(const std::string &t) {
         } else if (c == '"' || c == '\'') {
             i = past_string(t, i);
             line_start = false;
+            last = c;
         } else if (c == '[' && line_start && open.empty()) {
             // "[ [" is refused by the reader before it looks for a key.
             size_t j = i + 1;
@@ -281,40 +299,46 @@ bool brackets_safe(const std::string &t) {
                 while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
             }
             const bool refused_anyway = j < t.size() && t[j] == '[' && spaced;
-            if (j < t.size() && t[j] != ']' && !refused_anyway && !key_start(t[j])) return false;
+            if (j < t.size() && t[j] != ']' && !refused_anyway && !key_start(t[j])) return j;
             i = j;
             line_start = false;
+            last = '[';
         } else {
-            const char before = i > 0 ? t[i - 1] : '\n';
-            const bool starts =
-                value_end(before) || before == '=' || before == '[' || before == '{';
-            if (starts && !value_safe(t, i)) return false;
-            if (c == '}' && !open.empty() && open.back() == '[') return false;
+            const bool in_array = !open.empty() && open.back() == '[';
+            const bool starts = last == '=' || (in_array && (last == '[' || last == ','));
+            if (starts && !value_safe(t, i)) return i;
+            if (c == '}' && in_array) return i;
             if (c == '[' || c == '{') open.push_back(c);
             if ((c == ']' || c == '}') && !open.empty()) open.pop_back();
             line_start = false;
+            last = c;
             ++i;
         }
     }
-    return true;
-}
-
-// The TOML reader's test for Unicode whitespace is undefined for most code
-// points from U+00A1 on, and it runs wherever whitespace may stand, on the
-// character behind a backslash and while it recovers from errors. A manifest
-// is therefore read only when it is plain ASCII (a byte order mark allowed)
-// and its brackets stand as the reader expects; any other text is refused
-// before the reader sees it.
-bool toml_reader_safe(const std::string &t) {
-    const size_t from = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t i = from; i < t.size(); ++i)
-        if (static_cast<unsigned char>(t[i]) >= 0x80) return false;
-    return brackets_safe(t.substr(from));
+    return std::string::npos;
 }
 
 }  // namespace
 
 namespace genesis_preloaded_mod {
+
+// The TOML reader's test for Unicode whitespace is undefined for most code
+// points from U+00A1 on, and it runs wherever whitespace may stand, on the
+// character behind a backslash and while it recovers from errors. A manifest
+// is therefore read only when it is plain ASCII (a byte order mark allowed)
+// and its brackets and values stand as the reader expects.
+size_t toml_unsafe_line(const std::string &t) {
+    const size_t from = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t at = std::string::npos;
+    for (size_t i = from; i < t.size() && at == std::string::npos; ++i)
+        if (static_cast<unsigned char>(t[i]) >= 0x80) at = i;
+    if (at == std::string::npos) {
+        at = brackets_safe(t.substr(from));
+        if (at != std::string::npos) at += from;
+    }
+    if (at == std::string::npos) return 0;
+    return 1 + (size_t)std::count(t.begin(), t.begin() + (std::ptrdiff_t)at, '\n');
+}
 
 bool newer(const std::string &a, const std::string &b) {
     size_t pa = 0, pb = 0;
@@ -332,7 +356,7 @@ bool newer(const std::string &a, const std::string &b) {
 bool manifest_text(const std::string &source, const char *game_id) {
     Package p;
     bool adds = false;
-    if (!toml_reader_safe(source)) return false;
+    if (toml_unsafe_line(source) != 0) return false;
     try {
         const toml::table root = toml::parse(source);
         if (!read_package(root, game_id, &p, &adds)) return false;

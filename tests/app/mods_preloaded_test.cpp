@@ -3,6 +3,7 @@
 // for packages that are not installed, the manifests and the overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -284,37 +285,66 @@ TEST_F(PreloadedTest, SettingsWinOverALegacyFile) {
     EXPECT_FALSE(packages[0].features[0].enabled);
 }
 
-// A table header that does not open with a key, a '}' inside an array or a
-// date followed by a lone digit is refused before the TOML reader sees it; a '[' that opens a line
-// inside a string or an array opens no header, and such a manifest is still read.
-TEST_F(PreloadedTest, ManifestHeaderOpenings) {
+// The lines a text holds before its end.
+size_t lines_in(const std::string &text) {
+    return (size_t)std::count(text.begin(), text.end(), '\n');
+}
+
+// A table header that does not open with a key, a '}' inside an array, a
+// date followed by a lone digit, or a date and a 'T' without the hour's digit
+// behind it is refused before the TOML reader sees it, and the refusal names
+// the line (counted here within the manifest's extra text; 0 where the reader
+// is given the text). A '[' that opens a line inside a string or an array
+// opens no header, and a date-shaped key is no value: such manifests are read.
+TEST_F(PreloadedTest, ManifestHeaderOpeningsAndValueShapes) {
+    const size_t f = lines_in(kFeatures);
     const struct {
         const char *what;
         std::string extra;
         bool accepted;
+        size_t line;
     } cases[] = {
-        {"control character", "[[\x16option.choice]]\nvalue = \"a\"\n", false},
-        {"equals sign", "[=extra]\n", false},
-        {"comment sign after spaces", "[[  #]]\n", false},
-        {"lone bracket at a line end", "[\r\n", false},
-        {"third bracket", "[[ [extra]]\n", false},
-        {"dot", "[.extra]\n", false},
-        {"brace as an element", kFeatures + "[extra]\nv = [}]\n", false},
-        {"brace after a comma", kFeatures + "[extra]\nv = [1,\n}]\n", false},
-        {"date and a lone digit", kFeatures + "[extra]\nd = 1979-05-27 7\n", false},
-        {"date shape and a digit in an array", kFeatures + "[extra]\nd = [0000-0_0-0a 1]\n", false},
-        {"date and a time", kFeatures + "[extra]\nd = [1979-05-27 07:32:00, 1979-05-27]\n", true},
-        {"date and a digit in a string", kFeatures + "[extra]\ns = \"1979-05-27 7\"\n", true},
-        {"inline tables in an array", kFeatures + "[extra]\nv = [{a = [1]}, {}]\n", true},
-        {"quoted key", kFeatures + "[\"extra\"]\n", true},
-        {"spaced key", kFeatures + "[ extra ]\n", true},
-        {"nested arrays over lines", kFeatures + "[extra]\nv = [\n[\n1\n],\n[ [2]]\n]\n", true},
+        {"control character", "[[\x16option.choice]]\nvalue = \"a\"\n", false, 1},
+        {"equals sign", "[=extra]\n", false, 1},
+        {"comment sign after spaces", "[[  #]]\n", false, 1},
+        {"lone bracket at a line end", "[\r\n", false, 1},
+        {"third bracket", "[[ [extra]]\n", false, 1},
+        {"dot", "[.extra]\n", false, 1},
+        {"brace as an element", kFeatures + "[extra]\nv = [}]\n", false, f + 2},
+        {"brace after a comma", kFeatures + "[extra]\nv = [1,\n}]\n", false, f + 3},
+        {"date and a lone digit", kFeatures + "[extra]\nd = 1979-05-27 7\n", false, f + 2},
+        {"date shape and a digit in an array", kFeatures + "[extra]\nd = [0000-0_0-0a 1]\n", false,
+         f + 2},
+        {"date, letters and a time-like tail",
+         kFeatures + "[extra]\nmax = 9223-02-20target9:223-02-01\n", false, f + 2},
+        {"date, T and a colon in an array over lines",
+         kFeatures + "[extra]\nv = [ # times\n  1979-05-27T:00 ]\n", false, f + 3},
+        {"date, t and an offset in an inline table", kFeatures + "v = {a = 1979-05-27t+:}\n", false,
+         f + 1},
+        {"date, T and a colon after a long string",
+         kFeatures + "s = \"\"\"\n\n\"\"\"\nd = 1979-05-27T-0:0\n", false, f + 4},
+        {"date and T at the text's end", kFeatures + "d = 1979-05-27T", false, f + 1},
+        {"date and a time", kFeatures + "[extra]\nd = [1979-05-27 07:32:00, 1979-05-27]\n", true,
+         0},
+        {"date, T and a time",
+         kFeatures + "[extra]\nd = [1979-05-27T07:32:00Z, 1979-05-27t07:32:00.5]\n", true, 0},
+        {"keys shaped as a date and a t",
+         kFeatures + "[extra]\n1979-05-27tx = 1\nv = {1979-05-27T = 2}\n", true, 0},
+        {"date and a digit in a string", kFeatures + "[extra]\ns = \"1979-05-27 7\"\n", true, 0},
+        {"date, t and a colon in a string", kFeatures + "[extra]\ns = '1979-05-27tx:'\n", true, 0},
+        {"inline tables in an array", kFeatures + "[extra]\nv = [{a = [1]}, {}]\n", true, 0},
+        {"quoted key", kFeatures + "[\"extra\"]\n", true, 0},
+        {"spaced key", kFeatures + "[ extra ]\n", true, 0},
+        {"nested arrays over lines", kFeatures + "[extra]\nv = [\n[\n1\n],\n[ [2]]\n]\n", true, 0},
         {"bracket lines in strings and comments",
-         kFeatures + "[extra]\ns = \"\"\"\n[\n[=\\\"\"\"\"\nl = '''\n[[#\n'''\n# [=\n", true},
+         kFeatures + "[extra]\ns = \"\"\"\n[\n[=\\\"\"\"\"\nl = '''\n[[#\n'''\n# [=\n", true, 0},
     };
+    const size_t before = lines_in(manifest_with(""));
     for (const auto &c : cases) {
         reset_for_tests();
-        EXPECT_EQ(manifest_text(manifest_with(c.extra), kGame), c.accepted) << c.what;
+        const std::string text = manifest_with(c.extra);
+        EXPECT_EQ(toml_unsafe_line(text), c.line ? before + c.line : 0) << c.what;
+        EXPECT_EQ(manifest_text(text, kGame), c.accepted) << c.what;
         EXPECT_EQ(packages.size(), c.accepted ? 1u : 0u) << c.what;
     }
 }
