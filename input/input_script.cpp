@@ -516,8 +516,10 @@ static void write_ram(const Directive *d, uint64_t frame) {
     uint32_t a = d->a & 0xFFFFFF, v = d->b;
     int width = d->op == kOpWrite8 ? 1 : d->op == kOpWrite16 ? 2 : 4;
     if (a >= 0xFF0000) {
-        for (int i = 0; i < width; ++i)
+        for (int i = 0; i < width; ++i) {
+            ram_mark(a + i);
             g_ram[(a + i) & 0xFFFF] = (uint8_t)(v >> (8 * (width - 1 - i)));
+        }
     } else if (a >= 0xA00000 && a < 0xA02000) {
         // Z80 RAM sits on the 8-bit side: a word write leaves only its high
         // byte, a long one the high byte of each half.

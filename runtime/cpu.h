@@ -28,6 +28,19 @@ extern uint8_t g_ram[kRamSize];
 extern uint8_t g_rom[kRomBufferSize];
 }
 
+// Work RAM's 1 KiB steps written since the replay hash last took the marks
+// (state/rb_state.cpp): that hash goes on from the first marked step to the
+// end of work RAM, so a store marks the step of its lowest byte (one that
+// wraps past $FFFFFF marks both ends) and a bulk writer marks every step.
+// Every writer of g_ram marks; a write left unmarked gives a wrong hash.
+constexpr uint32_t kRamMarkShift = 10;
+constexpr size_t kRamMarkSteps = kRamSize >> kRamMarkShift;
+extern "C" uint8_t g_ram_marks[kRamMarkSteps];
+inline void ram_mark(uint32_t a) { g_ram_marks[(a & (kRamSize - 1)) >> kRamMarkShift] = 1; }
+inline void ram_mark_all() {
+    for (uint8_t &m : g_ram_marks) m = 1;
+}
+
 // A big-endian word of work RAM (the address taken modulo its 64 KiB) or of
 // the cartridge buffer (modulo its 4 MiB), read in place.
 inline uint16_t guest_ram_word(uint32_t a) {

@@ -138,6 +138,8 @@ void gbus_write16(GbusState *bus, uint32_t address, uint16_t v) {
     uint8_t h = static_cast<uint8_t>(v >> 8);
     uint8_t l = static_cast<uint8_t>(v);
     if (a >= 0xFF0000) {
+        ram_mark(a);
+        ram_mark(a + 1);
         g_ram[a & 0xFFFF] = h;
         g_ram[(a + 1) & 0xFFFF] = l;
         return;
@@ -186,6 +188,7 @@ void gbus_write16(GbusState *bus, uint32_t address, uint16_t v) {
 void gbus_write8(GbusState *bus, uint32_t address, uint8_t b) {
     uint32_t a = address & 0xFFFFFF;
     if (a >= 0xFF0000) {
+        ram_mark(a);
         g_ram[a & 0xFFFF] = b;
         return;
     }

@@ -152,6 +152,8 @@ inline uint16_t bus_read16(uint32_t address) {
 inline void bus_write16(uint32_t address, uint16_t v) {
     const uint32_t a = address & 0xFFFFFF;
     if (a >= 0xFF0000) {
+        ram_mark(a);
+        ram_mark(a + 1);
         g_ram[a & 0xFFFF] = static_cast<uint8_t>(v >> 8);
         g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(v);
         return;
@@ -160,6 +162,7 @@ inline void bus_write16(uint32_t address, uint16_t v) {
 }
 inline void bus_write8(uint32_t a, uint8_t v) {
     if (a >= 0xFF0000) {
+        ram_mark(a);
         g_ram[a & 0xFFFF] = v;
         return;
     }
@@ -348,10 +351,12 @@ inline void store_in_place32(uint8_t *at, uint32_t value) {
 __attribute__((noinline)) void ram_write8_note(uint32_t p, uint8_t value) {
     idle_note_write(p, value, 1);
     budget_step();
+    ram_mark(p);
     g_ram[p & 0xFFFF] = value;
 }
 __attribute__((noinline)) void ram_write8_check(uint32_t p, uint8_t value) {
     check_cycle_budget();
+    ram_mark(p);
     g_ram[p & 0xFFFF] = value;
 }
 __attribute__((noinline)) void ram_write16_note(uint32_t p, uint16_t value) {
@@ -509,6 +514,7 @@ extern "C" void m68k_write8(uint32_t address, uint8_t value) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return ram_write8_check(p, value);
+    ram_mark(p);
     g_ram[p & 0xFFFF] = value;
 }
 
@@ -522,6 +528,7 @@ extern "C" void m68k_write16(uint32_t address, uint16_t value) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return ram_write16_check(p, value);
+    ram_mark(p);
     store_in_place16(g_ram + (p & 0xFFFF), value);
 }
 
@@ -535,6 +542,7 @@ extern "C" void m68k_write32(uint32_t address, uint32_t value) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return ram_write32_check(p, value);
+    ram_mark(p);
     store_in_place32(g_ram + (p & 0xFFFF), value);
 }
 

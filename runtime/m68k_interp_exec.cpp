@@ -51,7 +51,10 @@ uint32_t bare_read32(uint32_t a) {
 }
 void bare_write8(uint32_t a, uint8_t v) {
     a &= 0xFFFFFF;
-    if (a >= 0xFF0000) g_ram[a & 0xFFFF] = v;
+    if (a >= 0xFF0000) {
+        ram_mark(a);
+        g_ram[a & 0xFFFF] = v;
+    }
 }
 void bare_write16(uint32_t a, uint16_t v) {
     bare_write8(a, static_cast<uint8_t>(v >> 8));

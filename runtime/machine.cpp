@@ -6,6 +6,7 @@
 extern "C" {
 CpuContext g_cpu;
 alignas(16) uint8_t g_ram[kRamSize];
+alignas(64) uint8_t g_ram_marks[kRamMarkSteps];
 alignas(16) uint8_t g_rom[kRomBufferSize];
 alignas(16) MachineState g_machine;
 Z80Regs g_z80;

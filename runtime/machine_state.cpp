@@ -397,6 +397,7 @@ int host_machine_write(std::FILE *f, HostMachineHeader *header) {
 int host_machine_read(std::FILE *f) {
     if (!f) return 0;
     if (!g_machine_links.glue_load_state(f)) return 0;
+    ram_mark_all();
     if (!read_exact(f, g_ram, kRamSize)) return 0;
     if (!machine_load_state(f)) return 0;
     if (!g_machine_links.ym2612_load_state(f)) return 0;

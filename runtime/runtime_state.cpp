@@ -98,6 +98,7 @@ void runtime_reset_all() {
     floor_capsule_reset();
     std::memset(&g_cpu, 0, sizeof g_cpu);
     std::memset(g_ram, 0, kRamSize);
+    ram_mark_all();
     machine_reset();
 }
 

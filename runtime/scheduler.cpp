@@ -60,6 +60,7 @@ void run_handler_natively(bool vertical) {
     s_rte_real = 0;
     b.interrupt_service = 0;
 
+    ram_mark(kHandlerRamStart);
     std::memcpy(g_ram + kHandlerRamStart, saved_ram, kHandlerRamBytes);
     g_cpu = saved_cpu;
     g_split_sp_popped = saved_split;

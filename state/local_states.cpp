@@ -298,6 +298,7 @@ int runner_load_state_file(const char *path) {
     }
     const char *why = nullptr;
     sega_psg *psg = g_rb_audio_links.shared_psg();
+    ram_mark_all();
     if (!machine_cpu_block_load(f)) why = "the 68000 block is cut short";
     else if (!read_all(f, g_ram, kRamSize)) why = "work RAM is cut short";
     else if (!machine_load_state(f)) why = "the machine block is refused or cut short";

@@ -229,6 +229,7 @@ void restore_var(const StateVar &v, const uint8_t *in) {
         std::memcpy(&g_native_register_budget, in, sizeof g_native_register_budget);
         g_native_register_budget.insn_base = base;
     } else {
+        if (v.address == g_ram) ram_mark_all();
         std::memcpy(v.address, in, v.size);
     }
 }
@@ -637,14 +638,15 @@ namespace {
 // to the end of the partition, but the stream's state before the first
 // change is the one the previous hash had there. Two partitions open with a
 // 64 KiB block, and for each the states every 1 KiB into it are kept: work
-// RAM (partition 1), compared with a copy of what it held at the previous
-// hash, and VRAM (partition 2), whose 64-byte blocks carry the generation
-// of their last change (runtime/gbus.h).
+// RAM (partition 1), whose writers mark the 1 KiB steps they wrote
+// (g_ram_marks, runtime/cpu.h), and VRAM (partition 2), whose 64-byte
+// blocks carry the generation of their last change (runtime/gbus.h).
 constexpr size_t kPrefixStep = 1024;
 constexpr size_t kPrefixSteps = 64;
 constexpr size_t kPrefixBlock = kPrefixStep * kPrefixSteps;
 static_assert(kPrefixBlock == kRamSize && kPrefixBlock == sizeof(GvdpState::vram));
 static_assert(kPrefixStep % 32 == 0, "a kept state must hold no partial stripe");
+static_assert(kPrefixStep == size_t(1) << kRamMarkShift && kPrefixSteps == kRamMarkSteps);
 
 struct PrefixStates {
     bool valid = false;
@@ -666,23 +668,20 @@ void hash_block_from(XXH64_state_t *s, PrefixStates &p, const uint8_t *block, si
     p.valid = true;
 }
 
-struct RamPrefix {
-    PrefixStates states;
-    uint8_t copy[kPrefixBlock];  // work RAM at the previous hash
-};
-RamPrefix s_ram_prefix;
+PrefixStates s_ram_prefix;
 
-void hash_ram(XXH64_state_t *s) {
-    RamPrefix &p = s_ram_prefix;
-    size_t from = 0;
-    if (p.states.valid)
-        while (from < kPrefixSteps && std::memcmp(g_ram + from * kPrefixStep,
-                                                  p.copy + from * kPrefixStep, kPrefixStep) == 0)
-            ++from;
-    hash_block_from(s, p.states, g_ram, from);
-    std::memcpy(p.copy + from * kPrefixStep, g_ram + from * kPrefixStep,
-                kPrefixBlock - from * kPrefixStep);
+// The first marked step of work RAM (kPrefixSteps when none is), the marks
+// cleared.
+size_t take_ram_marks() {
+    uint64_t words[kRamMarkSteps / 8];
+    std::memcpy(words, g_ram_marks, sizeof words);
+    std::memset(g_ram_marks, 0, sizeof g_ram_marks);
+    for (size_t i = 0; i < kRamMarkSteps / 8; ++i)
+        if (words[i]) return i * 8 + size_t(__builtin_ctzll(words[i]) >> 3);
+    return kPrefixSteps;
 }
+
+void hash_ram(XXH64_state_t *s) { hash_block_from(s, s_ram_prefix, g_ram, take_ram_marks()); }
 
 struct VramPrefix {
     PrefixStates states;

@@ -172,10 +172,13 @@ void BM_PartitionHashes(benchmark::State &state) {
     for (auto _ : state) {
         ++n;
         if (state.range(0) == 1) {
+            ram_mark(0xB000 + n % 0x4000);
             g_ram[0xB000 + n % 0x4000] = uint8_t(n);
+            ram_mark(0xFFF0);
             g_ram[0xFFF0] = uint8_t(n);
             vram_write(0xF800 + 2u * (n % 0x140), n);
         } else if (state.range(0) == 2) {
+            ram_mark(0);
             g_ram[0] = uint8_t(n);
             vram_write(0, n);
         }

@@ -12,6 +12,8 @@
 #include "audio/audio_events.h"
 #include "runtime/cpu.h"
 #include "runtime/gbus.h"
+#include "runtime/guest_access.h"
+#include "runtime/m68k_interp_bus.h"
 #include "runtime/machine.h"
 #include "runtime/runtime_state.h"
 #include "runtime_fixture.h"
@@ -28,6 +30,11 @@ rb_digest digest() {
     rb_digest d;
     genesis_rb_digest(&d);
     return d;
+}
+
+// Flips bits of a work-RAM byte through the bus, as a writer of the machine.
+void flip_ram(uint32_t offset, uint8_t bits) {
+    gbus_write8(&g_machine.bus, 0xFF0000 | offset, uint8_t(g_ram[offset & 0xFFFF] ^ bits));
 }
 
 // Offset of section i's bytes in a blob.
@@ -304,7 +311,7 @@ TEST_F(RbStateTest, PartitionHashesRespectTheLimitAndTheirPartitions) {
     uint32_t again[4];
     ASSERT_EQ(genesis_rb_replay_hashes(again, bound), 1);
     EXPECT_EQ(std::memcmp(out, again, sizeof out), 0);
-    g_ram[0x1234] ^= 0xFF;
+    flip_ram(0x1234, 0xFF);
     ASSERT_EQ(genesis_rb_replay_hashes(again, bound), 1);
     EXPECT_EQ(again[0], out[0]);
     EXPECT_NE(again[1], out[1]);
@@ -333,14 +340,14 @@ TEST_F(RbStateTest, PartitionHashesFollowEveryChangeAfterTheFirstCall) {
         void (*make)(decltype(vram_word) &);
     };
     const Change changes[] = {
-        {"work RAM, last byte", [](auto &) { g_ram[0xFFFF] ^= 0x5A; }},
-        {"work RAM, first byte", [](auto &) { g_ram[0] ^= 0x5A; }},
-        {"work RAM, a 1 KiB edge", [](auto &) { g_ram[0x3FF] ^= 1, g_ram[0x400] ^= 1; }},
+        {"work RAM, last byte", [](auto &) { flip_ram(0xFFFF, 0x5A); }},
+        {"work RAM, first byte", [](auto &) { flip_ram(0, 0x5A); }},
+        {"work RAM, a 1 KiB edge", [](auto &) { flip_ram(0x3FF, 1), flip_ram(0x400, 1); }},
         {"VRAM, last word", [](auto &w) { w(0xFFFE, 0x1234); }},
         {"VRAM, first word", [](auto &w) { w(0x0000, 0xBEEF); }},
         {"VRAM, a 1 KiB edge", [](auto &w) { w(0x7FE, 0x4321), w(0x800, 0x8765); }},
         {"VRAM written back as it was", [](auto &w) { w(0x2000, 0), w(0x2000, 0); }},
-        {"both", [](auto &w) { g_ram[0x8000] ^= 3, w(0x9000, 0x0F0F); }},
+        {"both", [](auto &w) { flip_ram(0x8000, 3), w(0x9000, 0x0F0F); }},
     };
     for (const Change &c : changes) {
         SCOPED_TRACE(c.what);
@@ -351,11 +358,106 @@ TEST_F(RbStateTest, PartitionHashesFollowEveryChangeAfterTheFirstCall) {
     // A loaded blob brings other VRAM and work RAM back at once.
     const size_t n = genesis_rb_save(blob.data(), blob.size());
     std::vector<uint8_t> earlier(blob.begin(), blob.begin() + ptrdiff_t(n));
-    g_ram[0x1234] ^= 0xFF;
+    flip_ram(0x1234, 0xFF);
     vram_word(0x4000, 0x7777);
     ASSERT_TRUE(matches());
     ASSERT_EQ(genesis_rb_load(earlier.data(), earlier.size()), 1);
     EXPECT_TRUE(matches());
+}
+
+// Work RAM's writers mark the 1 KiB steps they write and the partition hash
+// takes its kept stream up to the first marked step, so a writer that left
+// its step unmarked gives a hash no blob of the machine has. Each writer at
+// the steps' edges and at the ends of work RAM (a word at $FFFFFF wraps to
+// $FF0000), then a run of the game with writes of every kind between its
+// frames, each frame's hashes held to a blob's.
+TEST_F(RbStateTest, EveryWorkRamWriterMarksTheStepsItWrites) {
+    start_game(5);
+    std::vector<uint8_t> blob;
+    auto matches = [&] {
+        blob.resize(genesis_rb_bound());
+        const size_t n = genesis_rb_save(blob.data(), blob.size());
+        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
+    };
+    ASSERT_TRUE(matches());
+    g_ram[0x2345] ^= 1;
+    EXPECT_FALSE(matches()) << "a write left unmarked is seen only by the blob";
+    ram_mark(0x2345);
+    ASSERT_TRUE(matches());
+
+    const M68kInterpBus installed = g_m68k_interp_bus;
+    m68k_interp_bus_reset_defaults();
+    const M68kInterpBus bare = g_m68k_interp_bus;
+    g_m68k_interp_bus = installed;
+    static M68kInterpBus s_bare, s_installed;
+    s_bare = bare, s_installed = installed;
+    struct Writer {
+        const char *what;
+        int size;
+        void (*write)(uint32_t address, uint32_t value);
+    };
+    static const Writer kWriters[] = {
+        {"68000 byte", 1, [](uint32_t a, uint32_t v) { m68k_write8(a, uint8_t(v)); }},
+        {"68000 word", 2, [](uint32_t a, uint32_t v) { m68k_write16(a, uint16_t(v)); }},
+        {"68000 long", 4, [](uint32_t a, uint32_t v) { m68k_write32(a, v); }},
+        {"bus byte", 1, [](uint32_t a, uint32_t v) { gbus_write8(&g_machine.bus, a, uint8_t(v)); }},
+        {"bus word", 2,
+         [](uint32_t a, uint32_t v) { gbus_write16(&g_machine.bus, a, uint16_t(v)); }},
+        {"interpreter byte", 1, [](uint32_t a, uint32_t v) { s_installed.write8(a, uint8_t(v)); }},
+        {"interpreter word", 2,
+         [](uint32_t a, uint32_t v) { s_installed.write16(a, uint16_t(v)); }},
+        {"interpreter long", 4, [](uint32_t a, uint32_t v) { s_installed.write32(a, v); }},
+        {"bare interpreter byte", 1, [](uint32_t a, uint32_t v) { s_bare.write8(a, uint8_t(v)); }},
+        {"bare interpreter word", 2,
+         [](uint32_t a, uint32_t v) { s_bare.write16(a, uint16_t(v)); }},
+        {"bare interpreter long", 4, [](uint32_t a, uint32_t v) { s_bare.write32(a, v); }},
+        {"Z80 bank window", 1,
+         [](uint32_t a, uint32_t v) {
+             g_machine.bus.z80_bank = (a >> 15) & 0x1FF;
+             gbus_z80_write(&g_machine.bus, uint16_t(0x8000 | (a & 0x7FFF)), uint8_t(v));
+         }},
+    };
+    const uint32_t places[] = {0xFF0000, 0xFF03FC, 0xFF03FE, 0xFF03FF, 0xFF0400,
+                               0xFF7FFE, 0xFFFFFC, 0xFFFFFE, 0xFFFFFF};
+    uint32_t seed = 0x2468ACE1;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const Writer &w : kWriters) {
+        for (uint32_t a : places) {
+            if (w.size > 1 && (a & 1)) continue;
+            SCOPED_TRACE(testing::Message() << w.what << " at $" << std::hex << a);
+            const uint32_t old = uint32_t(g_ram[a & 0xFFFF]) << 24;
+            w.write(a, ~old ^ next());
+            EXPECT_TRUE(matches());
+        }
+        // A word at an odd address goes through the 68000's and the bus's
+        // general paths; across $FFFFFF it wraps.
+        if (w.size == 2 && std::strstr(w.what, "68000")) {
+            for (uint32_t a : {0xFF03FFu, 0xFFFFFFu}) {
+                SCOPED_TRACE(testing::Message() << w.what << " at $" << std::hex << a);
+                w.write(a, ~uint32_t(g_ram[0]) << 8 ^ next());
+                EXPECT_TRUE(matches());
+            }
+        }
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        step();
+        for (int k = next() % 6; k > 0; --k) {
+            const Writer &w = kWriters[next() % std::size(kWriters)];
+            uint32_t a = 0xFF0000 | (next() >> 8 & 0xFFFF);
+            if (w.size > 1) a &= ~1u;
+            w.write(a, next());
+        }
+        ASSERT_TRUE(matches()) << "frame " << frame;
+    }
+    // Whole work RAM put back: a state load and the reset.
+    const size_t n = genesis_rb_save(blob.data(), blob.size());
+    const std::vector<uint8_t> earlier(blob.begin(), blob.begin() + ptrdiff_t(n));
+    for (int i = 0; i < 3; ++i) step();
+    ASSERT_TRUE(matches());
+    ASSERT_EQ(genesis_rb_load(earlier.data(), earlier.size()), 1);
+    EXPECT_TRUE(matches()) << "after a state load";
+    runtime_reset_all();
+    EXPECT_TRUE(matches()) << "after the reset";
 }
 
 TEST_F(RbStateTest, FingerprintFollowsMeaningfulFieldsOnly) {
