@@ -26,6 +26,7 @@
 #include "runtime/machine_state.h"
 #include "runtime/runtime_state.h"
 #include "runtime/state_vars.h"
+#include "state/partition_streams.h"
 
 // gcc and clang name AddressSanitizer differently.
 #if defined(__SANITIZE_ADDRESS__)
@@ -641,11 +642,11 @@ namespace {
 // RAM (partition 1), whose writers mark the 1 KiB steps they wrote
 // (g_ram_marks, runtime/cpu.h), and VRAM (partition 2), whose 64-byte
 // blocks carry the generation of their last change (runtime/gbus.h).
-constexpr size_t kPrefixStep = 1024;
+using partition_streams::Stream;
+constexpr size_t kPrefixStep = partition_streams::kKeepStep;
 constexpr size_t kPrefixSteps = 64;
 constexpr size_t kPrefixBlock = kPrefixStep * kPrefixSteps;
 static_assert(kPrefixBlock == kRamSize && kPrefixBlock == sizeof(GvdpState::vram));
-static_assert(kPrefixStep % 32 == 0, "a kept state must hold no partial stripe");
 static_assert(kPrefixStep == size_t(1) << kRamMarkShift && kPrefixSteps == kRamMarkSteps);
 
 struct PrefixStates {
@@ -653,18 +654,18 @@ struct PrefixStates {
     XXH64_state_t at[kPrefixSteps + 1];  // at[k]: after k steps of the block
 };
 
-// Takes the fresh stream `s` (seed 0, nothing fed) over the whole block:
-// from the kept state at step `from` on, keeping the states after it.
-void hash_block_from(XXH64_state_t *s, PrefixStates &p, const uint8_t *block, size_t from) {
+// Opens the fresh stream `st` (seed 0, nothing fed) with the whole block:
+// from the kept state at step `from` on, the states after it kept as the
+// stream is hashed.
+void open_block(Stream &st, PrefixStates &p, const uint8_t *block, size_t from) {
     if (!p.valid) {
         from = 0;
-        p.at[0] = *s;
+        p.at[0] = st.start;
     }
-    *s = p.at[from];
-    for (size_t k = from; k < kPrefixSteps; ++k) {
-        XXH64_update(s, block + k * kPrefixStep, kPrefixStep);
-        p.at[k + 1] = *s;
-    }
+    st.start = p.at[from];
+    st.add(block + from * kPrefixStep, kPrefixBlock - from * kPrefixStep);
+    st.keep_at = &p.at[from + 1];
+    st.keep_count = kPrefixSteps - from;
     p.valid = true;
 }
 
@@ -681,19 +682,18 @@ size_t take_ram_marks() {
     return kPrefixSteps;
 }
 
-void hash_ram(XXH64_state_t *s) { hash_block_from(s, s_ram_prefix, g_ram, take_ram_marks()); }
-
 struct VramPrefix {
     PrefixStates states;
     uint64_t generation = 0;  // g_vram_generation at the previous hash
 };
 VramPrefix s_vram_prefix;
 
-void hash_vram(XXH64_state_t *s) {
+// The first 1 KiB step of VRAM with a block changed since the previous
+// hash (kPrefixSteps when none is).
+size_t first_vram_change() {
     VramPrefix &p = s_vram_prefix;
     size_t from = kPrefixSteps;
     if (g_vram_generation != p.generation) {
-        // The first step with a block changed since the previous hash.
         constexpr size_t kBlocksPerStep = kPrefixStep >> kVramBlockShift;
         for (from = 0; from < kPrefixSteps; ++from) {
             const uint64_t *g = g_vram_block_generation + from * kBlocksPerStep;
@@ -702,45 +702,56 @@ void hash_vram(XXH64_state_t *s) {
             if (changed) break;
         }
     }
-    hash_block_from(s, p.states, g_machine.vdp.vram, from);
     p.generation = g_vram_generation;
+    return from;
 }
 
-// Feeds a partition hash the bytes a section's save would write, straight
-// from where they live: runs of small variables gathered in a staging
-// buffer, large ones passed as they are. Work RAM and VRAM, when they open
-// their partition's stream, go through the kept prefixes.
-struct HashFeed {
-    XXH64_state_t *state;
-    bool opens;  // nothing fed to the stream yet (it was started with seed 0)
-    size_t staged = 0;
-    alignas(8) uint8_t stage[2048];
+// The bytes a partition's stream is fed, copied here when they would not
+// stay where they are until the streams are hashed; grown to the blob's
+// size before a hash, so that nothing moves while one is gathered.
+std::vector<uint8_t> s_arena;
+size_t s_arena_used = 0;
 
-    void flush() {
-        if (staged) XXH64_update(state, stage, staged);
-        staged = 0;
-    }
+// Bytes that stay in place until the streams are hashed: work RAM and the
+// machine record.
+bool stays(const void *data, size_t size) {
+    const auto *p = static_cast<const uint8_t *>(data);
+    const auto *m = reinterpret_cast<const uint8_t *>(&g_machine);
+    return (p >= g_ram && p + size <= g_ram + kRamSize) ||
+           (p >= m && p + size <= m + sizeof g_machine);
+}
+
+// Feeds a partition's stream the bytes a section's save would write, large
+// runs of work RAM and of the machine record straight from where they
+// live, everything else copied into s_arena. Work RAM and VRAM, when they
+// open their partition's stream, go through the kept prefixes.
+struct HashFeed {
+    Stream *stream;
+    bool opens;  // nothing fed to the stream yet (it was started with seed 0)
+
     void bytes(const void *data, size_t size) {
-        if (size > sizeof stage / 2) {
-            flush();
-            const bool first = opens;
-            opens = false;
-            if (first && data == g_ram && size == kRamSize) {
-                hash_ram(state);
-                return;
-            }
-            if (first && data == g_machine.vdp.vram && size >= kPrefixBlock) {
-                hash_vram(state);
-                XXH64_update(state, g_machine.vdp.vram + kPrefixBlock, size - kPrefixBlock);
-                return;
-            }
-            XXH64_update(state, data, size);
+        const bool first = opens;
+        opens = false;
+        if (first && data == g_ram && size == kRamSize) {
+            open_block(*stream, s_ram_prefix, g_ram, take_ram_marks());
             return;
         }
-        opens = false;
-        if (staged + size > sizeof stage) flush();
-        std::memcpy(stage + staged, data, size);
-        staged += size;
+        if (first && data == g_machine.vdp.vram && size >= kPrefixBlock) {
+            open_block(*stream, s_vram_prefix.states, g_machine.vdp.vram, first_vram_change());
+            stream->add(g_machine.vdp.vram + kPrefixBlock, size - kPrefixBlock);
+            return;
+        }
+        if (size > 1024 && stays(data, size)) {
+            stream->add(data, size);
+            return;
+        }
+        copy(data, size);
+    }
+    void copy(const void *data, size_t size) {
+        if (s_arena_used + size > s_arena.size()) std::abort();  // sized to the blob beforehand
+        std::memcpy(s_arena.data() + s_arena_used, data, size);
+        stream->add(s_arena.data() + s_arena_used, size);
+        s_arena_used += size;
     }
 };
 
@@ -817,28 +828,35 @@ int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
         if (total > limit) return 0;
     }
     if (!ok) return 0;
-    XXH64_state_t streams[4];
-    for (XXH64_state_t &s : streams) XXH64_reset(&s, 0);
+    static Stream streams[4];
+    XXH64_state_t fresh;
+    XXH64_reset(&fresh, 0);
+    for (Stream &s : streams) s.reset(fresh);
+    if (s_arena.size() < total) s_arena.resize(total);
+    s_arena_used = 0;
     bool fed[4] = {};
     for (uint32_t i = 1; i < kRbSectionCount; ++i) {
-        XXH64_state_t *s = &streams[kPart[i]];
+        HashFeed feed{&streams[kPart[i]], !fed[kPart[i]]};
         const uint32_t len = static_cast<uint32_t>(sizes[i]);
         if (kPrefixed[i]) {
-            XXH64_update(s, &len, 4);
+            feed.copy(&len, 4);
+            feed.opens = false;
             fed[kPart[i]] = true;
         }
         if (len == 0) continue;
+        fed[kPart[i]] = true;
         if (!in_place[i]) {
-            XXH64_update(s, s_replay_buf[i].data(), len);
-            fed[kPart[i]] = true;
+            feed.opens = false;
+            streams[kPart[i]].add(s_replay_buf[i].data(), len);
             continue;
         }
-        HashFeed feed{s, !fed[kPart[i]]};
-        fed[kPart[i]] = true;
         feed_in_place(k_sections[i], feed);
-        feed.flush();
     }
-    for (int p = 0; p < 4; ++p) out[p] = fold(XXH64_digest(&streams[p]));
+    XXH64_state_t end[4];
+    partition_streams::hash_one(streams[0], &end[0]);
+    partition_streams::hash_pair(streams[1], streams[2], &end[1], &end[2]);
+    partition_streams::hash_one(streams[3], &end[3]);
+    for (int p = 0; p < 4; ++p) out[p] = fold(XXH64_digest(&end[p]));
     return 1;
 }
 

@@ -1,0 +1,171 @@
+#include "state/partition_streams.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace partition_streams {
+
+namespace {
+
+constexpr size_t kStripe = 32;
+
+// Where a stream stands while it is hashed. Whole stripes are taken in
+// place (lanes advanced directly, memsize 0); bytes up to a span's end
+// that make no whole stripe go through XXH64_update, which holds them.
+struct Cursor {
+    XXH64_state_t s;
+    const Span *span;
+    const Span *end;
+    size_t off = 0;    // into *span
+    uint64_t pos = 0;  // bytes fed since the start
+    XXH64_state_t *keep;
+    size_t keep_left;
+    uint64_t next_keep = kKeepStep;
+
+    explicit Cursor(const Stream &st)
+        : s(st.start),
+          span(st.spans.data()),
+          end(st.spans.data() + st.spans.size()),
+          keep(st.keep_at),
+          keep_left(st.keep_count) {
+        skip_empty();
+    }
+    bool done() const { return span == end; }
+    void skip_empty() {
+        while (span != end && off == span->size) {
+            ++span;
+            off = 0;
+        }
+    }
+    // Bytes to take before the next kept state (all when none is due).
+    size_t keep_bound(size_t n) const {
+        return keep_left ? std::min<uint64_t>(n, next_keep - pos) : n;
+    }
+    // Whole stripes to take in place from here (0 when bytes must go
+    // through the library first).
+    size_t run() const {
+        if (done() || s.memsize != 0) return 0;
+        return keep_bound(span->size - off) / kStripe;
+    }
+    const uint8_t *at() const { return span->data + off; }
+    void moved(size_t n) {
+        off += n;
+        pos += n;
+        if (keep_left && pos == next_keep) {
+            *keep++ = s;
+            --keep_left;
+            next_keep += kKeepStep;
+        }
+        skip_empty();
+    }
+    void took_stripes(size_t k) {
+        s.total_len += k * kStripe;
+        moved(k * kStripe);
+    }
+    // Feeds the library up to the next stripe's start or the span's end.
+    void through_library() {
+        size_t n = keep_bound(span->size - off);
+        if (s.memsize != 0) n = std::min<size_t>(n, kStripe - s.memsize);
+        XXH64_update(&s, at(), n);
+        moved(n);
+    }
+    void finish() {
+        while (!done()) {
+            const size_t n = keep_bound(span->size - off);
+            XXH64_update(&s, at(), n);
+            moved(n);
+        }
+    }
+};
+
+#if defined(__x86_64__)
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+
+// k stripes of each stream, the four lanes of each in one register.
+__attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(
+    uint64_t a[4], const uint8_t *pa, uint64_t b[4], const uint8_t *pb, size_t k) {
+    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a));
+    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b));
+    const __m256i p1 = _mm256_set1_epi64x(static_cast<long long>(kPrime1));
+    const __m256i p2 = _mm256_set1_epi64x(static_cast<long long>(kPrime2));
+    for (size_t i = 0; i < k; ++i) {
+        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa + i * kStripe));
+        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb + i * kStripe));
+        va = _mm256_add_epi64(va, _mm256_mullo_epi64(xa, p2));
+        vb = _mm256_add_epi64(vb, _mm256_mullo_epi64(xb, p2));
+        va = _mm256_mullo_epi64(_mm256_rol_epi64(va, 31), p1);
+        vb = _mm256_mullo_epi64(_mm256_rol_epi64(vb, 31), p1);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(a), va);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(b), vb);
+}
+
+bool cpu_has_vector_multiply() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq");
+}
+bool s_side_by_side = cpu_has_vector_multiply();
+#else
+bool s_side_by_side = false;
+#endif
+
+}  // namespace
+
+void Stream::reset(const XXH64_state_t &state) {
+    start = state;
+    spans.clear();
+    keep_at = nullptr;
+    keep_count = 0;
+}
+
+void Stream::add(const void *data, size_t size) {
+    if (size == 0) return;
+    const auto *p = static_cast<const uint8_t *>(data);
+    if (!spans.empty() && spans.back().data + spans.back().size == p) spans.back().size += size;
+    else spans.push_back({p, size});
+}
+
+void hash_pair(const Stream &a, const Stream &b, XXH64_state_t *a_end, XXH64_state_t *b_end) {
+    Cursor ca(a), cb(b);
+#if defined(__x86_64__)
+    if (s_side_by_side) {
+        while (!ca.done() && !cb.done()) {
+            const size_t ra = ca.run(), rb = cb.run();
+            if (ra && rb) {
+                const size_t k = std::min(ra, rb);
+                stripes_pair(ca.s.v, ca.at(), cb.s.v, cb.at(), k);
+                ca.took_stripes(k);
+                cb.took_stripes(k);
+                continue;
+            }
+            if (!ra) ca.through_library();
+            if (!rb && !cb.done()) cb.through_library();
+        }
+    }
+#endif
+    ca.finish();
+    cb.finish();
+    *a_end = ca.s;
+    *b_end = cb.s;
+}
+
+void hash_one(const Stream &s, XXH64_state_t *end) {
+    Cursor c(s);
+    c.finish();
+    *end = c.s;
+}
+
+bool side_by_side() { return s_side_by_side; }
+void set_side_by_side(bool on) {
+#if defined(__x86_64__)
+    s_side_by_side = on && cpu_has_vector_multiply();
+#else
+    (void)on;
+#endif
+}
+
+}  // namespace partition_streams

@@ -1,0 +1,50 @@
+// The replay partition hashes' XXH64 streams, gathered as spans of bytes
+// first and hashed afterwards, so that two partitions can be hashed side by
+// side: one stream's four lanes each wait on their own multiply chain, and a
+// second stream's lanes fill the gaps (on a CPU with 64-bit vector
+// multiplies). Each stream gives the value XXH64 gives over its bytes in
+// order.
+#pragma once
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace partition_streams {
+
+struct Span {
+    const uint8_t *data;
+    size_t size;
+};
+
+// The states an opening block of a stream keeps: after every kKeepStep
+// bytes from the stream's start, `count` of them, stored from `at` on.
+constexpr size_t kKeepStep = 1024;
+static_assert(kKeepStep % 32 == 0, "a kept state must hold no partial stripe");
+
+struct Stream {
+    XXH64_state_t start;  // the state the spans are fed to
+    std::vector<Span> spans;
+    XXH64_state_t *keep_at = nullptr;
+    size_t keep_count = 0;
+
+    // Starts over from `state` with no spans and nothing to keep.
+    void reset(const XXH64_state_t &state);
+    // Adds bytes that stay where they are until the stream is hashed.
+    void add(const void *data, size_t size);
+};
+
+// The streams' states after all their spans, kept states stored on the
+// way: `a` and `b` side by side where the CPU allows it.
+void hash_pair(const Stream &a, const Stream &b, XXH64_state_t *a_end, XXH64_state_t *b_end);
+void hash_one(const Stream &s, XXH64_state_t *end);
+
+// For tests and benches: whether hash_pair runs the streams side by side,
+// and turning that off (the streams then go one after the other).
+bool side_by_side();
+void set_side_by_side(bool on);
+
+}  // namespace partition_streams

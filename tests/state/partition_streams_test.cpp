@@ -1,0 +1,102 @@
+// The partition streams hashed from spans, side by side or one after the
+// other: each stream's end state and kept states give XXH64's values over
+// the same bytes in one piece, however the bytes are cut into spans.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "state/partition_streams.h"
+
+namespace {
+
+using partition_streams::kKeepStep;
+using partition_streams::Span;
+using partition_streams::Stream;
+
+uint64_t xxh64_prefix(const std::vector<uint8_t> &bytes, size_t n) {
+    return XXH64(bytes.data(), n, 0);
+}
+
+// A stream over `bytes` cut at random places (empty and one-byte spans
+// among them), with `keeps` kept states when it opens with a block.
+struct Case {
+    std::vector<uint8_t> bytes;
+    std::vector<XXH64_state_t> kept;
+    Stream stream;
+
+    Case(uint32_t &seed, size_t size, size_t keeps) : bytes(size), kept(keeps) {
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (uint8_t &b : bytes) b = uint8_t(next() >> 24);
+        XXH64_state_t fresh;
+        XXH64_reset(&fresh, 0);
+        stream.reset(fresh);
+        size_t at = 0;
+        if (keeps) {
+            stream.add(bytes.data(), keeps * kKeepStep);
+            at = keeps * kKeepStep;
+            stream.keep_at = kept.data();
+            stream.keep_count = keeps;
+        }
+        while (at < size) {
+            const uint32_t r = next() >> 16;
+            size_t n = r % 4 == 0 ? r % 3 : r % 4 == 1 ? r % 40 : r % 3000;
+            if (n > size - at) n = size - at;
+            // Separate spans even when they follow each other in memory.
+            stream.spans.push_back(Span{bytes.data() + at, n});
+            at += n;
+        }
+    }
+    void check(const XXH64_state_t &end) const {
+        EXPECT_EQ(XXH64_digest(&end), xxh64_prefix(bytes, bytes.size()));
+        for (size_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(XXH64_digest(&kept[k]), xxh64_prefix(bytes, (k + 1) * kKeepStep)) << k;
+    }
+};
+
+TEST(PartitionStreams, GiveXxh64OverTheirBytesHoweverCut) {
+    struct Sizes {
+        size_t a, keeps_a, b, keeps_b;
+    } sizes[] = {{0, 0, 0, 0},       {5, 0, 70000, 64},  {65536, 64, 90656, 64},
+                 {100, 0, 31, 0},    {33000, 20, 2, 0},  {65536, 0, 65536, 0},
+                 {1024, 1, 4096, 3}, {70000, 64, 40, 0}, {3000, 2, 3000, 2}};
+    const bool had = partition_streams::side_by_side();
+    for (bool together : {true, false}) {
+        partition_streams::set_side_by_side(together);
+        uint32_t seed = 0x13579BDF;
+        for (const Sizes &s : sizes) {
+            SCOPED_TRACE(testing::Message() << s.a << " and " << s.b << " bytes, side by side "
+                                            << partition_streams::side_by_side());
+            for (int round = 0; round < 4; ++round) {
+                Case a(seed, s.a, s.keeps_a), b(seed, s.b, s.keeps_b);
+                XXH64_state_t end_a, end_b;
+                partition_streams::hash_pair(a.stream, b.stream, &end_a, &end_b);
+                a.check(end_a);
+                b.check(end_b);
+                Case c(seed, s.b, s.keeps_b);
+                XXH64_state_t end_c;
+                partition_streams::hash_one(c.stream, &end_c);
+                c.check(end_c);
+            }
+        }
+    }
+    partition_streams::set_side_by_side(had);
+}
+
+// A stream taken up again from a kept state gives the whole stream's value.
+TEST(PartitionStreams, AKeptStateTakesTheStreamUpAgain) {
+    uint32_t seed = 0x2468;
+    Case whole(seed, 65536 + 5000, 64);
+    XXH64_state_t end, other;
+    Case none(seed, 0, 0);
+    partition_streams::hash_pair(whole.stream, none.stream, &end, &other);
+    whole.check(end);
+    Stream rest;
+    rest.reset(whole.kept[40]);
+    rest.add(whole.bytes.data() + 41 * kKeepStep, whole.bytes.size() - 41 * kKeepStep);
+    XXH64_state_t again;
+    partition_streams::hash_pair(none.stream, rest, &other, &again);
+    EXPECT_EQ(XXH64_digest(&again), XXH64_digest(&end));
+}
+
+}  // namespace
