@@ -210,7 +210,10 @@ uint32_t counter_value(Counter k) {
 }
 
 void counter_store(Counter k, uint32_t v) {
-    for (uint32_t i = k.size; i-- > 0; v >>= 8) g_ram[uint16_t(k.at + i)] = uint8_t(v);
+    for (uint32_t i = k.size; i-- > 0; v >>= 8) {
+        ram_mark(uint16_t(k.at + i));
+        g_ram[uint16_t(k.at + i)] = uint8_t(v);
+    }
 }
 
 uint32_t counter_mask(Counter k) { return k.size == 4 ? 0xFFFFFFFFu : 0xFFFFu; }
