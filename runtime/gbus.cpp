@@ -317,20 +317,24 @@ uint8_t gbus_z80_read(GbusState *bus, uint16_t z) {
     return static_cast<uint8_t>((z & 1) ? w : w >> 8);
 }
 
+void gbus_z80_ym_write(GbusState *bus, uint16_t z, uint8_t v) {
+    uint32_t t = gbus_z80_stamp();
+    int p = z & 3;
+    ym_write_effect(bus, p, v, t);
+    g_snd_pcz = g_z80.pc;
+    if (p & 1)
+        g_machine_links.audio_event_push(t, static_cast<uint8_t>(p - 1),
+                                         bus->ym_addr_latch[p >> 1]);
+    g_machine_links.audio_event_push(t, static_cast<uint8_t>(p), v);
+}
+
 void gbus_z80_write(GbusState *bus, uint16_t z, uint8_t v) {
     if (z < 0x4000) {
         bus->z80_ram[z & 0x1FFF] = v;
         return;
     }
     if (z < 0x6000) {
-        uint32_t t = gbus_z80_stamp();
-        int p = z & 3;
-        ym_write_effect(bus, p, v, t);
-        g_snd_pcz = g_z80.pc;
-        if (p & 1)
-            g_machine_links.audio_event_push(t, static_cast<uint8_t>(p - 1),
-                                             bus->ym_addr_latch[p >> 1]);
-        g_machine_links.audio_event_push(t, static_cast<uint8_t>(p), v);
+        gbus_z80_ym_write(bus, z, v);
         return;
     }
     if (z <= 0x60FF) {

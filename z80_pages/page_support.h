@@ -16,6 +16,7 @@
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
 #include "runtime/cpu.h"
+#include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/z80_state.h"
@@ -172,6 +173,194 @@ inline uint16_t add16(uint16_t a, uint16_t operand) {
 inline void daa() { g_z80.a = z80f::daa(g_z80.a, g_z80.f); }
 inline void scf() { z80f::scf(g_z80.a, g_z80.f); }
 inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
+
+// The driver's streaming loop at Base (117 cycles, 13 instructions and
+// R + 15 a pass), run from any of its instructions:
+//   +$00 LD (IX+0),$2A  19    +$0C LD ($4001),A  13    +$13 LD DE,nn  10
+//   +$04 LD E,(HL)       7    +$0F LD A,C         4    +$16 ADC HL,DE 15
+//   +$05 LD D,n          7    +$10 ADD A,n        7    +$18 JP NC,Base 10
+//   +$07 LD A,(DE)       7    +$12 LD C,A         4
+//   +$08 OR A            4
+//   +$09 JP Z,nn        10
+// The run function calls it with PC on one of them, the loop's bytes in
+// place (the operands n and nn read here) and IX on the chip ports: the two
+// chip writes then land on no code, so the bytes hold all the way. It runs
+// the instructions one after another while each starts before end, as the
+// blocks and steps of the run function do, with the registers held here
+// between them: the same chip writes and bus reads stamped with the same
+// offsets in the line and PC set before each chip write; where it stops
+// (before an instruction the span has no room for, after the end byte's
+// JP Z or JP NC falling through) the same registers, F, MEMPTR, R, cycles,
+// step count, position and published offset (the last instruction's
+// start).
+template <uint16_t Base>
+inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n) {
+    // Per instruction of the loop (index 0-12): its cycles; then the
+    // offset from Base and R's steps before each index (13: a whole pass).
+    static constexpr uint8_t kCycles[13] = {19, 7, 7, 7, 4, 10, 13, 4, 7, 4, 10, 15, 10};
+    static constexpr uint8_t kOffset[14] = {0x00, 0x04, 0x05, 0x07, 0x08, 0x09, 0x0C,
+                                            0x0F, 0x10, 0x12, 0x13, 0x16, 0x18, 0x1B};
+    static constexpr uint8_t kRBefore[14] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
+    GbusState *const bus = &g_machine.bus;
+    const uint16_t ix = g_z80.ix;
+    const uint8_t f_in = g_z80.f;
+    uint32_t h = h_run;
+    const uint32_t h0 = h;
+    uint8_t a = g_z80.a, c = g_z80.c, d = g_z80.d, e = g_z80.e;
+    uint16_t hl_now = hl();
+    uint16_t memptr = g_z80.memptr;
+    uint16_t pc = 0;
+    // The flags as the loop reads them (Z by JP Z, C by ADC and JP NC);
+    // F itself is made once at the end from the latest flag operation.
+    bool zero = f_in & z80f::Z;
+    unsigned carry = f_in & z80f::C;
+    enum : uint8_t { kFlagsIn, kFlagsOr, kFlagsAdd, kFlagsAdc } flags = kFlagsIn;
+    uint8_t or_a = 0, add_a = 0;
+    uint16_t adc_hl = 0, adc_de = 0;
+    uint8_t adc_carry = 0;
+    uint32_t wraps = 0;
+    unsigned entry = 0, k = 0;  // the index run first; the index not run
+    switch (g_z80.pc - Base) {
+        case 0x00: entry = 0; goto i0;
+        case 0x04: entry = 1; goto i1;
+        case 0x05: entry = 2; goto i2;
+        case 0x07: entry = 3; goto i3;
+        case 0x08: entry = 4; goto i4;
+        case 0x09: entry = 5; goto i5;
+        case 0x0C: entry = 6; goto i6;
+        case 0x0F: entry = 7; goto i7;
+        case 0x10: entry = 8; goto i8;
+        case 0x12: entry = 9; goto i9;
+        case 0x13: entry = 10; goto i10;
+        case 0x16: entry = 11; goto i11;
+        case 0x18: entry = 12; goto i12;
+        default: return;  // not an instruction of the loop: nothing run
+    }
+// Stops before instruction i when the span has no room for it.
+#define TVXQ_STREAM_ROOM(i) \
+    if (h >= end) {         \
+        k = i;              \
+        goto stopped;       \
+    }
+    for (;;) {
+    i0:  // LD (IX+0),$2A
+        TVXQ_STREAM_ROOM(0)
+        *offset = h * kMclkPerZ80Cycle;
+        h += 19;
+        g_z80.pc = Base + 0x04;
+        gbus_z80_ym_write(bus, ix, 0x2A);
+    i1:  // LD E,(HL)
+        TVXQ_STREAM_ROOM(1)
+        *offset = h * kMclkPerZ80Cycle;
+        h += 7;
+        e = read8(hl_now);
+    i2:  // LD D,n
+        TVXQ_STREAM_ROOM(2)
+        h += 7;
+        d = ram(Base + 0x06);
+    i3:  // LD A,(DE)
+        TVXQ_STREAM_ROOM(3)
+        *offset = h * kMclkPerZ80Cycle;
+        h += 7;
+        a = read8(uint16_t(d << 8 | e));
+    i4:  // OR A
+        TVXQ_STREAM_ROOM(4)
+        h += 4;
+        or_a = a;
+        zero = a == 0;
+        carry = 0;
+        flags = kFlagsOr;
+    i5:  // JP Z,nn
+        TVXQ_STREAM_ROOM(5)
+        h += 10;
+        if (zero) {
+            k = 6;
+            pc = uint16_t(ram(Base + 0x0A) | ram(Base + 0x0B) << 8);
+            goto ended;
+        }
+    i6:  // LD ($4001),A
+        TVXQ_STREAM_ROOM(6)
+        *offset = h * kMclkPerZ80Cycle;
+        h += 13;
+        g_z80.pc = Base + 0x0F;
+        gbus_z80_ym_write(bus, 0x4001, a);
+    i7:  // LD A,C
+        TVXQ_STREAM_ROOM(7)
+        h += 4;
+        a = c;
+    i8 : {  // ADD A,n
+        TVXQ_STREAM_ROOM(8)
+        h += 7;
+        add_a = a;
+        const unsigned sum = unsigned(a) + ram(Base + 0x11);
+        a = uint8_t(sum);
+        carry = sum >> 8;
+        flags = kFlagsAdd;
+    }
+    i9:  // LD C,A
+        TVXQ_STREAM_ROOM(9)
+        h += 4;
+        c = a;
+    i10:  // LD DE,nn
+        TVXQ_STREAM_ROOM(10)
+        h += 10;
+        d = ram(Base + 0x15);
+        e = ram(Base + 0x14);
+    i11 : {  // ADC HL,DE
+        TVXQ_STREAM_ROOM(11)
+        h += 15;
+        memptr = uint16_t(hl_now + 1);
+        adc_hl = hl_now;
+        adc_de = uint16_t(d << 8 | e);
+        adc_carry = uint8_t(carry);
+        const unsigned sum = unsigned(hl_now) + adc_de + carry;
+        hl_now = uint16_t(sum);
+        carry = sum >> 16;
+        flags = kFlagsAdc;
+    }
+    i12:  // JP NC,Base
+        TVXQ_STREAM_ROOM(12)
+        h += 10;
+        if (carry) {
+            k = 13;
+            pc = uint16_t(Base + 0x1B);
+            goto ended;
+        }
+        ++wraps;
+    }
+#undef TVXQ_STREAM_ROOM
+stopped:
+    pc = uint16_t(Base + kOffset[k]);
+    if (k == 0) {  // stopped at the top after a whole pass
+        k = 13;
+        --wraps;
+    }
+ended : {
+    uint8_t f = f_in;
+    switch (flags) {
+        case kFlagsIn: break;
+        case kFlagsOr: f = szp(or_a); break;
+        case kFlagsAdd: z80f::add8(add_a, ram(Base + 0x11), 0, f); break;
+        case kFlagsAdc:
+            f = adc_carry;
+            z80f::adc16(adc_hl, adc_de, f);
+            break;
+    }
+    *offset = (h - kCycles[k - 1]) * kMclkPerZ80Cycle;
+    g_z80.a = a;
+    g_z80.f = f;
+    g_z80.c = c;
+    g_z80.d = d;
+    g_z80.e = e;
+    set_hl(hl_now);
+    g_z80.memptr = memptr;
+    g_z80.pc = pc;
+    g_z80.cycles += h - h0;
+    step_r(wraps * 15 + kRBefore[k] - kRBefore[entry]);
+    n += wraps * 13 + k - entry;
+    h_run = h;
+}
+}
 
 // A page without driver code at base: the byte at PC, read on every call,
 // runs as a native NOP while it is $00; anything else, and a PC outside the

@@ -537,6 +537,54 @@ TEST_F(Z80Pages, RunsMeetTheirOwnWritesAndInterruptsAsSingleStepsDo) {
     for (const RunCase &c : cases) expect_run_as_single_steps(start, c);
 }
 
+// The streaming loop entered at each of its instructions and left before
+// each one (every span end over two passes), with F set and clear, the
+// window's carry out of HL and a sample's end byte on the way: run at once,
+// it must leave what the blocks and steps do.
+TEST_F(Z80Pages, StreamingLoopFromAndToEveryInstructionRunsAsSingleStepsDo) {
+    static constexpr uint16_t kLoop[] = {0x007D, 0x0081, 0x0082, 0x0084, 0x0085, 0x0086, 0x0089,
+                                         0x008C, 0x008D, 0x008F, 0x0090, 0x0093, 0x0095};
+    const struct {
+        const char *what;
+        uint16_t hl, whole;
+        uint8_t f, c, frac;
+        bool ends;  // half the table's bytes end the sample
+    } samples[] = {
+        {"streaming, F clear", 0x8000, 0x003F, 0x00, 0x90, 0xA1, false},
+        {"streaming, F set", 0x8000, 0x0001, 0xFF, 0x0F, 0x71, false},
+        {"C carries into HL", 0x8123, 0x0000, 0x01, 0xFF, 0xFF, false},
+        {"no fraction", 0x8FFF, 0x0101, 0x40, 0x7F, 0x00, false},
+        {"HL carries out of the window", 0xFF40, 0x003F, 0x41, 0x90, 0xA1, false},
+        {"HL carries out at once", 0xFFFF, 0x0000, 0x00, 0xF0, 0x20, false},
+        {"the sample ends", 0x8000, 0x003F, 0x00, 0x90, 0xA1, true},
+    };
+    load_driver();
+    const Z80World loaded = capture();
+    for (const auto &sample : samples) {
+        restore(loaded);
+        z80ram(0x0083) = 0x1F;  // table page
+        z80ram(0x008E) = sample.frac;
+        z80ram(0x0091) = uint8_t(sample.whole);
+        z80ram(0x0092) = uint8_t(sample.whole >> 8);
+        z80ram(0x0096) = 0x7D;  // streaming target word
+        z80ram(0x0097) = 0x00;
+        for (int i = 0; i < 256; ++i)
+            z80ram(uint16_t(0x1F00 + i)) = sample.ends && i % 2 == 0 ? 0 : uint8_t(i | 1);
+        g_z80.f = sample.f;
+        g_z80.a = 0x5A;
+        g_z80.c = sample.c;
+        const Z80World start = capture();
+        for (const uint16_t pc : kLoop)
+            for (uint32_t end = 1; end <= 240; ++end) {
+                SCOPED_TRACE(testing::Message() << sample.what << ", PC $" << std::hex << pc
+                                                << std::dec << ", span end " << end);
+                expect_run_as_single_steps(start,
+                                           {sample.what, pc, 0x4000, sample.hl, 0, false, 0, end});
+                if (HasFailure()) return;
+            }
+    }
+}
+
 TEST_F(Z80Pages, RewrittenOperandsRunTheGenericVariants) {
     load_driver();
     // The step at $0095 with its target word changed: the generic JP NC.

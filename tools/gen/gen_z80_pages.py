@@ -16,7 +16,9 @@ that executes the same variants one instruction after another for the span
 runner while they match and the span lasts; where the image has a stretch of
 instructions one after another, the run tests the stretch's bytes and the
 span's budget once and runs it without a check between its instructions
-(again after a write that could land on its bytes). Page 08 is
+(again after a write that could land on its bytes); the driver's streaming
+loop, where its bytes are in place, runs with its registers held in host
+variables from any of its instructions (z80p::stream_run). Page 08 is
 page 00 again with every value derived from the program counter (fall-through
 address, relative targets, pushed return addresses) raised by $2000.
 
@@ -359,6 +361,48 @@ def block_lines(run, mem, labels, leave):
     return out
 
 
+# The driver's streaming loop as z80p::stream_run runs it: its bytes from
+# its first address, None where an operand is read when the loop runs; the
+# last two are JP NC's target, the loop's own address.
+STREAM_LOOP = (0xDD, 0x36, 0x00, 0x2A,   # LD (IX+0),$2A
+               0x5E,                     # LD E,(HL)
+               0x16, None,               # LD D,n
+               0x1A,                     # LD A,(DE)
+               0xB7,                     # OR A
+               0xCA, None, None,         # JP Z,nn
+               0x32, 0x01, 0x40,         # LD ($4001),A
+               0x79,                     # LD A,C
+               0xC6, None,               # ADD A,n
+               0x4F,                     # LD C,A
+               0x11, None, None,         # LD DE,nn
+               0xED, 0x5A,               # ADC HL,DE
+               0xD2)                     # JP NC,loop
+
+
+def stream_loop_guard(mem, at):
+    """The guard bytes of the streaming loop when the image has it at at
+    (JP NC back to at), else None."""
+    want = STREAM_LOOP + (at & 0xFF, at >> 8)
+    if any(v is not None and mem(at + k) != v for k, v in enumerate(want)):
+        return None
+    return {at + k: v for k, v in enumerate(want) if v is not None}
+
+
+def stream_loop_lines(start, mem, labels, leave):
+    """At each instruction of the streaming loop at start: the loop run
+    with its registers held in host variables where the loop's bytes are in
+    place and IX is on the chip ports (see z80p::stream_run)."""
+    guard = stream_loop_guard(mem, start)
+    exits = [start + len(STREAM_LOOP) + 2, mem(start + 0x0A) | mem(start + 0x0B) << 8]
+    out = ['    if (uint16_t(g_z80.ix - 0x4000) < 0x2000 &&',
+           '        %s) {' % guard_test(guard),
+           '        z80p::stream_run<%s>(h, end, offset, n);' % h16(start),
+           '        if (h >= end) goto done;']
+    out += leave(exits, '        ', False)
+    out.append('    }')
+    return out
+
+
 def driver_run(number, mem):
     """The run function of a driver page: the page's variants, each label
     reached by a dispatch on PC or straight from an instruction that can
@@ -372,6 +416,14 @@ def driver_run(number, mem):
             if insn is not None:
                 labels[at] = insn
     blocks = blocks_of(number, mem, labels)
+    # Each instruction of a streaming loop, with the loop's first address.
+    stream_starts = {}
+    for start in labels:
+        if stream_loop_guard(mem, start) is not None:
+            at = start
+            while at < start + len(STREAM_LOOP) + 2:
+                stream_starts[at] = start
+                at += labels[at].length
 
     def leave(at_list, indent, check=True):
         lines = [indent + 'if (!z80p::run_on(h, end, cycles_before, n)) goto done;'] if check else []
@@ -406,6 +458,8 @@ def driver_run(number, mem):
     out += leave([], '    ')
     for at, insn in labels.items():
         out.append('at_%04X: {  // %s' % (at, insn.text))
+        if at in stream_starts:
+            out += stream_loop_lines(stream_starts[at], mem, labels, leave)
         if at in blocks:
             out += block_lines(blocks[at], mem, labels, leave)
         out.append('    z80p::run_begin(offset, h, cycles_before);')
