@@ -244,6 +244,51 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
     }
     for (;;) {
     i0:  // LD (IX+0),$2A
+        if (h + 107 < end) {
+            // A whole pass fits the span: no room to check between its
+            // instructions, the position moved once.
+            *offset = h * kMclkPerZ80Cycle;
+            g_z80.pc = Base + 0x04;
+            gbus_z80_ym_write(bus, ix, 0x2A);
+            *offset = (h + 19) * kMclkPerZ80Cycle;
+            e = read8(hl_now);
+            d = ram(Base + 0x06);
+            *offset = (h + 33) * kMclkPerZ80Cycle;
+            a = read8(uint16_t(d << 8 | e));
+            if (a == 0) {  // OR A, then JP Z taken
+                or_a = 0;
+                zero = true;
+                carry = 0;
+                flags = kFlagsOr;
+                h += 54;
+                k = 6;
+                pc = uint16_t(ram(Base + 0x0A) | ram(Base + 0x0B) << 8);
+                goto ended;
+            }
+            *offset = (h + 54) * kMclkPerZ80Cycle;
+            g_z80.pc = Base + 0x0F;
+            gbus_z80_ym_write(bus, 0x4001, a);
+            const unsigned add = unsigned(c) + ram(Base + 0x11);
+            a = c = uint8_t(add);
+            d = ram(Base + 0x15);
+            e = ram(Base + 0x14);
+            memptr = uint16_t(hl_now + 1);
+            adc_hl = hl_now;
+            adc_de = uint16_t(d << 8 | e);
+            adc_carry = uint8_t(add >> 8);
+            const unsigned sum = unsigned(hl_now) + adc_de + adc_carry;
+            hl_now = uint16_t(sum);
+            carry = sum >> 16;
+            flags = kFlagsAdc;
+            h += 117;
+            if (carry) {  // JP NC falls through
+                k = 13;
+                pc = uint16_t(Base + 0x1B);
+                goto ended;
+            }
+            ++wraps;
+            continue;
+        }
         TVXQ_STREAM_ROOM(0)
         *offset = h * kMclkPerZ80Cycle;
         h += 19;
