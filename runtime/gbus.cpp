@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/gbus_ym.h"
 #include "runtime/guest_time.h"
 #include "runtime/idle_skip.h"
 #include "runtime/machine_links.h"
@@ -58,23 +59,10 @@ void io_write(GbusState *bus, uint32_t a, uint8_t l) {
     }
 }
 
-// What a chip write does to the timers and the address latches, at stamp:
-// with both timers stopped, a write that does not reach a timer register
-// only sets the address latch of an address port, without the timers'
-// catch-up (which would find nothing to do).
-inline void ym_write_effect(GbusState *bus, int port, uint8_t value, uint32_t stamp) {
-    if (!bus->ym_timer_a_running && !bus->ym_timer_b_running &&
-        (port != 1 || (bus->ym_addr_latch[0] & 0xFC) != 0x24)) {
-        if ((port & 1) == 0) bus->ym_addr_latch[port >> 1] = value;
-        return;
-    }
-    ym_write_side_effect(bus, port, value, gbus_absolute(stamp));
-}
-
 void ym_write_68k(GbusState *bus, uint32_t a, uint8_t value) {
     uint32_t stamp = gbus_68k_stamp();
     int port = static_cast<int>(a & 3);
-    ym_write_effect(bus, port, value, stamp);
+    gbus_ym_write_effect(bus, port, value, stamp);
     g_snd_pcz = 0xFFFF;
     g_machine_links.audio_event_push(stamp, static_cast<uint8_t>(port), value);
 }
@@ -317,24 +305,13 @@ uint8_t gbus_z80_read(GbusState *bus, uint16_t z) {
     return static_cast<uint8_t>((z & 1) ? w : w >> 8);
 }
 
-void gbus_z80_ym_write(GbusState *bus, uint16_t z, uint8_t v) {
-    uint32_t t = gbus_z80_stamp();
-    int p = z & 3;
-    ym_write_effect(bus, p, v, t);
-    g_snd_pcz = g_z80.pc;
-    if (p & 1)
-        g_machine_links.audio_event_push(t, static_cast<uint8_t>(p - 1),
-                                         bus->ym_addr_latch[p >> 1]);
-    g_machine_links.audio_event_push(t, static_cast<uint8_t>(p), v);
-}
-
 void gbus_z80_write(GbusState *bus, uint16_t z, uint8_t v) {
     if (z < 0x4000) {
         bus->z80_ram[z & 0x1FFF] = v;
         return;
     }
     if (z < 0x6000) {
-        gbus_z80_ym_write(bus, z, v);
+        gbus_z80_ym_write_at(bus, z, v);
         return;
     }
     if (z <= 0x60FF) {

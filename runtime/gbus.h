@@ -48,9 +48,6 @@ void gvdp_vram_changed_all();
 // Z80 side.
 uint8_t gbus_z80_read(GbusState *bus, uint16_t address);
 void gbus_z80_write(GbusState *bus, uint16_t address, uint8_t value);
-// The same for an address of the YM2612 ports ($4000-$5FFF), without the
-// decode: what a page that knows its address is a chip port calls.
-void gbus_z80_ym_write(GbusState *bus, uint16_t address, uint8_t value);
 extern "C" {
 uint8_t z80_read(void *user, uint16_t address);
 void z80_write(void *user, uint16_t address, uint8_t value);

@@ -16,7 +16,7 @@
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
 #include "runtime/cpu.h"
-#include "runtime/gbus.h"
+#include "runtime/gbus_ym.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/z80_state.h"
@@ -249,7 +249,7 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
             // instructions, the position moved once.
             *offset = h * kMclkPerZ80Cycle;
             g_z80.pc = Base + 0x04;
-            gbus_z80_ym_write(bus, ix, 0x2A);
+            gbus_z80_ym_write_at(bus, ix, 0x2A);
             *offset = (h + 19) * kMclkPerZ80Cycle;
             e = read8(hl_now);
             d = ram(Base + 0x06);
@@ -267,7 +267,7 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
             }
             *offset = (h + 54) * kMclkPerZ80Cycle;
             g_z80.pc = Base + 0x0F;
-            gbus_z80_ym_write(bus, 0x4001, a);
+            gbus_z80_ym_write_at(bus, 0x4001, a);
             const unsigned add = unsigned(c) + ram(Base + 0x11);
             a = c = uint8_t(add);
             d = ram(Base + 0x15);
@@ -293,7 +293,7 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
         *offset = h * kMclkPerZ80Cycle;
         h += 19;
         g_z80.pc = Base + 0x04;
-        gbus_z80_ym_write(bus, ix, 0x2A);
+        gbus_z80_ym_write_at(bus, ix, 0x2A);
     i1:  // LD E,(HL)
         TVXQ_STREAM_ROOM(1)
         *offset = h * kMclkPerZ80Cycle;
@@ -328,7 +328,7 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
         *offset = h * kMclkPerZ80Cycle;
         h += 13;
         g_z80.pc = Base + 0x0F;
-        gbus_z80_ym_write(bus, 0x4001, a);
+        gbus_z80_ym_write_at(bus, 0x4001, a);
     i7:  // LD A,C
         TVXQ_STREAM_ROOM(7)
         h += 4;
