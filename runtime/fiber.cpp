@@ -502,13 +502,14 @@ extern "C" void check_cycle_budget(void) {
     // Until the budget runs out every check of this run of the game fiber
     // would find what this one found, as long as nothing is recorded and
     // no interrupt is latched (both change only where the gate is shut),
-    // every check is one the scheduler's chunk makes and neither the
-    // instruction watchdog nor the accumulator can be reached in between
-    // (every instruction charges at least one cycle).
+    // every check is one the scheduler's chunk makes, cycles are charged
+    // one to one and neither the instruction watchdog nor the accumulator
+    // can be reached in between (every instruction charges at least one
+    // cycle). A batched run that ends below the gate fits the budget too.
     const uint32_t left = static_cast<uint32_t>(b.remaining);
-    if (b.chunk_mode && !b.interrupt_service && !g_idle_recording && !s_own_vint_latched &&
-        s_game_fiber && s_current == s_game_fiber && g_cycle_accumulator > kBudgetChecksFrom &&
-        left <= ~g_cycle_accumulator && left <= ~now &&
+    if (b.chunk_mode && b.divisor < 2 && !b.interrupt_service && !g_idle_recording &&
+        !s_own_vint_latched && s_game_fiber && s_current == s_game_fiber &&
+        g_cycle_accumulator > kBudgetChecksFrom && left <= ~g_cycle_accumulator && left <= ~now &&
         g_native_insn_count - b.insn_base + left <= kInsnWatchdog)
         g_budget_quiet_until = now + left;
 }

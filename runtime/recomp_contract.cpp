@@ -103,3 +103,7 @@ bool recomp_call_dynamic(uint32_t site, uint32_t ret, uint32_t target, uint32_t 
     recomp_step(cycles);
     return false;
 }
+
+void recomp_check_after_charge() {
+    if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+}

@@ -89,18 +89,31 @@ constexpr uint32_t recomp_movem_cycles(uint32_t n, bool is_long, bool to_memory,
 // ---------------------------------------------------------------------------
 // Per-instruction accounting.
 
+// The check after a charge of c cycles, once the time has passed the quiet
+// gate: the vertical-blank test and whatever it calls. Below the gate the
+// check would find what the one that opened it found, so the charge's one
+// test is against the gate alone.
+[[gnu::noinline, gnu::cold]] void recomp_check_after_charge();
+inline void recomp_check_due(uint32_t c) {
+    if (g_audio_cycle_counter >= g_budget_quiet_until || c == 0) [[unlikely]]
+        recomp_check_after_charge();
+}
+
 // Charges one instruction of c cycles.
 inline void recomp_step(uint32_t c) {
     g_native_insn_count += 1;
     g_audio_cycle_counter += c;
     g_cycle_accumulator += c;
-    if (g_cycle_accumulator >= g_vblank_threshold &&
-        (g_audio_cycle_counter >= g_budget_quiet_until || c == 0))
-        glue_check_vblank();
+    recomp_check_due(c);
 }
 
 // True when a register-only run of s cycles may be charged in one step.
+// While the quiet gate is open the budget outlasts any run that ends below
+// it, as the full test would find.
 inline bool recomp_span_ready(uint32_t s) {
+    const uint32_t quiet = g_budget_quiet_until;
+    const uint32_t now = g_audio_cycle_counter;
+    if (quiet > now && quiet - now > s) return true;
     if (g_vblank_threshold <= 255712 && g_cycle_accumulator < g_vblank_threshold &&
         g_vblank_threshold - g_cycle_accumulator > s)
         return true;
@@ -120,7 +133,7 @@ inline void recomp_span() {
         g_native_insn_count += sizeof...(C);
         g_audio_cycle_counter += s;
         g_cycle_accumulator += s;
-        if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+        recomp_check_due(s);
     } else {
         (recomp_step(C), ...);
     }

@@ -309,7 +309,7 @@ inline void charge_run(const SpanState &s) {
         g_native_insn_count += s.n;
         g_audio_cycle_counter += s.total;
         g_cycle_accumulator += s.total;
-        if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+        recomp_check_due(s.total);
     } else {
         // Charged one by one, the run can end the chunk halfway and park
         // the fiber in this loop while other code (an interrupt handler,
