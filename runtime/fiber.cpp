@@ -518,6 +518,7 @@ extern "C" void budget_settle(void) {
     if (g_budget_quiet_until == 0) return;
     g_budget_quiet_until = 0;
     NativeRegisterBudget &b = g_native_register_budget;
+    if (b.interrupt_service) return;  // a handler's gate left out no budget check
     const uint32_t now = g_audio_cycle_counter;
     if (b.stamp < now) b.remaining -= static_cast<int32_t>(now - b.stamp);
     b.stamp = now;
@@ -552,6 +553,20 @@ namespace {
 }
 
 }  // namespace
+
+void budget_open_for_service() {
+    // A handler's checks test the instruction watchdog and nothing else:
+    // the gate stays below the point where it could fire, and below the
+    // counters' wrap.
+    const NativeRegisterBudget &b = g_native_register_budget;
+    const uint32_t now = g_audio_cycle_counter;
+    const uint64_t run = g_native_insn_count - b.insn_base;
+    if (!b.interrupt_service || g_idle_recording || run >= kInsnWatchdog) return;
+    uint64_t room = kInsnWatchdog - run;
+    if (room > ~g_cycle_accumulator) room = ~g_cycle_accumulator;
+    if (room > ~now) room = ~now;
+    g_budget_quiet_until = room ? now + static_cast<uint32_t>(room) : 0;
+}
 
 extern "C" void glue_check_vblank(void) {
     NativeRegisterBudget &b = g_native_register_budget;

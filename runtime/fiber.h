@@ -91,3 +91,7 @@ void glue_check_vblank(void);
 void budget_settle(void);
 int genesis_native_register_span_ready(uint32_t cycles);
 }
+// Opens the quiet gate over a handler that runs natively (interrupt
+// service set): none of its checks could do anything below it but stop a
+// run that no longer yields. The handler's end shuts it (budget_settle).
+void budget_open_for_service();

@@ -45,8 +45,10 @@ void run_handler_natively(bool vertical) {
     if (vertical) vdp.vblank = 1;
     s_irq_entry_sp = g_cpu.A[7] & 0xFFFFFF;
 
+    budget_open_for_service();
     if (vertical) g_machine_links.tvxq77_call_vblank();
     else g_machine_links.tvxq77_call_hblank();
+    budget_settle();
 
     s_irq_cycle_debt += g_audio_cycle_counter - c0;
     if (s_irq_cycle_debt != 0) {
