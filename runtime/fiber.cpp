@@ -244,6 +244,37 @@ void fiber_convert_thread() {
                      static_cast<size_t>(s_game_fiber->stack_high - s_game_fiber->stack_low));
 }
 
+namespace {
+
+// Until the budget runs out every check of this run of the game fiber
+// would find what a check at `now` found, as long as nothing is recorded
+// and no interrupt is latched (both change only where the gate is shut),
+// every check is one the scheduler's chunk makes, cycles are charged one
+// to one and neither the instruction watchdog nor the accumulator can be
+// reached in between (every instruction charges at least one cycle). A
+// batched run that ends below the gate fits the budget too.
+void open_quiet_gate(uint32_t now) {
+    const NativeRegisterBudget &b = g_native_register_budget;
+    const uint32_t left = static_cast<uint32_t>(b.remaining);
+    if (b.chunk_mode && b.divisor < 2 && !b.interrupt_service && !g_idle_recording &&
+        !s_own_vint_latched && s_game_fiber && s_current == s_game_fiber &&
+        g_cycle_accumulator > kBudgetChecksFrom && left <= ~g_cycle_accumulator && left <= ~now &&
+        g_native_insn_count - b.insn_base + left <= kInsnWatchdog)
+        g_budget_quiet_until = now + left;
+}
+
+// A fiber that gave up its line at a budget check goes on from that check's
+// return, and the next check it makes is the first of its new chunk: with
+// the budget just granted (stamp now, cycles left) and no interrupt latched
+// that check would only open the gate, so the gate opens here.
+void open_quiet_gate_at_resume() {
+    const NativeRegisterBudget &b = g_native_register_budget;
+    const uint32_t now = g_audio_cycle_counter;
+    if (s_yield_site == kYieldBudget && b.remaining > 0 && b.stamp == now) open_quiet_gate(now);
+}
+
+}  // namespace
+
 void fiber_switch(Fiber *target) {
     if (!target || target == s_current) return;
     budget_settle();
@@ -261,6 +292,7 @@ void fiber_switch(Fiber *target) {
             fiber_fatal("Coroutine not suspended");
         }
         target->state = kFiberRunning;
+        open_quiet_gate_at_resume();
         CoroHeader *h = header_of(target);
 #if defined(TVXQ_FIBER_ASAN)
         void *main_fake = nullptr;
@@ -499,19 +531,7 @@ extern "C" void check_cycle_budget(void) {
         fiber_switch(s_main_fiber);
         return;
     }
-    // Until the budget runs out every check of this run of the game fiber
-    // would find what this one found, as long as nothing is recorded and
-    // no interrupt is latched (both change only where the gate is shut),
-    // every check is one the scheduler's chunk makes, cycles are charged
-    // one to one and neither the instruction watchdog nor the accumulator
-    // can be reached in between (every instruction charges at least one
-    // cycle). A batched run that ends below the gate fits the budget too.
-    const uint32_t left = static_cast<uint32_t>(b.remaining);
-    if (b.chunk_mode && b.divisor < 2 && !b.interrupt_service && !g_idle_recording &&
-        !s_own_vint_latched && s_game_fiber && s_current == s_game_fiber &&
-        g_cycle_accumulator > kBudgetChecksFrom && left <= ~g_cycle_accumulator && left <= ~now &&
-        g_native_insn_count - b.insn_base + left <= kInsnWatchdog)
-        g_budget_quiet_until = now + left;
+    open_quiet_gate(now);
 }
 
 extern "C" void budget_settle(void) {
