@@ -80,7 +80,7 @@ void z80_catch_up() {
 inline void budget_step() {
     g_hybrid_cycle_counter += 10;
     const NativeRegisterBudget &b = g_native_register_budget;
-    if (b.chunk_mode && !b.interrupt_service && g_audio_cycle_counter >= g_budget_quiet_until)
+    if (g_audio_cycle_counter >= g_budget_quiet_until && b.chunk_mode && !b.interrupt_service)
         check_cycle_budget();
 }
 
@@ -262,10 +262,11 @@ inline bool plain_memory(uint32_t a, uint32_t bytes) {
 
 namespace {
 
-// The budget check budget_step makes after its count.
+// The budget check budget_step makes after its count; the gate first, as
+// below it no check is due whatever the chunk.
 inline bool budget_check_due() {
     const NativeRegisterBudget &b = g_native_register_budget;
-    return b.chunk_mode && !b.interrupt_service && g_audio_cycle_counter >= g_budget_quiet_until;
+    return g_audio_cycle_counter >= g_budget_quiet_until && b.chunk_mode && !b.interrupt_service;
 }
 
 // spin_read when it would call nothing (no pass recorded, no yield): does
