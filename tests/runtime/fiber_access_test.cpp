@@ -13,15 +13,17 @@ using namespace rt_test;
 
 namespace {
 
-// Grants one chunk the way the scheduler does and returns the yield site.
-int run_chunk(int32_t grant) {
+// Grants one chunk the way the scheduler does and returns the yield site;
+// keep_site leaves the last yield's site standing across the switch, as the
+// scheduler does.
+int run_chunk(int32_t grant, bool keep_site = false) {
     NativeRegisterBudget &b = g_native_register_budget;
     b.remaining = grant;
     b.divisor = 1;
     b.stamp = g_audio_cycle_counter;
     b.insn_base = g_native_insn_count;
     b.chunk_mode = 1;
-    s_yield_site = 0;
+    if (!keep_site) s_yield_site = 0;
     fiber_switch(s_game_fiber);
     b.chunk_mode = 0;
     return s_yield_site;
@@ -108,23 +110,32 @@ TEST_F(FiberTest, BudgetYieldAtExactlyZeroRemaining) {
 
 // Past the first two frames every instruction checks the budget. The
 // checks that can only move the stamp are left out; the yield and the
-// budget a yield leaves must be those of checking at every instruction.
+// budget a yield leaves must be those of checking at every instruction,
+// for single instructions and batched runs alike, in the chunk a fiber
+// yields in and in the next one, which it begins inside the check it
+// yielded at.
 TEST_F(FiberTest, LateChecksYieldWhereEveryCheckWould) {
     struct Row {
-        uint32_t cycles;   // each instruction
+        uint32_t cycles;   // each instruction (0: runs of two 6-cycle instructions)
         uint32_t every;    // a work-RAM write after every n-th instruction (0: none)
         uint32_t poll_at;  // an interrupt poll after this many instructions (0: none)
         int32_t grant;
         int site;
         uint32_t time;   // g_audio_cycle_counter at the yield
         uint64_t steps;  // instructions charged by then
+        // The same for the next chunk of the same grant (time and steps
+        // counted from the first yield).
+        uint32_t next_time;
+        uint64_t next_steps;
     } rows[] = {
-        {6, 0, 0, 488, kYieldBudget, 492, 82},      // 81 x 6 = 486 leaves 2: the 82nd yields
-        {8, 0, 0, 488, kYieldBudget, 488, 61},      // at exactly zero
-        {6, 5, 0, 488, kYieldBudget, 492, 82},      // writes in between change nothing
-        {6, 4, 0, 100, kYieldBudget, 102, 17},      // a short chunk
-        {6, 0, 30, 488, kYieldInterrupt, 180, 30},  // a yield of another kind mid-chunk
-        {6, 3, 30, 488, kYieldInterrupt, 180, 30},
+        {6, 0, 0, 488, kYieldBudget, 492, 82, 492, 82},  // 81 x 6 = 486 leaves 2: the 82nd yields
+        {8, 0, 0, 488, kYieldBudget, 488, 61, 488, 61},  // at exactly zero
+        {6, 5, 0, 488, kYieldBudget, 492, 82, 492, 82},  // writes in between change nothing
+        {6, 4, 0, 100, kYieldBudget, 102, 17, 102, 17},  // a short chunk
+        {6, 0, 30, 488, kYieldInterrupt, 180, 30, 492, 82},  // a yield of another kind mid-chunk
+        {6, 3, 30, 488, kYieldInterrupt, 180, 30, 492, 82},
+        {0, 0, 0, 488, kYieldBudget, 492, 82, 492, 82},  // the last run is charged one by one
+        {0, 2, 0, 100, kYieldBudget, 102, 17, 102, 17},
     };
     static Row s_row;
     for (const Row &row : rows) {
@@ -132,8 +143,13 @@ TEST_F(FiberTest, LateChecksYieldWhereEveryCheckWould) {
         s_row = row;
         start_game([] {
             for (;;) {
-                recomp_step(s_row.cycles);
-                s_steps++;
+                if (s_row.cycles) {
+                    recomp_step(s_row.cycles);
+                    s_steps++;
+                } else {
+                    recomp_span<6, 6>();
+                    s_steps += 2;
+                }
                 if (s_row.every && s_steps % s_row.every == 0) m68k_write16(0xFF0000, 0);
                 if (s_row.poll_at && s_steps == s_row.poll_at) fiber_yield_poll("test");
             }
@@ -147,7 +163,53 @@ TEST_F(FiberTest, LateChecksYieldWhereEveryCheckWould) {
         EXPECT_EQ(b.remaining, row.grant - int32_t(row.time));
         EXPECT_EQ(g_native_insn_count, row.steps);
         EXPECT_EQ(g_budget_quiet_until, 0u) << "no checks are left out across a switch";
+        const uint32_t first = g_audio_cycle_counter;
+        EXPECT_EQ(run_chunk(row.grant, true), kYieldBudget) << row.cycles << " " << row.grant;
+        EXPECT_EQ(g_audio_cycle_counter, first + row.next_time);
+        EXPECT_EQ(b.stamp, first + row.next_time);
+        EXPECT_EQ(b.remaining, row.grant - int32_t(row.next_time));
+        EXPECT_EQ(g_native_insn_count, row.steps + row.next_steps);
+        EXPECT_EQ(g_budget_quiet_until, 0u);
     }
+}
+
+// A handler run natively leaves out its checks below its gate: they move no
+// budget, and the instruction watchdog still stops a run that never yields.
+TEST_F(FiberTest, HandlerChecksMoveNoBudgetAndTheWatchdogStillFires) {
+    NativeRegisterBudget &b = g_native_register_budget;
+    g_cycle_accumulator = 300000;
+    g_audio_cycle_counter = 5000;
+    b.chunk_mode = 1;
+    b.remaining = 40;
+    b.stamp = 4900;
+    b.insn_base = g_native_insn_count;
+    b.interrupt_service = 1;
+    budget_open_for_service();
+    EXPECT_GT(g_budget_quiet_until, 5000u);
+    for (int i = 0; i < 1000; ++i) recomp_step(8);
+    budget_settle();
+    EXPECT_EQ(g_budget_quiet_until, 0u);
+    EXPECT_EQ(b.remaining, 40) << "a handler's cycles are not the chunk's";
+    EXPECT_EQ(b.stamp, 4900u);
+    b.interrupt_service = 0;
+    budget_open_for_service();
+    EXPECT_EQ(g_budget_quiet_until, 0u) << "only a handler's gate";
+    b.chunk_mode = 0;
+}
+
+TEST(WatchdogDeathTest, TheInstructionWatchdogFiresUnderAHandlersGate) {
+    reset_runtime();
+    NativeRegisterBudget &b = g_native_register_budget;
+    g_cycle_accumulator = 300000;
+    g_native_insn_count = 19999990;
+    b.insn_base = 0;
+    b.interrupt_service = 1;
+    budget_open_for_service();
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 40; ++i) recomp_step(4);
+        },
+        testing::ExitedWithCode(2), "instruction watchdog: 20000000 native insns without yielding");
 }
 
 TEST_F(FiberTest, SpinReadsYieldAfter256AndA11100NeverCounts) {
