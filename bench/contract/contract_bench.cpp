@@ -25,6 +25,7 @@ void relax_limits() {
     g_vblank_threshold = 0xFFFFFFFFu;
     g_cycle_accumulator = 0;
     g_audio_cycle_counter = 0;
+    g_budget_quiet_until = 0xFFFFFFFFu;  // no check is due: charges stay inline, as in play
     g_native_insn_count = 0;
     g_native_register_budget.insn_base = 0;
     guest_access_clear_watchdog();

@@ -29,6 +29,7 @@ inline void relax_limits() {
     g_vblank_threshold = 0xFFFFFFFFu;
     g_cycle_accumulator = 0;
     g_audio_cycle_counter = 0;
+    g_budget_quiet_until = 0xFFFFFFFFu;  // no check is due: charges stay inline, as in play
     g_native_register_budget.insn_base = g_native_insn_count;
     guest_access_clear_watchdog();
 }
