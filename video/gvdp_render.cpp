@@ -11,7 +11,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 
 #include "runtime/gbus.h"
 #include "video/gvdp_render_shared.h"
@@ -123,14 +122,33 @@ alignas(8) uint8_t s_line_b[kLineMax + kLinePad];
 // interrupts and the address increment).
 constexpr uint8_t kPictureRegs[] = {1, 2, 3, 4, 5, 7, 11, 12, 13, 16, 17, 18};
 
+// The picture registers in place as three words of the register file
+// (registers 1-8, 9-16 and 17-23), the others masked off.
+constexpr uint64_t regs_mask(int first, int from) {
+    uint64_t m = 0;
+    for (uint8_t r : kPictureRegs)
+        if (r >= from && r < first + 8) m |= 0xFFull << 8 * (r - first);
+    return m;
+}
+constexpr uint64_t kRegsMask[3] = {regs_mask(1, 1), regs_mask(9, 9), regs_mask(16, 17)};
+constexpr int kRegsAt[3] = {1, 9, 16};
+static_assert(kPictureRegs[0] >= 1 && kPictureRegs[sizeof kPictureRegs - 1] <= 23 &&
+                  sizeof(GvdpState::regs) >= 24,
+              "the picture registers lie within the three words");
+
 struct LineKey {
-    uint8_t regs[16];  // kPictureRegs in order, then zeros
+    uint64_t regs[3];  // kRegsMask's bytes of the words at kRegsAt
     uint16_t vsram[40];
     int32_t ws_extra, ws_canvas_w, ws_bar_black, ws_bgdiag;
     uint32_t unlimited;
     int32_t scalar;
 };
-static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are compared as bytes");
+
+uint64_t regs_word(const GvdpState *vdp, int k) {
+    uint64_t w;
+    memcpy(&w, vdp->regs + kRegsAt[k], sizeof w);
+    return w & kRegsMask[k];
+}
 
 struct CachedLine {
     LineKey key;
@@ -167,8 +185,7 @@ struct CachedPlanes {
 CachedPlanes s_cached_planes[kCachedLines];
 
 void line_key(const GvdpState *vdp, LineKey *key) {
-    for (size_t k = 0; k < sizeof kPictureRegs; k++) key->regs[k] = vdp->regs[kPictureRegs[k]];
-    memset(key->regs + sizeof kPictureRegs, 0, sizeof key->regs - sizeof kPictureRegs);
+    for (int k = 0; k < 3; k++) key->regs[k] = regs_word(vdp, k);
     memcpy(key->vsram, vdp->vsram, sizeof key->vsram);
     key->ws_extra = s_ws_extra;
     key->ws_canvas_w = s_ws_canvas_w;
@@ -176,6 +193,23 @@ void line_key(const GvdpState *vdp, LineKey *key) {
     key->ws_bgdiag = s_ws_bgdiag;
     key->unlimited = s_unlimited_sprites;
     key->scalar = s_scalar_path;
+}
+
+// True when `key` is the key line_key would build now, compared in place.
+bool line_key_holds(const LineKey &key, const GvdpState *vdp) {
+    uint64_t diff = 0;
+    for (int k = 0; k < 3; k++) diff |= key.regs[k] ^ regs_word(vdp, k);
+    static_assert(sizeof key.vsram % 8 == 0 && sizeof key.vsram == sizeof vdp->vsram);
+    for (size_t at = 0; at < sizeof key.vsram; at += 8) {
+        uint64_t was, now;
+        memcpy(&was, reinterpret_cast<const uint8_t *>(key.vsram) + at, 8);
+        memcpy(&now, reinterpret_cast<const uint8_t *>(vdp->vsram) + at, 8);
+        diff |= was ^ now;
+    }
+    diff |= uint32_t(key.ws_extra ^ s_ws_extra) | uint32_t(key.ws_canvas_w ^ s_ws_canvas_w) |
+            uint32_t(key.ws_bar_black ^ s_ws_bar_black) | uint32_t(key.ws_bgdiag ^ s_ws_bgdiag) |
+            (key.unlimited ^ s_unlimited_sprites) | uint32_t(key.scalar ^ s_scalar_path);
+    return diff == 0;
 }
 
 // True when none of the blocks changed after `generation`.
@@ -211,6 +245,30 @@ struct ChangeUnion {
 };
 ChangeUnion s_union;
 
+// The blocks of word `w` changed after `since`, one bit a block.
+uint64_t blocks_changed_after(int w, uint64_t since) {
+    uint64_t bits = 0;
+    const uint64_t *g = g_vram_block_generation + 64 * w;
+    for (int j = 0; j < 64; j++) bits |= uint64_t(g[j] > since) << j;
+    return bits;
+}
+
+#if defined(GVDP_HAS_AVX2)
+// The same four blocks a step. Generations count writes from 0 and never
+// reach 2^63, so the signed compare orders them as the unsigned one does.
+GVDP_AVX2 uint64_t blocks_changed_after_avx2(int w, uint64_t since) {
+    uint64_t bits = 0;
+    const uint64_t *g = g_vram_block_generation + 64 * w;
+    const __m256i after = _mm256_set1_epi64x(int64_t(since));
+    for (int j = 0; j < 64; j += 4) {
+        const __m256i gen = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(g + j));
+        const int m = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(gen, after)));
+        bits |= uint64_t(uint32_t(m)) << j;
+    }
+    return bits;
+}
+#endif
+
 // A look at VRAM: the blocks changed since the last one become a span.
 void changes_catch_up() {
     if (s_changes.generation == g_vram_generation) return;
@@ -218,9 +276,12 @@ void changes_catch_up() {
     const int at = int(++s_changes.span % kChangeSpans);
     uint32_t words = 0;
     for (int w = 0; w < kReadWords; w++) {
-        uint64_t bits = 0;
-        const uint64_t *g = g_vram_block_generation + 64 * w;
-        for (int j = 0; j < 64; j++) bits |= uint64_t(g[j] > since) << j;
+#if defined(GVDP_HAS_AVX2)
+        const uint64_t bits =
+            s_wide_vectors ? blocks_changed_after_avx2(w, since) : blocks_changed_after(w, since);
+#else
+        const uint64_t bits = blocks_changed_after(w, since);
+#endif
         s_changes.blocks[at][w] = bits;
         words |= uint32_t(bits != 0) << w;
     }
@@ -526,10 +587,8 @@ namespace {
 // gvdp_render_scanline on g_machine's VDP block through the line cache.
 int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     changes_catch_up();
-    LineKey key;
-    line_key(vdp, &key);
     CachedLine &c = s_cached[line];
-    const bool same_key = c.valid && memcmp(&c.key, &key, sizeof key) == 0;
+    const bool same_key = c.valid && line_key_holds(c.key, vdp);
     if (same_key && line_unchanged(c, vdp, line)) {
         g_gvdp_hd_capture_active = 0;
         memcpy(indices, s_cached_indices[line], c.width);
@@ -567,7 +626,7 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     c.collision = vdp->sprite_collision;
     if (!c.overflow) vdp->sprite_overflow = overflow;
     if (!c.collision) vdp->sprite_collision = collision;
-    c.key = key;
+    line_key(vdp, &c.key);
     sprite_signature(vdp, line, c.sprites);
     c.width = uint16_t(width);
     c.valid = 1;

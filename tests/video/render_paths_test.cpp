@@ -626,6 +626,79 @@ TEST(GvdpLineCache, SeesThePatternsOfCellsScrolledIntoView) {
     }
 }
 
+// Each input of a line besides VRAM changed alone between two frames: every
+// picture register, the first and last VSRAM entries under column scroll, the
+// widescreen inputs and the sprite limits, and registers the picture does not
+// read. Each change shows on some line, and every line the cache gives
+// equals the line drawn afresh.
+TEST(GvdpLineCache, SeesEveryOtherInputALineIsDrawnFrom) {
+    PathGuard guard;
+    CacheGuard cache;
+    enum Kind { kReg, kVsram, kWide, kLimit };
+    struct Change {
+        Kind kind;
+        int at, value;
+        bool shows;  // the picture changes
+    };
+    const Change changes[] = {
+        {kReg, 1, 0x04, true},   {kReg, 2, 0x38, true},   {kReg, 3, 0x34, true},
+        {kReg, 4, 0x06, true},   {kReg, 5, 0x7C, true},   {kReg, 7, 0x05, true},
+        {kReg, 11, 0x00, true},  {kReg, 12, 0x89, true},  {kReg, 13, 0x3E, true},
+        {kReg, 16, 0x00, true},  {kReg, 17, 0x02, true},  {kReg, 18, 0x83, true},
+        {kReg, 10, 0x20, false}, {kReg, 15, 0x04, false}, {kVsram, 0, 3, true},
+        {kVsram, 1, 5, true},    {kVsram, 38, 7, true},   {kVsram, 39, 9, true},
+        {kWide, 0, 16, true},    {kWide, 1, 448, true},   {kWide, 2, 1, true},
+        {kWide, 3, 1, true},     {kLimit, 0, 1, true},
+    };
+    for (const Change &k : changes) {
+        Scene s;
+        s.v.regs[11] = 0x04;  // column vertical scroll: every VSRAM pair shows
+        s.v.regs[18] = 0x02;  // the window over the top 16 lines
+        for (int i = 0; i < 40; i++) s.v.vsram[i] = uint16_t(3 * i);
+        s.hscroll(0, 5, 11);
+        for (int p = 1; p <= 6; p++) s.ramp(p, 2 * p + 1);
+        for (int r = 0; r < 32; r++)
+            for (int c = 0; c < 64; c++) {
+                // Pattern 0 is empty: plane B and the backdrop show through.
+                s.cell(vtest::kPlaneA, 64, c, r,
+                       Scene::name((r + c) % 4 == 0 ? 0 : 1 + (r + 2 * c) % 3, r & 3));
+                s.cell(vtest::kPlaneB, 64, c, r, Scene::name(4 + (r * c) % 3, 1, (c & 3) == 0));
+                s.cell(vtest::kWindow, 64, c, r, Scene::name(2 + (r + c) % 4, 2));
+            }
+        for (int i = 0; i < 24; i++)  // more sprites than lines 40-48 hold
+            s.sprite(i, 168 + (i & 1), 4, 1, i + 1 < 24 ? i + 1 : 0, Scene::name(1 + i % 6, 3),
+                     120 + 13 * i);
+        gvdp_set_widescreen(0, 400, 0, 0);  // bars beside the picture
+        gvdp_line_cache_forget();
+        gvdp_set_line_cache(1);
+        std::vector<Drawn> before;
+        for (int line = 0; line < 224; line++) before.push_back(line_from(line, 0, 0, true));
+        switch (k.kind) {
+            case kReg: port_register(k.at, uint8_t(k.value)); break;
+            case kVsram:
+                port_command(2 * uint32_t(k.at), 5);
+                gvdp_port_write(&s.v, kData, uint16_t(k.value));
+                break;
+            case kWide: {
+                int ws[4] = {0, 400, 0, 0};
+                ws[k.at] = k.value;
+                gvdp_set_widescreen(ws[0], ws[1], ws[2], ws[3]);
+                break;
+            }
+            case kLimit: gvdp_set_unlimited_sprites(uint32_t(k.value)); break;
+        }
+        bool shown = false;
+        for (int line = 0; line < 224; line++) {
+            const Drawn cached = line_from(line, 0, 0, true);
+            const Drawn drawn = line_from(line, 0, 0, false);
+            ASSERT_EQ(cached, drawn) << "input " << int(k.kind) << "/" << k.at << " line " << line;
+            shown = shown || !(drawn == before[size_t(line)]);
+        }
+        EXPECT_EQ(shown, k.shows) << "input " << int(k.kind) << "/" << k.at;
+        gvdp_set_line_cache(0);
+    }
+}
+
 // VRAM written behind the ports' back is not seen until the cache is told;
 // reset and an image load are seen by themselves.
 TEST(GvdpLineCache, SeesResetAndImageLoadsAndIsToldOfOtherWrites) {
