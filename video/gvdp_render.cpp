@@ -225,25 +225,20 @@ bool blocks_unchanged(uint64_t generation, const uint64_t (&blocks)[kReadWords])
 // a span: span s holds the blocks changed after the generation of look
 // s - 1 up to that of look s. VRAM changes in bursts (a transfer in the
 // vertical blank, a game step's updates), so a cached line looked at once
-// a frame mostly has one span to test, a few words of masks instead of the
-// generation of every block it read. The last kChangeSpans spans are kept;
-// a line older than that is tested block by block.
+// a frame tests a few words of masks instead of the generation of every
+// block it read. Each of the last kChangeSpans spans keeps the union of the
+// spans after it, grown at each look, so a line dated at any of them tests
+// one mask; a line older than that is tested block by block.
 constexpr int kChangeSpans = 8;
 struct ChangeSpans {
-    uint64_t generation = 0;                    // g_vram_generation at the latest look
-    uint64_t span = 0;                          // the latest span's number
-    uint32_t words[kChangeSpans];               // the words of `blocks` that are not 0
-    uint64_t blocks[kChangeSpans][kReadWords];  // the blocks changed
+    uint64_t generation = 0;  // g_vram_generation at the latest look
+    uint64_t span = 0;        // the latest span's number
+    // For each kept span s (at s % kChangeSpans), the blocks changed in the
+    // spans after it up to the latest, and the words of those that are not 0.
+    uint32_t words_since[kChangeSpans];
+    uint64_t blocks_since[kChangeSpans][kReadWords];
 };
 ChangeSpans s_changes;
-
-// The blocks changed in the spans after `from` up to `to`.
-struct ChangeUnion {
-    uint64_t from = ~0ull, to = ~0ull;
-    uint32_t words;
-    uint64_t blocks[kReadWords];
-};
-ChangeUnion s_union;
 
 // The blocks of word `w` changed after `since`, one bit a block.
 uint64_t blocks_changed_after(int w, uint64_t since) {
@@ -274,18 +269,26 @@ void changes_catch_up() {
     if (s_changes.generation == g_vram_generation) return;
     const uint64_t since = s_changes.generation;
     const int at = int(++s_changes.span % kChangeSpans);
+    uint64_t blocks[kReadWords];
     uint32_t words = 0;
     for (int w = 0; w < kReadWords; w++) {
 #if defined(GVDP_HAS_AVX2)
-        const uint64_t bits =
+        blocks[w] =
             s_wide_vectors ? blocks_changed_after_avx2(w, since) : blocks_changed_after(w, since);
 #else
-        const uint64_t bits = blocks_changed_after(w, since);
+        blocks[w] = blocks_changed_after(w, since);
 #endif
-        s_changes.blocks[at][w] = bits;
-        words |= uint32_t(bits != 0) << w;
+        words |= uint32_t(blocks[w] != 0) << w;
     }
-    s_changes.words[at] = words;
+    // The new span joins every kept span's changes since; its own slot,
+    // that of the span kChangeSpans before, starts empty.
+    for (int k = 0; k < kChangeSpans; k++) {
+        if (k == at) continue;
+        s_changes.words_since[k] |= words;
+        for (int w = 0; w < kReadWords; w++) s_changes.blocks_since[k][w] |= blocks[w];
+    }
+    s_changes.words_since[at] = 0;
+    memset(s_changes.blocks_since[at], 0, sizeof s_changes.blocks_since[at]);
     s_changes.generation = g_vram_generation;
 }
 
@@ -295,28 +298,12 @@ void changes_catch_up() {
 bool blocks_unchanged_since(uint64_t generation, uint64_t span,
                             const uint64_t (&blocks)[kReadWords]) {
     if (generation == g_vram_generation) return true;
-    const uint64_t now = s_changes.span;
-    if (now - span >= kChangeSpans) return blocks_unchanged(generation, blocks);
-    // The union of the spans since `span`, kept for the lines that follow:
-    // most were looked at in the same span.
-    ChangeUnion &u = s_union;
-    if (u.from != span || u.to != now) {
-        u.from = span;
-        u.to = now;
-        u.words = 0;
-        memset(u.blocks, 0, sizeof u.blocks);
-        for (uint64_t s = span + 1; s <= now; s++) {
-            const int at = int(s % kChangeSpans);
-            u.words |= s_changes.words[at];
-            for (uint32_t m = s_changes.words[at]; m; m &= m - 1) {
-                const int w = std::countr_zero(m);
-                u.blocks[w] |= s_changes.blocks[at][w];
-            }
-        }
-    }
-    for (uint32_t m = u.words; m; m &= m - 1) {
+    if (s_changes.span - span >= kChangeSpans) return blocks_unchanged(generation, blocks);
+    const int at = int(span % kChangeSpans);
+    const uint64_t *changed = s_changes.blocks_since[at];
+    for (uint32_t m = s_changes.words_since[at]; m; m &= m - 1) {
         const int w = std::countr_zero(m);
-        if (u.blocks[w] & blocks[w]) return false;
+        if (changed[w] & blocks[w]) return false;
     }
     return true;
 }

@@ -506,7 +506,8 @@ TEST(GvdpLineCache, SeesAChangeMadeManyWritesAgo) {
         bool sprite;            // the change moves line 10's sprite (else a pattern row)
     };
     const Case cases[] = {{1, 0, false},  {7, 0, false},   {8, 0, false},   {9, 0, false},
-                          {20, 0, false}, {20, 19, false}, {20, -1, false}, {3, 1, true},
+                          {20, 0, false}, {20, 19, false}, {20, -1, false}, {5, 2, false},
+                          {7, 3, false},  {7, 6, false},   {3, 1, true},    {7, 5, true},
                           {12, 2, true},  {12, -1, true}};
     for (const Case &k : cases) {
         Scene s;
