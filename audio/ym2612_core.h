@@ -221,9 +221,29 @@ private:
     };
     void count_run(uint32_t n, RunCounters &rc);
 
+    // A channel's way through a run: out is live (holds this run's
+    // samples from 0 on) once anything was heard; [i, j) a heard stretch
+    // with feedback still to render (none: i == j).
+    struct RunCursor {
+        int16_t *out;
+        bool emit;
+        bool live;
+        uint32_t i, j;
+    };
+    template <uint32_t Alg>
+    void step_channel(uint32_t ch, const RunCounters &rc, RunCursor &c);
     template <uint32_t Alg>
     void run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t *out,
                      uint32_t &written);
+    template <uint32_t A, uint32_t B>
+    void run_channel_pair(uint32_t a, uint32_t b, const RunCounters &rc, RunOutput &out,
+                          uint32_t &written);
+    template <uint32_t A>
+    void run_pair_with(uint32_t b_alg, uint32_t a, uint32_t b, const RunCounters &rc,
+                       RunOutput &out, uint32_t &written);
+    template <uint32_t A, uint32_t B>
+    void run_steady_pair(uint32_t a, uint32_t b, uint32_t from, uint32_t to, int16_t *out_a,
+                         int16_t *out_b);
     template <uint32_t Alg, bool Feedback>
     void run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out);
     template <uint32_t Alg>

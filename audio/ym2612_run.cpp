@@ -9,7 +9,9 @@
 // runs the full per-channel clock of ym2612_core.cpp; in between, its
 // operators only advance their phases, and the samples come from a loop
 // with the channel's algorithm fixed at compile time and every operator's
-// attenuation worked out beforehand.
+// attenuation worked out beforehand. Heard channels with feedback go
+// through a run in pairs, the stretches where both are steady rendered in
+// one loop, so that their feedback chains overlap.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -137,6 +139,80 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     c.fb_in = int16_t(fb_in);
 }
 
+namespace {
+
+// One channel of a pair rendered side by side: what run_steady holds in
+// registers for it.
+struct SteadyLane {
+    __m128i phase;
+    __m128i step;
+    const int16_t *pow[4];
+    int32_t fb0, fb1, fb_in;
+    uint32_t fb_shift;
+};
+
+// The next sample of a lane, as one pass of run_steady's loop gives it.
+template <uint32_t Alg>
+[[gnu::always_inline]] inline int32_t lane_sample(SteadyLane &l) {
+    l.fb0 = l.fb1;
+    l.fb1 = l.fb_in;
+    l.phase = _mm_add_epi32(l.phase, l.step);
+    const __m128i index = _mm_srli_epi32(l.phase, 22);
+    const int16_t *pow1 = l.pow[0], *pow2 = l.pow[1], *pow3 = l.pow[2], *pow4 = l.pow[3];
+#if defined(__GNUC__)
+    // As in run_steady: each output one load with its index off a pointer.
+    asm("" : "+r"(pow1), "+r"(pow2), "+r"(pow3), "+r"(pow4));
+#endif
+    const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
+    const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
+    const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
+    const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
+    const int32_t fb = (l.fb0 + l.fb1) >> l.fb_shift;
+    return channel_sample<Alg>(op1, op2, op3, op4, fb, l.fb_in);
+}
+
+}  // namespace
+
+// Channels a and b over the same clocks, each as run_steady<Alg, true>
+// gives it.
+template <uint32_t A, uint32_t B>
+void ym2612::run_steady_pair(uint32_t a, uint32_t b, uint32_t from, uint32_t to, int16_t *out_a,
+                             int16_t *out_b) {
+    auto load = [&](uint32_t ch) {
+        const Channel &c = m_ch[ch];
+        const Voice &v = m_voice[ch];
+        const Operator *ops = m_op[ch];
+        SteadyLane l;
+        l.phase = _mm_setr_epi32(int32_t(ops[0].phase << 12), int32_t(ops[1].phase << 12),
+                                 int32_t(ops[2].phase << 12), int32_t(ops[3].phase << 12));
+        l.step = _mm_setr_epi32(int32_t(v.step[0]), int32_t(v.step[1]), int32_t(v.step[2]),
+                                int32_t(v.step[3]));
+        for (uint32_t op = 0; op < 4; op++) l.pow[op] = k_tables.signed_pow + v.att4[op];
+        l.fb0 = c.fb[0];
+        l.fb1 = c.fb[1];
+        l.fb_in = c.fb_in;
+        l.fb_shift = 10u - m_cch[ch].fb;
+        return l;
+    };
+    auto store = [&](uint32_t ch, const SteadyLane &l) {
+        Channel &c = m_ch[ch];
+        Operator *ops = m_op[ch];
+        alignas(16) uint32_t phases[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(phases), l.phase);
+        for (uint32_t op = 0; op < 4; op++) ops[op].phase = phases[op] >> 12;
+        c.fb[0] = int16_t(l.fb0);
+        c.fb[1] = int16_t(l.fb1);
+        c.fb_in = int16_t(l.fb_in);
+    };
+    SteadyLane la = load(a), lb = load(b);
+    for (uint32_t i = from; i < to; i++) {
+        out_a[i] = int16_t(lane_sample<A>(la));
+        out_b[i] = int16_t(lane_sample<B>(lb));
+    }
+    store(a, la);
+    store(b, lb);
+}
+
 // The output of channel ch for the clock just run, as output_4op gives it
 // (here always >> 5 and clipped to 9 bits, before the panning).
 template <uint32_t Alg>
@@ -166,24 +242,28 @@ void shift_feedback(int16_t fb[2], int16_t fb_in, uint32_t k) {
 
 }  // namespace
 
+// Channel ch from clock c.i on, to the start of its next heard stretch
+// with feedback (left in c.i, c.j) or to the run's end (c.i == c.j == n):
+// the clocks that run the full per-channel clock, the stretches not heard
+// and those without feedback are taken here.
 template <uint32_t Alg>
-void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t *out,
-                         uint32_t &written) {
+void ym2612::step_channel(uint32_t ch, const RunCounters &rc, RunCursor &c) {
     const uint32_t bit = 1u << ch;
     const uint32_t n = rc.n;
     const Voice &v = m_voice[ch];
-    bool live = false;  // out holds this run's samples from 0 on
+    int16_t *out = c.out;
     auto go_live = [&](uint32_t at) {
-        if (live) return;
+        if (c.live) return;
         std::memset(out, 0, size_t(at) * sizeof *out);
-        live = true;
+        c.live = true;
     };
-    uint32_t i = 0;
+    uint32_t i = c.i;
     while (i < n) {
         if (m_parked & bit) {
-            Channel &c = m_ch[ch];
-            shift_feedback(c.fb, c.fb_in, n - i);
-            if (live) std::memset(out + i, 0, size_t(n - i) * sizeof *out);
+            Channel &ch_state = m_ch[ch];
+            shift_feedback(ch_state.fb, ch_state.fb_in, n - i);
+            if (c.live) std::memset(out + i, 0, size_t(n - i) * sizeof *out);
+            i = n;
             break;
         }
         if (((m_key_pending | m_status_dirty) & bit) == 0 && !v.every) {
@@ -198,34 +278,118 @@ void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t 
             if ((ticks >> i) & 1) events |= uint64_t(1) << i;
             const uint32_t j = events ? uint32_t(std::countr_zero(events)) : n;
             if (j > i) {
-                if (emit && (m_active & bit)) {
+                if (c.emit && (m_active & bit)) {
                     go_live(i);
-                    if (m_cch[ch].fb) run_steady<Alg, true>(ch, i, j, out);
-                    else run_steady<Alg, false>(ch, i, j, out);
+                    if (m_cch[ch].fb) {
+                        c.i = i;
+                        c.j = j;
+                        return;
+                    }
+                    run_steady<Alg, false>(ch, i, j, out);
                 } else {
                     // Not heard: the phases and the feedback history move on.
                     for (uint32_t op = 0; op < 4; op++) {
                         Operator &o = m_op[ch][op];
                         o.phase = (o.phase + (v.step[op] >> 12) * (j - i)) & 0xFFFFF;
                     }
-                    Channel &c = m_ch[ch];
-                    shift_feedback(c.fb, c.fb_in, j - i);
-                    if (live) std::memset(out + i, 0, size_t(j - i) * sizeof *out);
+                    Channel &ch_state = m_ch[ch];
+                    shift_feedback(ch_state.fb, ch_state.fb_in, j - i);
+                    if (c.live) std::memset(out + i, 0, size_t(j - i) * sizeof *out);
                 }
                 i = j;
                 continue;
             }
         }
         clock_channel(ch, rc.tick(i));
-        if (emit && (m_active & bit)) {
+        if (c.emit && (m_active & bit)) {
             go_live(i);
             out[i] = int16_t(output_now<Alg>(ch));
-        } else if (live) {
+        } else if (c.live) {
             out[i] = 0;
         }
         i++;
     }
-    if (live) written |= bit;
+    c.i = c.j = n;
+}
+
+template <uint32_t Alg>
+void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t *out,
+                         uint32_t &written) {
+    RunCursor c{out, emit, false, 0, 0};
+    for (;;) {
+        step_channel<Alg>(ch, rc, c);
+        if (c.i >= rc.n) break;
+        run_steady<Alg, true>(ch, c.i, c.j, out);
+        c.i = c.j;
+    }
+    if (c.live) written |= 1u << ch;
+}
+
+// The fewest shared clocks for which a channel's stretch is cut where the
+// other channel's starts.
+constexpr uint32_t k_pair_split = 16;
+
+// Two channels through a run side by side: where both are in a heard
+// stretch with feedback, the two are rendered in one loop, so that their
+// feedback chains (each sample of operator 1 waits on the one before)
+// overlap. Each channel's state is its own, so each gets what run_channel
+// gives it.
+template <uint32_t A, uint32_t B>
+void ym2612::run_channel_pair(uint32_t a, uint32_t b, const RunCounters &rc, RunOutput &out,
+                              uint32_t &written) {
+    const uint32_t n = rc.n;
+    RunCursor ca{out[a], true, false, 0, 0};
+    RunCursor cb{out[b], true, false, 0, 0};
+    step_channel<A>(a, rc, ca);
+    step_channel<B>(b, rc, cb);
+    while (ca.i < n && cb.i < n) {
+        if (ca.i == cb.i) {
+            const uint32_t to = std::min(ca.j, cb.j);
+            run_steady_pair<A, B>(a, b, ca.i, to, ca.out, cb.out);
+            ca.i = cb.i = to;
+        } else if (ca.i < cb.i) {
+            // Channel a alone, up to where b's stretch starts when the two
+            // then share enough clocks to pay for the split.
+            const bool split = std::min(ca.j, cb.j) >= cb.i + k_pair_split;
+            const uint32_t to = split ? cb.i : ca.j;
+            run_steady<A, true>(a, ca.i, to, ca.out);
+            ca.i = to;
+        } else {
+            const bool split = std::min(ca.j, cb.j) >= ca.i + k_pair_split;
+            const uint32_t to = split ? ca.i : cb.j;
+            run_steady<B, true>(b, cb.i, to, cb.out);
+            cb.i = to;
+        }
+        if (ca.i == ca.j) step_channel<A>(a, rc, ca);
+        if (cb.i == cb.j) step_channel<B>(b, rc, cb);
+    }
+    for (RunCursor *c : {&ca, &cb}) {
+        const bool first = c == &ca;
+        while (c->i < n) {
+            if (first) run_steady<A, true>(a, c->i, c->j, c->out);
+            else run_steady<B, true>(b, c->i, c->j, c->out);
+            c->i = c->j;
+            if (first) step_channel<A>(a, rc, *c);
+            else step_channel<B>(b, rc, *c);
+        }
+    }
+    if (ca.live) written |= 1u << a;
+    if (cb.live) written |= 1u << b;
+}
+
+template <uint32_t A>
+void ym2612::run_pair_with(uint32_t b_alg, uint32_t a, uint32_t b, const RunCounters &rc,
+                           RunOutput &out, uint32_t &written) {
+    switch (b_alg) {
+        case 0: run_channel_pair<A, 0>(a, b, rc, out, written); break;
+        case 1: run_channel_pair<A, 1>(a, b, rc, out, written); break;
+        case 2: run_channel_pair<A, 2>(a, b, rc, out, written); break;
+        case 3: run_channel_pair<A, 3>(a, b, rc, out, written); break;
+        case 4: run_channel_pair<A, 4>(a, b, rc, out, written); break;
+        case 5: run_channel_pair<A, 5>(a, b, rc, out, written); break;
+        case 6: run_channel_pair<A, 6>(a, b, rc, out, written); break;
+        default: run_channel_pair<A, 7>(a, b, rc, out, written); break;
+    }
 }
 
 ym2612::Tick ym2612::RunCounters::tick(uint32_t i) const {
@@ -318,7 +482,32 @@ uint32_t ym2612::generate(uint32_t n, uint32_t out_mask, RunOutput &out) {
     RunCounters rc;
     count_run(n, rc);
     uint32_t written = 0;
+    // Heard channels with feedback go through the run in pairs.
+    uint32_t paired = 0;
+    uint32_t waiting = CHANNELS;  // a channel not yet paired
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
+        if (!((out_mask >> ch) & 1) || !m_cch[ch].fb || ((m_parked >> ch) & 1)) continue;
+        if (waiting == CHANNELS) {
+            waiting = ch;
+            continue;
+        }
+        const uint32_t a = waiting, b = ch;
+        const uint32_t b_alg = m_cch[b].alg;
+        switch (m_cch[a].alg) {
+            case 0: run_pair_with<0>(b_alg, a, b, rc, out, written); break;
+            case 1: run_pair_with<1>(b_alg, a, b, rc, out, written); break;
+            case 2: run_pair_with<2>(b_alg, a, b, rc, out, written); break;
+            case 3: run_pair_with<3>(b_alg, a, b, rc, out, written); break;
+            case 4: run_pair_with<4>(b_alg, a, b, rc, out, written); break;
+            case 5: run_pair_with<5>(b_alg, a, b, rc, out, written); break;
+            case 6: run_pair_with<6>(b_alg, a, b, rc, out, written); break;
+            default: run_pair_with<7>(b_alg, a, b, rc, out, written); break;
+        }
+        paired |= (1u << a) | (1u << b);
+        waiting = CHANNELS;
+    }
+    for (uint32_t ch = 0; ch < CHANNELS; ch++) {
+        if ((paired >> ch) & 1) continue;
         const bool emit = (out_mask >> ch) & 1;
         int16_t *rows = out[ch];
         switch (m_cch[ch].alg) {
