@@ -8,7 +8,11 @@ the sound as a WAV file, byte for byte, and the benchmark line's machine and
 audio state hashes. The run with the skip on must have slept in a wait loop,
 and neither may report a woken loop that left its record.
 
-usage: run_idle_skip.py PROGRAM CARTRIDGE WORKDIR
+The set-up menu case starts both runs from a state another process saved
+at the menu, with its place in the game's code; a sanitizer build keeps no
+place (SANITIZED set), so there that case is left out and says so.
+
+usage: run_idle_skip.py PROGRAM CARTRIDGE WORKDIR [SANITIZED]
 """
 import functools
 import os
@@ -140,11 +144,16 @@ def first_difference(a, b):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         sys.stderr.write(__doc__)
         return 2
-    program, cart, workdir = argv[1:]
+    program, cart, workdir = argv[1:4]
+    sanitized = len(argv) == 5 and argv[4] not in ('', '0', 'OFF', 'FALSE')
     for name, args, script, floor, from_menu in CASES:
+        if from_menu and sanitized:
+            print('e2e_idle_skip: %s: skipped: a sanitizer build keeps no place beside a '
+                  'saved state, so the case cannot start at the menu in a new process' % name)
+            continue
         state = menu_state(program, cart, workdir) if from_menu else None
         off = one_run(program, cart, workdir, name, args, script, '0', state)
         on = one_run(program, cart, workdir, name, args, script, '1', state)
