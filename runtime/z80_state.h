@@ -5,8 +5,11 @@
 // them.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct Z80Core;
 
@@ -56,6 +59,7 @@ static_assert(sizeof(Z80Core) == 80, "Z80 block is 80 bytes in the machine image
 static_assert(offsetof(Z80Core, cycles) == 40);
 static_assert(offsetof(Z80Core, pc) == 48);
 static_assert(offsetof(Z80Core, a) == 58);
+static_assert(offsetof(Z80Core, b_) == 66 && offsetof(Z80Core, i) == 73);
 static_assert(offsetof(Z80Core, r) == 74);
 static_assert(offsetof(Z80Core, state) == 79);
 
@@ -72,49 +76,55 @@ struct Z80Regs {
     uint64_t cycles;
 };
 static_assert(sizeof(Z80Regs) == 48, "g_z80 is stored as 48 bytes");
-static_assert(offsetof(Z80Regs, ix) == 16);
+static_assert(offsetof(Z80Regs, a_) == 8 && offsetof(Z80Regs, ix) == 16);
 static_assert(offsetof(Z80Regs, i) == 26);
 static_assert(offsetof(Z80Regs, cycles) == 40);
 
 extern "C" Z80Regs g_z80;
 
 // Reverses the bit order of a flag byte (standard F <-> packed Z80Core flags).
-inline uint8_t z80_flags_reverse(uint8_t v) {
+constexpr uint8_t z80_flags_reverse(uint8_t v) {
     v = uint8_t((v & 0xF0) >> 4 | (v & 0x0F) << 4);
     v = uint8_t((v & 0xCC) >> 2 | (v & 0x33) << 2);
     v = uint8_t((v & 0xAA) >> 1 | (v & 0x55) << 1);
     return v;
 }
 
+// z80_flags_reverse of every byte.
+inline constexpr auto kZ80FlagsReversed = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) t[v] = z80_flags_reverse(uint8_t(v));
+    return t;
+}();
+
 // g_z80 -> interpreter block. The INT line and the state byte's other bits
-// stay as they are.
+// stay as they are. It runs at the end of every span, so the fields move as
+// three eight-byte words put together from the register file's (both
+// layouts are fixed above; the host is little-endian) and F's bit order is
+// turned by a table.
 inline void z80_regs_to_core(const Z80Regs &r, Z80Core &c) {
+    static_assert(std::endian::native == std::endian::little);
+    const auto *from = reinterpret_cast<const unsigned char *>(&r);
+    auto *to = reinterpret_cast<unsigned char *>(&c);
+    uint64_t main_set, alt_set, words;
+    std::memcpy(&main_set, from + offsetof(Z80Regs, a), 8);  // A F B C D E H L
+    std::memcpy(&alt_set, from + offsetof(Z80Regs, a_), 8);  // A' F' B' C' D' E' H' L'
+    std::memcpy(&words, from + offsetof(Z80Regs, ix), 8);    // IX IY SP PC
+    // PC SP IX IY
+    const uint64_t pairs = words >> 48 | (words >> 32 & 0xFFFF) << 16 | words << 32;
+    // A B C D E H L A'
+    const uint64_t main_out = (main_set & 0xFF) | (main_set >> 16) << 8 | (alt_set & 0xFF) << 56;
+    // B' C' D' E' H' L' F' I
+    const uint64_t alt_out = alt_set >> 16 | (alt_set >> 8 & 0xFF) << 48 | uint64_t(r.i) << 56;
     c.cycles = r.cycles;
-    c.pc = r.pc;
-    c.sp = r.sp;
-    c.ix = r.ix;
-    c.iy = r.iy;
+    std::memcpy(to + offsetof(Z80Core, pc), &pairs, 8);
     c.memptr = r.memptr;
-    c.a = r.a;
-    c.b = r.b;
-    c.c = r.c;
-    c.d = r.d;
-    c.e = r.e;
-    c.h = r.h;
-    c.l = r.l;
-    c.a_ = r.a_;
-    c.b_ = r.b_;
-    c.c_ = r.c_;
-    c.d_ = r.d_;
-    c.e_ = r.e_;
-    c.h_ = r.h_;
-    c.l_ = r.l_;
-    c.f_ = r.f_;
-    c.i = r.i;
+    std::memcpy(to + offsetof(Z80Core, a), &main_out, 8);
+    std::memcpy(to + offsetof(Z80Core, b_), &alt_out, 8);
     c.r = r.r;
-    c.im = r.im;
-    c.flags = z80_flags_reverse(r.f);
+    c.flags = kZ80FlagsReversed[r.f];
     c.ei_delay = r.ei_delay;
+    c.im = r.im;
     c.state =
         uint8_t((c.state & ~(Z80S_IFF1 | Z80S_IFF2 | Z80S_HALTED)) | (r.iff1 ? Z80S_IFF1 : 0) |
                 (r.iff2 ? Z80S_IFF2 : 0) | (r.halted ? Z80S_HALTED : 0));

@@ -3,7 +3,9 @@
 // and the flag functions the pages call.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,48 @@ TEST_F(Z80Runtime, EmptySpanRunsNothingButRefreshesTheInterpreterBlock) {
     EXPECT_EQ(g_machine.z80.a, 0x42);
     EXPECT_EQ(g_machine.z80.flags, Z80F_S | Z80F_C);
     EXPECT_EQ(z80_runtime_stats().fallback_steps, 0u);
+}
+
+// Every register lands in its own field of the interpreter block and comes
+// back unchanged; the INT line, the interrupt data byte and the reserved
+// state bits stay as they were. Each register holds a value no other has,
+// so a byte moved to a neighbour's field shows.
+TEST_F(Z80Runtime, TheHandOverMovesEveryRegisterToItsOwnField) {
+    Z80Regs r{};
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(&r);
+    for (size_t k = 0; k < offsetof(Z80Regs, iff1); ++k) bytes[k] = uint8_t(0x11 + 7 * k);
+    r.cycles = 0x0123456789ABCDEFull;
+    for (const uint8_t state : {uint8_t(0x00), uint8_t(0xF8)}) {
+        for (const uint8_t on : {uint8_t(0), uint8_t(1)}) {
+            r.iff1 = on;
+            r.iff2 = uint8_t(!on);
+            r.halted = on;
+            r.im = uint8_t(on ? 2 : 1);
+            r.ei_delay = uint8_t(!on);
+            Z80Core c;
+            std::memset(&c, 0xA5, sizeof c);
+            c.state = state;
+            z80_regs_to_core(r, c);
+            EXPECT_EQ(c.cycles, r.cycles);
+            const uint16_t pairs[] = {c.pc, c.sp, c.ix, c.iy, c.memptr};
+            const uint16_t want_pairs[] = {r.pc, r.sp, r.ix, r.iy, r.memptr};
+            for (int k = 0; k < 5; ++k) EXPECT_EQ(pairs[k], want_pairs[k]) << "pair " << k;
+            const uint8_t got[] = {c.a,  c.b,  c.c,  c.d,  c.e,  c.h, c.l, c.a_, c.b_,      c.c_,
+                                   c.d_, c.e_, c.h_, c.l_, c.f_, c.i, c.r, c.im, c.ei_delay};
+            const uint8_t want[] = {r.a,  r.b,  r.c,  r.d,  r.e,  r.h, r.l, r.a_, r.b_,      r.c_,
+                                    r.d_, r.e_, r.h_, r.l_, r.f_, r.i, r.r, r.im, r.ei_delay};
+            for (size_t k = 0; k < std::size(want); ++k) EXPECT_EQ(got[k], want[k]) << "byte " << k;
+            EXPECT_EQ(c.flags, z80_flags_reverse(r.f));
+            EXPECT_EQ(c.int_data, 0xA5);
+            EXPECT_EQ(c.state,
+                      uint8_t((state & 0xF8) | (on ? Z80S_IFF1 | Z80S_HALTED : Z80S_IFF2)));
+            Z80Regs back{};
+            z80_core_to_regs(c, back);
+            back.ei_delay = r.ei_delay;
+            EXPECT_EQ(std::memcmp(&back, &r, offsetof(Z80Regs, spare)), 0);
+            EXPECT_EQ(back.cycles, r.cycles);
+        }
+    }
 }
 
 TEST_F(Z80Runtime, SpanOvershootsByTheLastStepAndCountsEverything) {
