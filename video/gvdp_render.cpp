@@ -159,6 +159,10 @@ struct CachedLine {
     SpriteSignature sprites;
     uint16_t width;
     uint8_t valid;
+    // Its indices were handed out in place (gvdp_render_scanline_view): a
+    // held frame row may still read them, so only that path, which the
+    // row's own sink follows, writes them again (and clears this).
+    uint8_t lent;
     uint8_t overflow;   // the drawing set the sprite overflow bit
     uint8_t collision;  // the drawing set the sprite collision bit
 };
@@ -572,13 +576,23 @@ int draw_scanline(GvdpState *vdp, int line, uint8_t *indices, CachedPlanes *plan
 namespace {
 
 // gvdp_render_scanline on g_machine's VDP block through the line cache.
-int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
+// With `lend` a line found in the cache is not copied: *out points at the
+// cache's own indices, and a line drawn is kept there for the next look
+// even while they are lent. Without it the line always comes in `indices`,
+// and a drawing whose entry is lent is not kept (the entry is forgotten).
+int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const uint8_t **out) {
     changes_catch_up();
     CachedLine &c = s_cached[line];
     const bool same_key = c.valid && line_key_holds(c.key, vdp);
+    *out = indices;
     if (same_key && line_unchanged(c, vdp, line)) {
         g_gvdp_hd_capture_active = 0;
-        memcpy(indices, s_cached_indices[line], c.width);
+        if (lend) {
+            c.lent = 1;
+            *out = s_cached_indices[line];
+        } else {
+            memcpy(indices, s_cached_indices[line], c.width);
+        }
         if (c.overflow) vdp->sprite_overflow = 1;
         if (c.collision) vdp->sprite_collision = 1;
         return c.width;
@@ -616,21 +630,48 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices) {
     line_key(vdp, &c.key);
     sprite_signature(vdp, line, c.sprites);
     c.width = uint16_t(width);
+    if (c.lent && !lend) {
+        c.valid = 0;  // a held row still reads the lent indices
+        return width;
+    }
+    // Drawn for the row's own sink, which now takes this line or converts
+    // the one it held: nothing reads the entry's indices until lent again.
+    c.lent = 0;
     c.valid = 1;
     memcpy(s_cached_indices[line], indices, size_t(width));
     return width;
 }
 
+bool line_cached(const GvdpState *vdp, int line) {
+    return s_line_cache_on && vdp == &g_machine.vdp && uint32_t(line) < uint32_t(kCachedLines) &&
+           !gvdp_hd_enabled();
+}
+
 }  // namespace
 
 int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
-    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
-        gvdp_hd_enabled())
-        return gvdp_draw_scanline(vdp, line, indices);
+    if (!line_cached(vdp, line)) return gvdp_draw_scanline(vdp, line, indices);
     s_dated = 1;
-    const int width = render_cached(vdp, line, indices);
+    const uint8_t *out;
+    const int width = render_cached(vdp, line, indices, false, &out);
     s_dated = 0;
     return width;
+}
+
+const uint8_t *gvdp_render_scanline_view(GvdpState *vdp, int line, uint8_t *indices, int *width) {
+    if (!line_cached(vdp, line)) {
+        *width = gvdp_draw_scanline(vdp, line, indices);
+        return indices;
+    }
+    s_dated = 1;
+    const uint8_t *out;
+    *width = render_cached(vdp, line, indices, true, &out);
+    s_dated = 0;
+    return out;
+}
+
+int gvdp_lent_line(int line, const uint8_t *indices) {
+    return uint32_t(line) < uint32_t(kCachedLines) && indices == s_cached_indices[line];
 }
 
 int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
@@ -691,10 +732,17 @@ void gvdp_build_layered_row(GvdpState *vdp, int line, LayeredRow *row) {
 void native_row_prepare(NativeRow *row) {
     const uint32_t prev = gstage_switch_fine(kGstageVdp);
     gunit_add(kGunitVdpRows);
-    if (!row->layered)
+    if (!row->layered && row->lend) {
+        int width = 0;
+        row->indices = const_cast<uint8_t *>(
+            gvdp_render_scanline_view(&row->machine->vdp, int(row->line), row->indices, &width));
+        row->width = uint32_t(width);
+    } else if (!row->layered) {
         row->width =
             uint32_t(gvdp_render_scanline(&row->machine->vdp, int(row->line), row->indices));
-    else row->width = uint32_t(gvdp_compose_layered_row(row->layered, row->indices));
+    } else {
+        row->width = uint32_t(gvdp_compose_layered_row(row->layered, row->indices));
+    }
     row->prepared = 1;
     gstage_restore_fine(prev);
 }

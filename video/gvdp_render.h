@@ -53,9 +53,13 @@ struct NativeRow {
     uint32_t width;  // set when prepared
     int32_t fetched;
     int32_t prepared;
-    uint8_t *indices;     // at least 512 bytes
+    uint8_t *indices;     // at least 512 bytes; once prepared, maybe the line cache's (read only)
     uint32_t *argb;       // at least 512 pixels
     LayeredRow *layered;  // or null
+    // The line may come as the line cache's own indices (see
+    // gvdp_render_scanline_view): only for a sink that holds or converts
+    // each row when that row is drawn again.
+    int32_t lend;
 };
 
 // Provider of name-table words for the layered fetch: returns false to
@@ -83,6 +87,14 @@ extern int g_gvdp_hd_capture_active;
 int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices);
 // gvdp_render_scanline without the line cache: always draws.
 int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices);
+// gvdp_render_scanline, but a line the cache holds is not copied into
+// `indices`: the result points at the cache's own copy (gvdp_lent_line),
+// which stays as it is until this line is drawn again through this call,
+// and a drawn line comes in `indices`. *width gets the line's width.
+const uint8_t *gvdp_render_scanline_view(GvdpState *vdp, int line, uint8_t *indices, int *width);
+// True when `indices` is the line cache's copy of `line` that
+// gvdp_render_scanline_view handed out.
+int gvdp_lent_line(int line, const uint8_t *indices);
 // While on, gvdp_render_scanline gives a line of g_machine's VDP block from
 // the line cache when VRAM (by g_vram_generation), VSRAM, the picture's
 // registers, the widescreen inputs and the renderer's switches are as they

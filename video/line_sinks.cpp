@@ -20,7 +20,10 @@ alignas(64) uint32_t s_row_argb[kLineMax + kLinePad];
 // owned, so keeping a line copies nothing. The colours go with it as the
 // copy of s_cram_argb taken when it was drawn; a copy serves every line
 // drawn while the colours stay (g_cram_argb_generation), and when the
-// store is full the held lines are converted and it starts over.
+// store is full the held lines are converted and it starts over. A line
+// the line cache lent (gvdp_lent_line) is held where it lies: the cache
+// writes those indices again only when the same line is drawn for this
+// sink, which then takes or converts the line first.
 constexpr int kIndexRowBytes = kLineMax + kLinePad + 48;  // 64-byte rows
 constexpr int kPaletteCopies = 64;
 
@@ -29,7 +32,8 @@ struct DeferredLines {
     int held;  // lines in indices
     int copies;
     uint64_t copy_generation;
-    uint8_t *indices[kFrameRows];
+    uint8_t *indices[kFrameRows];        // the pool buffer each row owns
+    const uint8_t *held_at[kFrameRows];  // where a held row's indices lie
     uint8_t *spare;
     uint16_t width[kFrameRows];
     uint8_t pending[kFrameRows];
@@ -70,7 +74,7 @@ uint32_t *frame_row(int line) { return s_framebuf + size_t(line) * s_frame_strid
 // The pixels of a held line into its frame row.
 void convert_held(int line) {
     DeferredLines &d = s_deferred;
-    const uint8_t *indices = d.indices[line];
+    const uint8_t *indices = d.held_at[line];
     const uint32_t *pal = s_palette_copies[d.palette_of[line]];
     uint32_t *row = frame_row(line);
     for (int x = 0, n = d.width[line]; x < n; x++) row[x] = pal[indices[x]];
@@ -97,7 +101,9 @@ void resolve_line(int line) {
 // Keeps an accepted line as indices; false when it must be converted now.
 bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *palette) {
     DeferredLines &d = s_deferred;
-    if (!d.on || palette != s_cram_argb || indices != d.spare) return false;
+    if (!d.on || palette != s_cram_argb) return false;
+    const bool lent = indices != d.spare;
+    if (lent && !gvdp_lent_line(line, indices)) return false;
     // A narrower line leaves the older pixels beyond it in place.
     if (d.pending[line] && d.width[line] > width) convert_held(line);
     if (d.copies == 0 || d.copy_generation != g_cram_argb_generation) {
@@ -106,8 +112,11 @@ bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *pale
         d.copy_generation = g_cram_argb_generation;
         d.copies++;
     }
-    d.spare = d.indices[line];
-    d.indices[line] = const_cast<uint8_t *>(indices);
+    if (!lent) {
+        d.spare = d.indices[line];
+        d.indices[line] = const_cast<uint8_t *>(indices);
+    }
+    d.held_at[line] = indices;
     d.width[line] = uint16_t(width);
     d.palette_of[line] = uint8_t(d.copies - 1);
     if (!d.pending[line]) d.held++;
@@ -228,7 +237,8 @@ void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width) 
                          1,
                          nullptr,
                          const_cast<uint32_t *>(pixels),
-                         nullptr};
+                         nullptr,
+                         0};
         auto draw = cv->draw_row[1] ? cv->draw_row[1] : cv->draw_row[0];
         if (draw) draw(&g_machine, line, width, row, target, provided_native_row, &native, nullptr);
         else if (cv->convert_row) cv->convert_row(&g_machine, line, pixels, width, row, target);
@@ -364,7 +374,7 @@ void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int 
         gunit_add(kGunitVdpEvalRows);
         return;
     }
-    NativeRow row{machine, uint32_t(line), 0, 0, 0, s_deferred.spare, s_row_argb, nullptr};
+    NativeRow row{machine, uint32_t(line), 0, 0, 0, s_deferred.spare, s_row_argb, nullptr, 0};
     const RowProducer *producer = sink->row_producer;
     if (producer && producer->enabled && producer->row) {
         const int enabled = producer->enabled(producer->user, machine, line);
@@ -384,6 +394,8 @@ void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int 
         }
     }
     if (sink->indexed_line) {
+        // Own rows take the line cache's indices where they lie.
+        row.lend = sink->indexed_line == own_indexed_sink;
         native_row_prepare(&row);
         if (!sink->indexed_accepts || sink->indexed_accepts(sink->user, line, int(row.width))) {
             sink->indexed_line(sink->user, line, row.indices, int(row.width), s_cram_argb);

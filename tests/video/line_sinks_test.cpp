@@ -122,6 +122,74 @@ TEST(LineSinks, DeferredConversionGivesTheFrameAsDrawn) {
     }
 }
 
+// One frame of a line-cache case: the mode, a change of the picture
+// before it (the cache told), and lines of the changed picture drawn for
+// another caller after it, while the frame's rows are still held.
+struct CacheFrame {
+    bool h40;
+    int change;      // 0 none
+    bool elsewhere;  // gvdp_render_scanline of every line after the frame
+};
+
+void change_picture(Scene &s, int change) {
+    s.fill_plane(vtest::kPlaneA, Scene::name(1 + change % 2, change & 3));
+    s.sprite(0, 128 + 20 + 3 * change, 2, 2, 0, Scene::name(2, 3, true), 128 + 50 - change);
+    gvdp_line_cache_forget();
+}
+
+// The frame buffer after the frames: with `cached`, through the line cache
+// with the rows held (resolved at the end); without, drawn and converted.
+std::vector<uint32_t> cached_frames(const std::vector<CacheFrame> &frames, bool cached) {
+    Scene s;
+    busy_scene(s);
+    std::fill(s_framebuf, s_framebuf + 512 * 480, 0xFF0000FFu);
+    gvdp_line_cache_forget();
+    gvdp_set_line_cache(cached ? 1 : 0);
+    video_defer_conversion(cached ? 1 : 0);
+    int changes = 0;
+    for (const CacheFrame &f : frames) {
+        s.v.regs[12] = f.h40 ? 0x81 : 0x00;
+        if (f.change) change_picture(s, f.change);
+        run_frame(&s_direct_pixels);
+        if (f.elsewhere) {
+            change_picture(s, 7 + changes++);
+            uint8_t line[kLineMax + kLinePad];
+            for (int l = 0; l < gvdp_output_height(&g_machine.vdp); l++)
+                gvdp_render_scanline(&g_machine.vdp, l, line);
+        }
+    }
+    framebuf_resolve();
+    std::vector<uint32_t> out(s_framebuf, s_framebuf + 512 * 480);
+    video_defer_conversion(0);
+    gvdp_set_line_cache(0);
+    return out;
+}
+
+TEST(LineSinks, RowsHeldWhereTheLineCacheKeepsThemGiveTheFrameAsDrawn) {
+    struct Case {
+        const char *name;
+        std::vector<CacheFrame> frames;
+    } cases[] = {
+        {"kept lines, then the picture changes",
+         {{true, 0, false}, {true, 0, false}, {true, 1, false}}},
+        {"changed twice", {{true, 0, false}, {true, 2, false}, {true, 0, false}, {true, 3, false}}},
+        // The narrower lines leave the held wider ones' right columns.
+        {"wide then narrow", {{true, 0, false}, {true, 0, false}, {false, 0, false}}},
+        {"narrow then wide", {{false, 0, false}, {false, 0, false}, {true, 1, false}}},
+        // Lines drawn for another caller leave the held rows as they were.
+        {"drawn elsewhere while held", {{true, 0, false}, {true, 0, true}}},
+        {"drawn elsewhere, then the next frame",
+         {{true, 0, false}, {true, 0, true}, {true, 0, false}}},
+        // The next frame's lines come from what the other caller drew.
+        {"drawn elsewhere before held", {{true, 0, true}, {true, 0, false}}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<uint32_t> drawn = cached_frames(c.frames, false);
+        const std::vector<uint32_t> held = cached_frames(c.frames, true);
+        EXPECT_TRUE(drawn == held) << c.name;
+    }
+}
+
 TEST(LineSinks, DeferredLinesAreConvertedForTheHashAndWhenTurnedOff) {
     Scene s;
     busy_scene(s);
