@@ -159,9 +159,9 @@ struct CachedLine {
     SpriteSignature sprites;
     uint16_t width;
     uint8_t valid;
-    // Its indices were handed out in place (gvdp_render_scanline_view): a
-    // held frame row may still read them, so only that path, which the
-    // row's own sink follows, writes them again (and clears this).
+    // A held frame row reads its indices where they lie (gvdp_hold_line),
+    // so only gvdp_render_scanline_view, which the row's own sink follows,
+    // writes them again.
     uint8_t lent;
     uint8_t overflow;   // the drawing set the sprite overflow bit
     uint8_t collision;  // the drawing set the sprite collision bit
@@ -576,10 +576,10 @@ int draw_scanline(GvdpState *vdp, int line, uint8_t *indices, CachedPlanes *plan
 namespace {
 
 // gvdp_render_scanline on g_machine's VDP block through the line cache.
-// With `lend` a line found in the cache is not copied: *out points at the
-// cache's own indices, and a line drawn is kept there for the next look
-// even while they are lent. Without it the line always comes in `indices`,
-// and a drawing whose entry is lent is not kept (the entry is forgotten).
+// With `lend` the line is not copied: *out points at the cache's own
+// indices, where a line drawn is drawn even while they are lent. Without it
+// the line always comes in `indices`, and a drawing whose entry is lent is
+// not kept (the entry is forgotten).
 int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const uint8_t **out) {
     changes_catch_up();
     CachedLine &c = s_cached[line];
@@ -588,7 +588,6 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const u
     if (same_key && line_unchanged(c, vdp, line)) {
         g_gvdp_hd_capture_active = 0;
         if (lend) {
-            c.lent = 1;
             *out = s_cached_indices[line];
         } else {
             memcpy(indices, s_cached_indices[line], c.width);
@@ -619,7 +618,10 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const u
         planes.shift = 0;
     }
     s_marking = 1;
-    const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
+    // Lent, the line is drawn in the entry itself (every store of a drawing
+    // lies within its width).
+    uint8_t *const drawn = lend ? s_cached_indices[line] : indices;
+    const int width = draw_scanline(vdp, line, drawn, s_scalar_path ? nullptr : &planes);
     s_marking = 0;
     memcpy(c.reads, s_reads, sizeof c.reads);
     c.scroll = s_scroll_reads;
@@ -634,10 +636,13 @@ int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const u
         c.valid = 0;  // a held row still reads the lent indices
         return width;
     }
-    // Drawn for the row's own sink, which now takes this line or converts
-    // the one it held: nothing reads the entry's indices until lent again.
-    c.lent = 0;
     c.valid = 1;
+    if (lend) {
+        // Drawn for the row's own sink, which now takes this line or
+        // converts the one it held before reading the entry again.
+        *out = drawn;
+        return width;
+    }
     memcpy(s_cached_indices[line], indices, size_t(width));
     return width;
 }
@@ -672,6 +677,10 @@ const uint8_t *gvdp_render_scanline_view(GvdpState *vdp, int line, uint8_t *indi
 
 int gvdp_lent_line(int line, const uint8_t *indices) {
     return uint32_t(line) < uint32_t(kCachedLines) && indices == s_cached_indices[line];
+}
+
+void gvdp_hold_line(int line, int held) {
+    if (uint32_t(line) < uint32_t(kCachedLines)) s_cached[line].lent = uint8_t(held ? 1 : 0);
 }
 
 int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {

@@ -87,14 +87,18 @@ extern int g_gvdp_hd_capture_active;
 int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices);
 // gvdp_render_scanline without the line cache: always draws.
 int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices);
-// gvdp_render_scanline, but a line the cache holds is not copied into
+// gvdp_render_scanline, but a line of the cache is not copied into
 // `indices`: the result points at the cache's own copy (gvdp_lent_line),
-// which stays as it is until this line is drawn again through this call,
-// and a drawn line comes in `indices`. *width gets the line's width.
+// which stays as it is until this line is drawn again through this call;
+// a line the cache does not keep comes in `indices`. *width gets the
+// line's width.
 const uint8_t *gvdp_render_scanline_view(GvdpState *vdp, int line, uint8_t *indices, int *width);
 // True when `indices` is the line cache's copy of `line` that
 // gvdp_render_scanline_view handed out.
 int gvdp_lent_line(int line, const uint8_t *indices);
+// Told by a sink that holds a lent line (held 1) and lets it go (held 0):
+// while held, gvdp_render_scanline does not keep a drawing of that line.
+void gvdp_hold_line(int line, int held);
 // While on, gvdp_render_scanline gives a line of g_machine's VDP block from
 // the line cache when VRAM (by g_vram_generation), VSRAM, the picture's
 // registers, the widescreen inputs and the renderer's switches are as they

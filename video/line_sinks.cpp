@@ -78,6 +78,7 @@ void convert_held(int line) {
     const uint32_t *pal = s_palette_copies[d.palette_of[line]];
     uint32_t *row = frame_row(line);
     for (int x = 0, n = d.width[line]; x < n; x++) row[x] = pal[indices[x]];
+    if (indices != d.indices[line]) gvdp_hold_line(line, 0);
     d.pending[line] = 0;
     d.held--;
 }
@@ -112,6 +113,8 @@ bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *pale
         d.copy_generation = g_cram_argb_generation;
         d.copies++;
     }
+    const bool was_lent = d.pending[line] && d.held_at[line] != d.indices[line];
+    if (was_lent != lent) gvdp_hold_line(line, lent);
     if (!lent) {
         d.spare = d.indices[line];
         d.indices[line] = const_cast<uint8_t *>(indices);
