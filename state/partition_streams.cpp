@@ -1,6 +1,8 @@
 #include "state/partition_streams.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -44,11 +46,24 @@ struct Cursor {
     size_t keep_bound(size_t n) const {
         return keep_left ? std::min<uint64_t>(n, next_keep - pos) : n;
     }
-    // Whole stripes to take in place from here (0 when bytes must go
-    // through the library first).
+    // Whole stripes to take in place from here up to the span's end (0 when
+    // bytes must go through the library first).
     size_t run() const {
         if (done() || s.memsize != 0) return 0;
-        return keep_bound(span->size - off) / kStripe;
+        return (span->size - off) / kStripe;
+    }
+    // Whole stripes before the next kept state is due (SIZE_MAX when none
+    // is); never 0, as a due state is stored as soon as it is reached.
+    size_t stripes_to_keep() const { return keep_left ? (next_keep - pos) / kStripe : SIZE_MAX; }
+    // Stores the kept state `done` bytes on from here, with `lanes` as its
+    // lanes; the bytes are taken afterwards by took_kept_stripes.
+    void store_keep(const uint64_t lanes[4], uint64_t done) {
+        XXH64_state_t &k = *keep++;
+        k = s;
+        std::memcpy(k.v, lanes, sizeof k.v);
+        k.total_len = s.total_len + done;
+        --keep_left;
+        next_keep += kKeepStep;
     }
     const uint8_t *at() const { return span->data + off; }
     void moved(size_t n) {
@@ -61,9 +76,12 @@ struct Cursor {
         }
         skip_empty();
     }
-    void took_stripes(size_t k) {
+    // k stripes taken in place, the kept states on the way already stored.
+    void took_kept_stripes(size_t k) {
         s.total_len += k * kStripe;
-        moved(k * kStripe);
+        off += k * kStripe;
+        pos += k * kStripe;
+        skip_empty();
     }
     // Feeds the library up to the next stripe's start or the span's end.
     void through_library() {
@@ -85,23 +103,49 @@ struct Cursor {
 constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
 constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 
-// k stripes of each stream, the four lanes of each in one register.
-__attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(
-    uint64_t a[4], const uint8_t *pa, uint64_t b[4], const uint8_t *pb, size_t k) {
-    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a));
-    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b));
+// k stripes of each stream, the four lanes of each in one register; the
+// streams' kept states are stored on the way without leaving the loop.
+__attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(Cursor &a, Cursor &b,
+                                                                       size_t k) {
+    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.s.v));
+    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.s.v));
     const __m256i p1 = _mm256_set1_epi64x(static_cast<long long>(kPrime1));
     const __m256i p2 = _mm256_set1_epi64x(static_cast<long long>(kPrime2));
-    for (size_t i = 0; i < k; ++i) {
-        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa + i * kStripe));
-        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb + i * kStripe));
-        va = _mm256_add_epi64(va, _mm256_mullo_epi64(xa, p2));
-        vb = _mm256_add_epi64(vb, _mm256_mullo_epi64(xb, p2));
-        va = _mm256_mullo_epi64(_mm256_rol_epi64(va, 31), p1);
-        vb = _mm256_mullo_epi64(_mm256_rol_epi64(vb, 31), p1);
+    const uint8_t *pa = a.at();
+    const uint8_t *pb = b.at();
+    size_t to_a = a.stripes_to_keep(), to_b = b.stripes_to_keep();
+    size_t done = 0;
+    while (done < k) {
+        const size_t n = std::min(k - done, std::min(to_a, to_b));
+        for (size_t i = 0; i < n; ++i) {
+            const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa));
+            const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb));
+            va = _mm256_add_epi64(va, _mm256_mullo_epi64(xa, p2));
+            vb = _mm256_add_epi64(vb, _mm256_mullo_epi64(xb, p2));
+            va = _mm256_mullo_epi64(_mm256_rol_epi64(va, 31), p1);
+            vb = _mm256_mullo_epi64(_mm256_rol_epi64(vb, 31), p1);
+            pa += kStripe;
+            pb += kStripe;
+        }
+        done += n;
+        to_a -= n;
+        to_b -= n;
+        alignas(32) uint64_t lanes[4];
+        if (to_a == 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), va);
+            a.store_keep(lanes, done * kStripe);
+            to_a = a.keep_left ? kKeepStep / kStripe : SIZE_MAX;
+        }
+        if (to_b == 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), vb);
+            b.store_keep(lanes, done * kStripe);
+            to_b = b.keep_left ? kKeepStep / kStripe : SIZE_MAX;
+        }
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(a), va);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(b), vb);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(a.s.v), va);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(b.s.v), vb);
+    a.took_kept_stripes(k);
+    b.took_kept_stripes(k);
 }
 
 bool cpu_has_vector_multiply() {
@@ -137,9 +181,7 @@ void hash_pair(const Stream &a, const Stream &b, XXH64_state_t *a_end, XXH64_sta
             const size_t ra = ca.run(), rb = cb.run();
             if (ra && rb) {
                 const size_t k = std::min(ra, rb);
-                stripes_pair(ca.s.v, ca.at(), cb.s.v, cb.at(), k);
-                ca.took_stripes(k);
-                cb.took_stripes(k);
+                stripes_pair(ca, cb, k);
                 continue;
             }
             if (!ra) ca.through_library();
