@@ -148,6 +148,25 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(Cursor &a
     b.took_kept_stripes(k);
 }
 
+// A step's sixteen generations compared at once (unsigned, by flipping the
+// top bits).
+__attribute__((target("avx2"))) size_t first_newer_step_avx2(const uint64_t *generations,
+                                                             size_t steps, uint64_t since) {
+    static_assert(kGenerationsPerStep == 16, "a step is four registers");
+    const __m256i top = _mm256_set1_epi64x(INT64_MIN);
+    const __m256i ref = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(since)), top);
+    const auto *g = reinterpret_cast<const __m256i *>(generations);
+    for (size_t step = 0; step < steps; ++step, g += 4) {
+        __m256i any = _mm256_setzero_si256();
+        for (int i = 0; i < 4; ++i)
+            any = _mm256_or_si256(
+                any, _mm256_cmpgt_epi64(_mm256_xor_si256(_mm256_loadu_si256(g + i), top), ref));
+        if (!_mm256_testz_si256(any, any)) return step;
+    }
+    return steps;
+}
+const bool s_scan_avx2 = __builtin_cpu_supports("avx2");
+
 bool cpu_has_vector_multiply() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
            __builtin_cpu_supports("avx512dq");
@@ -199,6 +218,19 @@ void hash_one(const Stream &s, XXH64_state_t *end) {
     Cursor c(s);
     c.finish();
     *end = c.s;
+}
+
+size_t first_newer_step(const uint64_t *generations, size_t steps, uint64_t since) {
+#if defined(__x86_64__)
+    if (s_scan_avx2) return first_newer_step_avx2(generations, steps, since);
+#endif
+    for (size_t step = 0; step < steps; ++step) {
+        const uint64_t *g = generations + step * kGenerationsPerStep;
+        bool newer = false;
+        for (size_t b = 0; b < kGenerationsPerStep; ++b) newer |= g[b] > since;
+        if (newer) return step;
+    }
+    return steps;
 }
 
 bool side_by_side() { return s_side_by_side; }

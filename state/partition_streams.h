@@ -42,6 +42,12 @@ struct Stream {
 void hash_pair(const Stream &a, const Stream &b, XXH64_state_t *a_end, XXH64_state_t *b_end);
 void hash_one(const Stream &s, XXH64_state_t *end);
 
+// The first of `steps` steps of kGenerationsPerStep block generations
+// holding one above `since` (`steps` when none does): where a kept opening
+// block's stream must be taken up again.
+constexpr size_t kGenerationsPerStep = 16;
+size_t first_newer_step(const uint64_t *generations, size_t steps, uint64_t since);
+
 // For tests and benches: whether hash_pair runs the streams side by side,
 // and turning that off (the streams then go one after the other).
 bool side_by_side();

@@ -693,15 +693,10 @@ VramPrefix s_vram_prefix;
 size_t first_vram_change() {
     VramPrefix &p = s_vram_prefix;
     size_t from = kPrefixSteps;
-    if (g_vram_generation != p.generation) {
-        constexpr size_t kBlocksPerStep = kPrefixStep >> kVramBlockShift;
-        for (from = 0; from < kPrefixSteps; ++from) {
-            const uint64_t *g = g_vram_block_generation + from * kBlocksPerStep;
-            bool changed = false;
-            for (size_t b = 0; b < kBlocksPerStep; ++b) changed |= g[b] > p.generation;
-            if (changed) break;
-        }
-    }
+    static_assert(kPrefixStep >> kVramBlockShift == partition_streams::kGenerationsPerStep);
+    if (g_vram_generation != p.generation)
+        from = partition_streams::first_newer_step(g_vram_block_generation, kPrefixSteps,
+                                                   p.generation);
     p.generation = g_vram_generation;
     return from;
 }

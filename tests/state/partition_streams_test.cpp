@@ -3,6 +3,7 @@
 // the same bytes in one piece, however the bytes are cut into spans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -97,6 +98,39 @@ TEST(PartitionStreams, AKeptStateTakesTheStreamUpAgain) {
     XXH64_state_t again;
     partition_streams::hash_pair(none.stream, rest, &other, &again);
     EXPECT_EQ(XXH64_digest(&again), XXH64_digest(&end));
+}
+
+// The first step holding a generation above the one asked for, wherever
+// in its step the newer block stands; generations with the top bit set
+// count as the largest.
+TEST(PartitionStreams, TheFirstNewerStepIsFoundWhereverItsBlockStands) {
+    using partition_streams::first_newer_step;
+    using partition_streams::kGenerationsPerStep;
+    constexpr size_t kSteps = 64;
+    struct Row {
+        size_t block;  // the one newer block (kSteps * per step for none)
+        uint64_t older, newer, since;
+        size_t expected;
+    };
+    constexpr size_t kNone = kSteps * kGenerationsPerStep;
+    const Row rows[] = {
+        {kNone, 5, 0, 5, kSteps},
+        {0, 5, 6, 5, 0},
+        {kGenerationsPerStep - 1, 5, 6, 5, 0},
+        {kGenerationsPerStep, 5, 6, 5, 1},
+        {17 * kGenerationsPerStep + 9, 3, 9, 8, 17},
+        {kNone - 1, 3, 9, 8, kSteps - 1},
+        {40 * kGenerationsPerStep + 3, 7, 1ull << 63, 7, 40},
+        {40 * kGenerationsPerStep + 3, 1ull << 63, (1ull << 63) + 1, 1ull << 63, 40},
+        {12 * kGenerationsPerStep, 7, 7, 7, kSteps},
+    };
+    for (const Row &r : rows) {
+        std::vector<uint64_t> g(kNone, r.older);
+        if (r.block < kNone) g[r.block] = r.newer;
+        EXPECT_EQ(first_newer_step(g.data(), kSteps, r.since), r.expected) << "block " << r.block;
+        EXPECT_EQ(first_newer_step(g.data(), 3, r.since), std::min<size_t>(r.expected, 3))
+            << "three steps, block " << r.block;
+    }
 }
 
 }  // namespace
