@@ -94,7 +94,7 @@ bool within(const int32_t v[2]) {
 // k samples of a stream's sums through the scaling and its filter into
 // interleaved filtered and raw frames.
 void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t y_prev[2],
-                int16_t *filtered, int16_t *raw) {
+                int16_t *__restrict filtered, int16_t *__restrict raw) {
     // The sums are within kMaxSum by how they are made (channel outputs
     // clipped to 9 bits, the DAC's 9 bits, with the crossover offsets).
     if (!within(x_prev) || !within(y_prev)) {
@@ -108,10 +108,10 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
     // A held sum through a settled filter (its last input that sum, its
     // output what one more step gives again) gives the same frame
     // throughout, as silence does.
-    bool held = true;
-    for (uint32_t i = 1; i < k; i++)
-        held &= (sums[i][0] == sums[0][0]) & (sums[i][1] == sums[0][1]);
-    if (held && k > 0) {
+    // The first sample that differs ends the search (in a tune, the second).
+    uint32_t same = k > 0 ? 1 : 0;
+    while (same < k && sums[same][0] == sums[0][0] && sums[same][1] == sums[0][1]) same++;
+    if (same == k && k > 0) {
         int16_t frame_filtered[2], frame_raw[2];
         bool settled = true;
         for (int side = 0; side < 2; side++) {
@@ -133,21 +133,31 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
     }
     // The same rule in 32 bits: nothing saturates, and v / 65536 truncates
     // toward zero as a shift with the bias for negative v does. Both sides
-    // in one loop, so that their chains of products overlap.
+    // in one loop, so that their chains of products overlap. The scaled
+    // sums are within 16 bits: they are the raw frames as they stand.
+    const int16_t *scale = k_scale.x + kMaxSum;
     int32_t xl = x_prev[0], yl = y_prev[0], xr = x_prev[1], yr = y_prev[1];
-    for (uint32_t i = 0; i < k; i++) {
-        const int32_t l = k_scale.x[sums[i][0] + kMaxSum];
-        const int32_t r = k_scale.x[sums[i][1] + kMaxSum];
+    const int32_t *sum = sums[0];
+    for (const int32_t *end = sum + size_t(k) * 2; sum != end; sum += 2) {
+        const int32_t l = scale[sum[0]];
+        const int32_t r = scale[sum[1]];
         const int32_t vl = (xl + l) * 9484 + yl * 46568;
         const int32_t vr = (xr + r) * 9484 + yr * 46568;
         xl = l;
         xr = r;
         yl = (vl + ((vl >> 31) & 0xFFFF)) >> 16;
         yr = (vr + ((vr >> 31) & 0xFFFF)) >> 16;
-        filtered[i * 2] = int16_t(yl);
-        filtered[i * 2 + 1] = int16_t(yr);
-        raw[i * 2] = int16_t(l);
-        raw[i * 2 + 1] = int16_t(r);
+        filtered[0] = int16_t(yl);
+        filtered[1] = int16_t(yr);
+        raw[0] = int16_t(l);
+#if defined(__GNUC__)
+        // Two plain stores: merged into one, the pair is first built up in
+        // a register, which takes more than the stores.
+        asm("" ::: "memory");
+#endif
+        raw[1] = int16_t(r);
+        filtered += 2;
+        raw += 2;
     }
     x_prev[0] = xl;
     y_prev[0] = yl;
