@@ -145,8 +145,11 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
         const int32_t vr = (xr + r) * 9484 + yr * 46568;
         xl = l;
         xr = r;
-        yl = (vl + ((vl >> 31) & 0xFFFF)) >> 16;
-        yr = (vr + ((vr >> 31) & 0xFFFF)) >> 16;
+        // As a division: the bias for negative v then comes by a select
+        // beside the add, a step shorter on the chain from one output to
+        // the next.
+        yl = vl / 65536;
+        yr = vr / 65536;
         filtered[0] = int16_t(yl);
         filtered[1] = int16_t(yr);
         raw[0] = int16_t(l);
