@@ -33,6 +33,13 @@
 //       lea(AbsW(kPaletteBuffer), An(1));
 //       lea(AbsL(kVdpData), An(0));
 //   }  // both charged here, batched when the span-ready test passes
+//
+// The file is long (about 1,200 lines) because it is the one layer every
+// routine stands on: the addressing modes and every instruction form are
+// templates the compiler must see at each call site, and they share the
+// operand resolution and charging helpers above them, so splitting them by
+// instruction group would only make each routine include several headers
+// for what is one layer.
 #pragma once
 
 #include <cassert>
