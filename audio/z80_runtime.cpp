@@ -14,6 +14,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/runtime_state.h"
+#include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 
 namespace {
@@ -97,7 +98,7 @@ void z80_page_fallback(void) { sms_dispatch_miss(g_z80.pc); }
 uint32_t z80_run_span(uint32_t start, uint32_t end) {
     uint32_t h = start;
     const uint64_t steps_before = s_native_steps + s_fallback_steps;
-    uint32_t *const offset = gbus_z80_offset_slot();
+    uint32_t *const offset = &s_z80_off;
     while (h < end) {
         *offset = h * kMclkPerZ80Cycle;
         uint64_t cycles_before = g_z80.cycles;

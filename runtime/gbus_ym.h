@@ -25,16 +25,23 @@ inline void gbus_ym_write_effect(GbusState *bus, int port, uint8_t value, uint32
     ym_write_side_effect(bus, port, value, gbus_absolute(stamp));
 }
 
-// A Z80 write to the chip ports ($4000-$5FFF), stamped at the Z80's own
-// position in the line: the timers and latches, the writing PC, and the
-// audio events (a data port write carries its address latch first).
-[[gnu::always_inline]] inline void gbus_z80_ym_write_at(GbusState *bus, uint16_t z, uint8_t v) {
-    const uint32_t t = s_line_base + s_z80_off;
+// A Z80 write to the chip ports ($4000-$5FFF) at stamp t, made by the
+// instruction at pc: the timers and latches, the writing PC, and the audio
+// events (a data port write carries its address latch first). Code that
+// knows its own position in the line and PC passes them here.
+[[gnu::always_inline]] inline void gbus_z80_ym_write_stamped(GbusState *bus, uint16_t z, uint8_t v,
+                                                             uint32_t t, uint16_t pc) {
     const int p = z & 3;
     gbus_ym_write_effect(bus, p, v, t);
-    g_snd_pcz = g_z80.pc;
+    g_snd_pcz = pc;
     if (p & 1)
         g_machine_links.audio_event_push(t, static_cast<uint8_t>(p - 1),
                                          bus->ym_addr_latch[p >> 1]);
     g_machine_links.audio_event_push(t, static_cast<uint8_t>(p), v);
+}
+
+// The same, stamped at the Z80's own published position in the line, by
+// g_z80.pc.
+[[gnu::always_inline]] inline void gbus_z80_ym_write_at(GbusState *bus, uint16_t z, uint8_t v) {
+    gbus_z80_ym_write_stamped(bus, z, v, s_line_base + s_z80_off, g_z80.pc);
 }

@@ -174,6 +174,31 @@ inline void daa() { g_z80.a = z80f::daa(g_z80.a, g_z80.f); }
 inline void scf() { z80f::scf(g_z80.a, g_z80.f); }
 inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 
+// The streaming loop's chip write: the instruction at by, starting at
+// position at in the line, writes value to the chip port address.
+[[gnu::always_inline]] inline void stream_chip(GbusState *bus, uint16_t address, uint8_t value,
+                                               uint32_t at, uint16_t by) {
+    gbus_z80_ym_write_stamped(bus, address, value, s_line_base + at * kMclkPerZ80Cycle, by);
+}
+
+// The streaming loop's read, as read8 makes it, by the instruction that
+// starts at position at and goes on to next: the bus decode, when it is
+// reached, finds the offset in the line and PC published as a step leaves
+// them.
+[[gnu::always_inline]] inline uint8_t stream_fetch(uint16_t address, uint32_t at, uint16_t next) {
+    if (address < 0x4000) return ram(address);
+    if (address >= 0x8000) {
+        const GbusState &b = g_machine.bus;
+        const uint32_t m = (b.z80_bank * 0x8000u + (address - 0x8000u)) & 0xFFFFFF;
+        if (m < 0x400000 &&
+            !(b.sram_present && (m | 1u) >= b.sram_start && (m & ~1u) <= b.sram_end)) [[likely]]
+            return g_rom[m];
+    }
+    s_z80_off = at * kMclkPerZ80Cycle;
+    g_z80.pc = next;
+    return sms_read8(address);
+}
+
 // The driver's streaming loop at Base (117 cycles, 13 instructions and
 // R + 15 a pass), run from any of its instructions:
 //   +$00 LD (IX+0),$2A  19    +$0C LD ($4001),A  13    +$13 LD DE,nn  10
@@ -182,59 +207,64 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 //   +$07 LD A,(DE)       7    +$12 LD C,A         4
 //   +$08 OR A            4
 //   +$09 JP Z,nn        10
-// The run function calls it with PC on one of them, the loop's bytes in
-// place (the operands n and nn read here) and IX on the chip ports: the two
-// chip writes then land on no code, so the bytes hold all the way. It runs
-// the instructions one after another while each starts before end, as the
-// blocks and steps of the run function do, with the registers held here
-// between them: the same chip writes and bus reads stamped with the same
-// offsets in the line and PC set before each chip write; where it stops
-// (before an instruction the span has no room for, after the end byte's
-// JP Z or JP NC falling through) the same registers, F, MEMPTR, R, cycles,
-// step count, position and published offset (the last instruction's
-// start).
+// The run function comes here with PC on one of them, the loop's bytes in
+// place (the operands n and nn read here; nothing the loop writes can
+// change them) and IX on the chip ports: the two chip writes then land on
+// no code, so the bytes hold all the way. It runs the instructions one
+// after another while each starts before end, as the blocks and steps of
+// the run function do, with the registers held here between them: the same
+// chip writes and bus reads stamped with the same offsets in the line, each
+// chip write by its own PC; where it stops (before an instruction the span
+// has no room for, after the end byte's JP Z or JP NC falling through) the
+// same registers, F, MEMPTR, R, cycles, step count, position and published
+// offset (the last instruction's start).
+//
+// Only A, C, D, E, HL and the carry are kept while it runs. What the last
+// instructions left in F, MEMPTR and R follows at the end from where the
+// run stopped and how many instructions it ran: F from the latest of OR A,
+// ADD A,n and ADC HL,DE that ran (OR A's operand is A until LD A,C, which
+// keeps it; ADD's is A less n; ADC's HL is the one kept at its start and
+// its carry what its sum tells), MEMPTR from the latest ADC.
 template <uint16_t Base>
-inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n) {
-    // Per instruction of the loop (index 0-12): its cycles; then the
-    // offset from Base and R's steps before each index (13: a whole pass).
+[[gnu::noinline]] void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n) {
+    // Per instruction of the loop (index 0-12): its cycles; then its
+    // offset from Base and R's steps before each index (13: a whole pass);
+    // the index of the instruction at each offset (13: none).
     static constexpr uint8_t kCycles[13] = {19, 7, 7, 7, 4, 10, 13, 4, 7, 4, 10, 15, 10};
     static constexpr uint8_t kOffset[14] = {0x00, 0x04, 0x05, 0x07, 0x08, 0x09, 0x0C,
                                             0x0F, 0x10, 0x12, 0x13, 0x16, 0x18, 0x1B};
     static constexpr uint8_t kRBefore[14] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
+    static constexpr uint8_t kIndexAt[0x19] = {0,  13, 13, 13, 1,  2, 13, 3,  4,  5,  13, 13, 6,
+                                               13, 13, 7,  8,  13, 9, 10, 13, 13, 11, 13, 12};
+    const unsigned from = unsigned(g_z80.pc - Base);
+    if (from > 0x18 || kIndexAt[from] == 13) return;  // not an instruction of the loop
+    const unsigned entry = kIndexAt[from];
     GbusState *const bus = &g_machine.bus;
-    const uint16_t ix = g_z80.ix;
-    const uint8_t f_in = g_z80.f;
-    uint32_t h = h_run;
-    const uint32_t h0 = h;
+    const uint32_t h0 = h_run;
+    uint32_t h = h0;
     uint8_t a = g_z80.a, c = g_z80.c, d = g_z80.d, e = g_z80.e;
+    uint8_t or_a = 0;  // OR A's operand, once LD A,C has replaced it
     uint16_t hl_now = hl();
-    uint16_t memptr = g_z80.memptr;
+    uint16_t adc_hl = 0;  // HL at the start of the latest ADC HL,DE
+    unsigned carry = g_z80.f & z80f::C;
+    bool zero = g_z80.f & z80f::Z;
+    unsigned k = 0;      // the index not run
+    uint32_t wraps = 0;  // passes gone round from JP NC to the top
     uint16_t pc = 0;
-    // The flags as the loop reads them (Z by JP Z, C by ADC and JP NC);
-    // F itself is made once at the end from the latest flag operation.
-    bool zero = f_in & z80f::Z;
-    unsigned carry = f_in & z80f::C;
-    enum : uint8_t { kFlagsIn, kFlagsOr, kFlagsAdd, kFlagsAdc } flags = kFlagsIn;
-    uint8_t or_a = 0, add_a = 0;
-    uint16_t adc_hl = 0, adc_de = 0;
-    uint8_t adc_carry = 0;
-    uint32_t wraps = 0;
-    unsigned entry = 0, k = 0;  // the index run first; the index not run
-    switch (g_z80.pc - Base) {
-        case 0x00: entry = 0; goto i0;
-        case 0x04: entry = 1; goto i1;
-        case 0x05: entry = 2; goto i2;
-        case 0x07: entry = 3; goto i3;
-        case 0x08: entry = 4; goto i4;
-        case 0x09: entry = 5; goto i5;
-        case 0x0C: entry = 6; goto i6;
-        case 0x0F: entry = 7; goto i7;
-        case 0x10: entry = 8; goto i8;
-        case 0x12: entry = 9; goto i9;
-        case 0x13: entry = 10; goto i10;
-        case 0x16: entry = 11; goto i11;
-        case 0x18: entry = 12; goto i12;
-        default: return;  // not an instruction of the loop: nothing run
+    switch (entry) {
+        case 0: goto i0;
+        case 1: goto i1;
+        case 2: goto i2;
+        case 3: goto i3;
+        case 4: goto i4;
+        case 5: goto i5;
+        case 6: goto i6;
+        case 7: goto i7;
+        case 8: goto i8;
+        case 9: goto i9;
+        case 10: goto i10;
+        case 11: goto i11;
+        default: goto i12;
     }
 // Stops before instruction i when the span has no room for it.
 #define TVXQ_STREAM_ROOM(i) \
@@ -246,42 +276,27 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
     i0:  // LD (IX+0),$2A
         if (h + 107 < end) {
             // A whole pass fits the span: no room to check between its
-            // instructions, the position moved once.
-            *offset = h * kMclkPerZ80Cycle;
-            g_z80.pc = Base + 0x04;
-            gbus_z80_ym_write_at(bus, ix, 0x2A);
-            *offset = (h + 19) * kMclkPerZ80Cycle;
-            e = read8(hl_now);
+            // instructions.
+            stream_chip(bus, g_z80.ix, 0x2A, h, Base + 0x04);
+            e = stream_fetch(hl_now, h + 19, Base + 0x05);
             d = ram(Base + 0x06);
-            *offset = (h + 33) * kMclkPerZ80Cycle;
-            a = read8(uint16_t(d << 8 | e));
+            a = stream_fetch(uint16_t(d << 8 | e), h + 33, Base + 0x08);
             if (a == 0) {  // OR A, then JP Z taken
-                or_a = 0;
-                zero = true;
-                carry = 0;
-                flags = kFlagsOr;
                 h += 54;
                 k = 6;
                 pc = uint16_t(ram(Base + 0x0A) | ram(Base + 0x0B) << 8);
                 goto ended;
             }
-            *offset = (h + 54) * kMclkPerZ80Cycle;
-            g_z80.pc = Base + 0x0F;
-            gbus_z80_ym_write_at(bus, 0x4001, a);
+            stream_chip(bus, 0x4001, a, h + 54, Base + 0x0F);
             const unsigned add = unsigned(c) + ram(Base + 0x11);
             a = c = uint8_t(add);
             d = ram(Base + 0x15);
             e = ram(Base + 0x14);
-            memptr = uint16_t(hl_now + 1);
             adc_hl = hl_now;
-            adc_de = uint16_t(d << 8 | e);
-            adc_carry = uint8_t(add >> 8);
-            const unsigned sum = unsigned(hl_now) + adc_de + adc_carry;
+            const unsigned sum = unsigned(hl_now) + unsigned(d << 8 | e) + (add >> 8);
             hl_now = uint16_t(sum);
-            carry = sum >> 16;
-            flags = kFlagsAdc;
             h += 117;
-            if (carry) {  // JP NC falls through
+            if (sum >> 16) {  // JP NC falls through
                 k = 13;
                 pc = uint16_t(Base + 0x1B);
                 goto ended;
@@ -290,31 +305,25 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
             continue;
         }
         TVXQ_STREAM_ROOM(0)
-        *offset = h * kMclkPerZ80Cycle;
+        stream_chip(bus, g_z80.ix, 0x2A, h, Base + 0x04);
         h += 19;
-        g_z80.pc = Base + 0x04;
-        gbus_z80_ym_write_at(bus, ix, 0x2A);
     i1:  // LD E,(HL)
         TVXQ_STREAM_ROOM(1)
-        *offset = h * kMclkPerZ80Cycle;
+        e = stream_fetch(hl_now, h, Base + 0x05);
         h += 7;
-        e = read8(hl_now);
     i2:  // LD D,n
         TVXQ_STREAM_ROOM(2)
         h += 7;
         d = ram(Base + 0x06);
     i3:  // LD A,(DE)
         TVXQ_STREAM_ROOM(3)
-        *offset = h * kMclkPerZ80Cycle;
+        a = stream_fetch(uint16_t(d << 8 | e), h, Base + 0x08);
         h += 7;
-        a = read8(uint16_t(d << 8 | e));
     i4:  // OR A
         TVXQ_STREAM_ROOM(4)
         h += 4;
-        or_a = a;
         zero = a == 0;
         carry = 0;
-        flags = kFlagsOr;
     i5:  // JP Z,nn
         TVXQ_STREAM_ROOM(5)
         h += 10;
@@ -325,22 +334,19 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
         }
     i6:  // LD ($4001),A
         TVXQ_STREAM_ROOM(6)
-        *offset = h * kMclkPerZ80Cycle;
+        stream_chip(bus, 0x4001, a, h, Base + 0x0F);
         h += 13;
-        g_z80.pc = Base + 0x0F;
-        gbus_z80_ym_write_at(bus, 0x4001, a);
     i7:  // LD A,C
         TVXQ_STREAM_ROOM(7)
         h += 4;
+        or_a = a;
         a = c;
     i8 : {  // ADD A,n
         TVXQ_STREAM_ROOM(8)
         h += 7;
-        add_a = a;
         const unsigned sum = unsigned(a) + ram(Base + 0x11);
         a = uint8_t(sum);
         carry = sum >> 8;
-        flags = kFlagsAdd;
     }
     i9:  // LD C,A
         TVXQ_STREAM_ROOM(9)
@@ -354,14 +360,10 @@ inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t
     i11 : {  // ADC HL,DE
         TVXQ_STREAM_ROOM(11)
         h += 15;
-        memptr = uint16_t(hl_now + 1);
         adc_hl = hl_now;
-        adc_de = uint16_t(d << 8 | e);
-        adc_carry = uint8_t(carry);
-        const unsigned sum = unsigned(hl_now) + adc_de + carry;
+        const unsigned sum = unsigned(hl_now) + unsigned(d << 8 | e) + carry;
         hl_now = uint16_t(sum);
         carry = sum >> 16;
-        flags = kFlagsAdc;
     }
     i12:  // JP NC,Base
         TVXQ_STREAM_ROOM(12)
@@ -381,17 +383,34 @@ stopped:
         --wraps;
     }
 ended : {
+    // Instructions run, the last one's index and how many instructions back
+    // the latest ADC ran.
+    const uint32_t cycles = h - h0;
+    const uint32_t ran = wraps * 13 + k - entry;
+    const unsigned last = k - 1;
+    const unsigned since_adc = (last + 2) % 13;
+    const uint8_t f_in = g_z80.f;
     uint8_t f = f_in;
-    switch (flags) {
-        case kFlagsIn: break;
-        case kFlagsOr: f = szp(or_a); break;
-        case kFlagsAdd: z80f::add8(add_a, ram(Base + 0x11), 0, f); break;
-        case kFlagsAdc:
+    uint16_t memptr = g_z80.memptr;
+    if (ran > since_adc) {
+        // The latest ADC ran here: its DE is the loop's unless it was the
+        // first instruction run, its carry what its sum leaves over.
+        const uint16_t de = ran > since_adc + 1 ? uint16_t(ram(Base + 0x15) << 8 | ram(Base + 0x14))
+                                                : uint16_t(g_z80.d << 8 | g_z80.e);
+        const uint8_t adc_carry = uint8_t(uint16_t(hl_now - adc_hl - de) & 1);
+        memptr = uint16_t(adc_hl + 1);
+        if (last >= 11 || last <= 3) {
             f = adc_carry;
-            z80f::adc16(adc_hl, adc_de, f);
-            break;
+            z80f::adc16(adc_hl, de, f);
+        }
     }
-    *offset = (h - kCycles[k - 1]) * kMclkPerZ80Cycle;
+    if (last >= 4 && last <= 7) {
+        if (ran > last - 4) f = szp(last == 7 ? or_a : a);
+    } else if (last >= 8 && last <= 10) {
+        const uint8_t add_n = ram(Base + 0x11);
+        if (ran > last - 8) z80f::add8(uint8_t(a - add_n), add_n, 0, f);
+    }
+    *offset = (h - kCycles[last]) * kMclkPerZ80Cycle;
     g_z80.a = a;
     g_z80.f = f;
     g_z80.c = c;
@@ -400,9 +419,9 @@ ended : {
     set_hl(hl_now);
     g_z80.memptr = memptr;
     g_z80.pc = pc;
-    g_z80.cycles += h - h0;
+    g_z80.cycles += cycles;
     step_r(wraps * 15 + kRBefore[k] - kRBefore[entry]);
-    n += wraps * 13 + k - entry;
+    n += ran;
     h_run = h;
 }
 }

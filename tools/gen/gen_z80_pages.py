@@ -388,18 +388,24 @@ def stream_loop_guard(mem, at):
     return {at + k: v for k, v in enumerate(want) if v is not None}
 
 
-def stream_loop_lines(start, mem, labels, leave):
-    """At each instruction of the streaming loop at start: the loop run
+def stream_loop_lines(start, mem):
+    """At each instruction of the streaming loop at start: to the loop run
     with its registers held in host variables where the loop's bytes are in
     place and IX is on the chip ports (see z80p::stream_run)."""
     guard = stream_loop_guard(mem, start)
+    return ['    if (uint16_t(g_z80.ix - 0x4000) < 0x2000 &&',
+            '        %s)' % guard_test(guard),
+            '        goto stream_%04X;' % start]
+
+
+def stream_loop_run(start, mem, labels, leave):
+    """The streaming loop at start, run once for whichever of its
+    instructions came to it (one copy of the run in the function)."""
     exits = [start + len(STREAM_LOOP) + 2, mem(start + 0x0A) | mem(start + 0x0B) << 8]
-    out = ['    if (uint16_t(g_z80.ix - 0x4000) < 0x2000 &&',
-           '        %s) {' % guard_test(guard),
-           '        z80p::stream_run<%s>(h, end, offset, n);' % h16(start),
-           '        if (h >= end) goto done;']
-    out += leave(exits, '        ', False)
-    out.append('    }')
+    out = ['stream_%04X:' % start,
+           '    z80p::stream_run<%s>(h, end, offset, n);' % h16(start),
+           '    if (h >= end) goto done;']
+    out += leave(exits, '    ', False)
     return out
 
 
@@ -438,7 +444,7 @@ def driver_run(number, mem):
     out = [
         '// The same variants one instruction after another (see Z80PageRunFn).',
         'extern "C" uint32_t %s(uint32_t h, uint32_t end, uint32_t *steps) {' % run_name(number),
-        '    uint32_t *const offset = gbus_z80_offset_slot();',
+        '    uint32_t *const offset = &s_z80_off;',
         '    uint32_t n = 0;',
         '    uint64_t cycles_before = 0;',
         '    if (z80p::interrupt_due()) end = h + 1;  // one instruction (see z80p::interrupt_due)',
@@ -459,7 +465,7 @@ def driver_run(number, mem):
     for at, insn in labels.items():
         out.append('at_%04X: {  // %s' % (at, insn.text))
         if at in stream_starts:
-            out += stream_loop_lines(stream_starts[at], mem, labels, leave)
+            out += stream_loop_lines(stream_starts[at], mem)
         if at in blocks:
             out += block_lines(blocks[at], mem, labels, leave)
         out.append('    z80p::run_begin(offset, h, cycles_before);')
@@ -479,6 +485,8 @@ def driver_run(number, mem):
             out.append('    }')
         out.append('    goto done;')
         out.append('}')
+    for start in sorted(set(stream_starts.values())):
+        out += stream_loop_run(start, mem, labels, leave)
     out += [
         'done:',
         '    *steps = n;',
