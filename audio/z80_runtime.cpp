@@ -111,7 +111,8 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
             if (g_z80.pc <= 0x3FFF && !g_z80.ei_delay) {
                 const Z80PageRun &run = g_z80_page_runs[g_z80.pc >> 10];
                 if (run.run && run.page == g_z80_page_table[g_z80.pc >> 10]) {
-                    const uint32_t at = run.run(h, end, &ran);
+                    uint32_t at = run.stream ? run.stream(h, end, &ran) : h;
+                    if (!ran) at = run.run(h, end, &ran);
                     if (ran) {
                         // The run stopped after its last instruction: the
                         // checks below see that one, from where it ended.

@@ -31,11 +31,16 @@ extern Z80PageFn g_z80_page_table[16];
 typedef uint32_t (*Z80PageRunFn)(uint32_t h, uint32_t end, uint32_t *steps);
 
 // Run functions beside the page table: entry n is used only while page n of
-// g_z80_page_table is the page the run belongs to (a table reset to the
-// fallback, as tests do, turns it off).
+// g_z80_page_table is the page the run belongs to and its run is set (a
+// table reset to the fallback or a run set to null, as tests do, turns it
+// off). stream, where the page has a loop the driver spends its time in, is
+// the same kind of function for that loop alone, tried first: it runs
+// nothing (0 steps) where PC is not on the loop or the loop cannot run
+// there, and run then goes on as without it.
 struct Z80PageRun {
     Z80PageFn page;
     Z80PageRunFn run;
+    Z80PageRunFn stream;
 };
 extern Z80PageRun g_z80_page_runs[16];
 

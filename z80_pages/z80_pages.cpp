@@ -12,8 +12,9 @@ void z80_pages_install(void) {
     };
     for (int n = 0; n < 16; ++n) {
         g_z80_page_table[n] = kPages[n];
-        g_z80_page_runs[n] = {kPages[n], nullptr};
+        g_z80_page_runs[n] = {kPages[n], nullptr, nullptr};
     }
     g_z80_page_runs[0].run = genesis_z80_run00;
     g_z80_page_runs[8].run = genesis_z80_run08;
+    g_z80_page_runs[0].stream = genesis_z80_stream00;
 }

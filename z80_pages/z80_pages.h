@@ -22,13 +22,15 @@ void genesis_z80_page12(void);
 void genesis_z80_page13(void);
 void genesis_z80_page14(void);
 void genesis_z80_page15(void);
-// Run functions of the two driver pages (see Z80PageRunFn).
+// Run functions of the two driver pages (see Z80PageRunFn), and of page 00's
+// streaming loop alone (Z80PageRun's stream; the mirror's copy of the loop
+// jumps back to page 00, so page 08 has none).
 uint32_t genesis_z80_run00(uint32_t h, uint32_t end, uint32_t *steps);
 uint32_t genesis_z80_run08(uint32_t h, uint32_t end, uint32_t *steps);
+uint32_t genesis_z80_stream00(uint32_t h, uint32_t end, uint32_t *steps);
 }
 
-// Puts the sixteen pages, and the run functions of the driver pages, into the
-// span runner's tables (the composition
-// root calls it once at start-up; tests and benchmarks that run the pages do
-// too).
+// Puts the sixteen pages, and the run and stream functions of the driver
+// pages, into the span runner's tables (the composition root calls it once
+// at start-up; tests and benchmarks that run the pages do too).
 void z80_pages_install(void);

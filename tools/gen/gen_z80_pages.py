@@ -18,7 +18,9 @@ instructions one after another, the run tests the stretch's bytes and the
 span's budget once and runs it without a check between its instructions
 (again after a write that could land on its bytes); the driver's streaming
 loop, where its bytes are in place, runs with its registers held in host
-variables from any of its instructions (z80p::stream_run). Page 08 is
+variables from any of its instructions (z80p::stream_run); page 00 also
+has that loop alone, genesis_z80_stream00, which the span runner tries
+before the run function. Page 08 is
 page 00 again with every value derived from the program counter (fall-through
 address, relative targets, pushed return addresses) raised by $2000.
 
@@ -164,6 +166,10 @@ def driver_page(number, image, stats=None):
         '',
     ]
     out += driver_run(number, mem)
+    starts = sorted({start for start in range(base, base + PAGE_SIZE)
+                     if mem(start) != 0x00 and stream_loop_guard(mem, start) is not None})
+    if starts:
+        out += stream_function(number, mem, starts)
     if stats is not None:
         stats.update(counts)
     # Reads go through the page's own in-place reader (z80p::read8), which
@@ -406,6 +412,31 @@ def stream_loop_run(start, mem, labels, leave):
            '    z80p::stream_run<%s>(h, end, offset, n);' % h16(start),
            '    if (h >= end) goto done;']
     out += leave(exits, '    ', False)
+    return out
+
+
+def stream_function(number, mem, starts):
+    """The page's streaming loop alone for the span runner (Z80PageRun's
+    stream): runs where PC is on the loop, no interrupt is due and the
+    loop's bytes and IX hold, else nothing."""
+    name = 'genesis_z80_stream%02d' % number
+    out = [
+        "// The page's streaming loop alone (see Z80PageRun).",
+        'extern "C" uint32_t %s(uint32_t h, uint32_t end, uint32_t *steps) {' % name,
+        '    uint32_t n = 0;',
+    ]
+    for start in starts:
+        out += [
+            '    if (uint16_t(g_z80.pc - %s) <= 0x%02X && !z80p::interrupt_due() &&' % (
+                h16(start), len(STREAM_LOOP) - 1),
+            '        uint16_t(g_z80.ix - 0x4000) < 0x2000 && %s) {' % guard_test(
+                stream_loop_guard(mem, start)),
+            '        z80p::stream_run<%s>(h, end, &s_z80_off, n);' % h16(start),
+            '        *steps = n;',
+            '        return h;',
+            '    }',
+        ]
+    out += ['    *steps = n;', '    return h;', '}', '']
     return out
 
 
