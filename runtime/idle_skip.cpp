@@ -20,6 +20,7 @@ uint8_t g_idle_recording;
 uint8_t g_idle_sleeping;
 uint8_t g_idle_logging;
 }
+IdleCallSeen g_idle_calls[256];
 
 namespace {
 

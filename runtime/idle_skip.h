@@ -12,6 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "runtime/cpu.h"
 
 struct IdleSkipStats {
     uint64_t sleeps;       // times the fiber went to sleep at a loop's call site
@@ -34,12 +37,45 @@ extern uint8_t g_idle_sleeping;   // the game fiber sleeps at a loop's call site
 extern uint8_t g_idle_logging;    // the RAM a pass writes is being logged
 }
 
+// What the last visit to a call site found, by a hash of the site: the
+// epoch and the data and address registers folded into one word.
+struct IdleCallSeen {
+    uint64_t fold;
+    uint32_t epoch;
+    uint32_t unused;
+};
+extern IdleCallSeen g_idle_calls[256];
+
 // Something a waiting loop could notice happened (a write that changed
 // memory, an I/O access, an interrupt, a yield of another kind).
 inline void idle_disturb() { ++g_idle_epoch; }
 
 // A static call site on the game fiber (before its call does anything).
 void idle_visit(uint32_t site);
+// The same from a subroutine call. Most calls of code that never waits
+// find their site with other registers than its last visit left, or after
+// something moved the epoch: neither can be the next pass of a wait loop
+// through that visit. Those only note what they found in the site's entry
+// and go on; a visit that finds the entry as it stands goes in. A loop with
+// a call in it is found a pass later than its visits alone would find it.
+// Visiting less only sleeps less, so the skip stays exact; while a pass is
+// recorded or watched every visit goes in.
+inline void idle_visit_call(uint32_t site) {
+    IdleCallSeen &seen = g_idle_calls[(site * 0x9E3779B1u) >> 24];
+    const auto *regs = reinterpret_cast<const unsigned char *>(&g_cpu);
+    uint64_t fold = 0;
+    for (int i = 0; i < 64; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, regs + i, 8);
+        fold ^= word;
+    }
+    const uint32_t now = g_idle_epoch;
+    const bool other = seen.epoch != now || seen.fold != fold;
+    seen.fold = fold;
+    seen.epoch = now;
+    if (other && !(g_idle_recording | g_idle_logging)) return;
+    idle_visit(site);
+}
 // The head of a loop whose passes also add one constant to a counter of
 // size bytes (2 or 4) at counter in work RAM, where the add is the loop's
 // only access to the counter and its flags are overwritten before anything

@@ -36,7 +36,7 @@ void recomp_retw_continue(uint32_t site, uint32_t address) {
 
 bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit,
                  uint32_t cycles) {
-    if (g_idle_on) idle_visit(site);
+    if (g_idle_on) idle_visit_call(site);
     const uint32_t pre = g_cpu.A[7];
     const uint32_t slot = recomp_push_return(ret);
     const int32_t saved_split = g_split_sp_popped;
