@@ -522,6 +522,10 @@ extern "C" void check_cycle_budget(void) {
         if (g_idle_recording) idle_note_budget_yield();
         if (s_game_stack_top && s_game_running) game_stack_note("cycle-budget");
         s_yield_site = kYieldBudget;
+        if (scheduler_next_line_here()) {
+            open_quiet_gate_at_resume();  // as the resume would
+            return;
+        }
         fiber_switch(s_main_fiber);
         return;
     }

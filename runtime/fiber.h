@@ -1,6 +1,8 @@
 // The game fiber: a coroutine with the runtime's own mapped stack and guard,
-// resumed once per scanline with a cycle budget; the yield sites, the budget
-// check and the watchdogs that stop a run that no longer yields.
+// given a cycle budget for each scanline's chunk (resumed for it, or going
+// on to it from the previous line's budget check where nothing needs the
+// main fiber in between); the yield sites, the budget check and the
+// watchdogs that stop a run that no longer yields.
 #pragma once
 
 #include <cstddef>

@@ -68,13 +68,62 @@ void run_handler_natively(bool vertical) {
     g_split_sp_popped = saved_split;
 }
 
-void run_game_chunk() {
+// The frame being run, line by line. The main fiber's loop runs it, and a
+// chunk that ends at a budget check may run the line's end and the next
+// line's start itself (scheduler_next_line_here): the line is where the
+// frame stands.
+struct FrameRun {
+    const VideoLineSink *sink;
+    uint32_t rendered;  // fixed at the frame's start
+    uint32_t line;
+    bool hint_line, vint_line;
+    bool granted;  // the game fiber runs a chunk this frame's loop resumed it for
+} s_run;
+
+// A line's start: the VDP's line, H-interrupt counter and vertical-blank
+// status, the time position, the m68k stage.
+[[gnu::always_inline]] inline void line_open(uint32_t i) {
+    GvdpState &vdp = g_machine.vdp;
+    s_run.line = i;
+    vdp.line = static_cast<uint16_t>(i);
+    const uint32_t active = (vdp.regs[1] & 0x08) ? 240 : 224;
+    bool hint_line = false;
+    bool vint_line = false;
+    if (i < active) {
+        if (vdp.hint_counter != 0) {
+            vdp.hint_counter--;
+        } else {
+            vdp.hint_counter = vdp.regs[10];
+            hint_line = (vdp.regs[0] & 0x10) != 0;
+        }
+        if (i == 0) vdp.vblank = 0;
+    } else {
+        vdp.hint_counter = vdp.regs[10];
+        if (i == active) {
+            vdp.vblank = 1;
+            vdp.vint_pending = 1;
+            vint_line = (vdp.regs[1] & 0x20) != 0;
+        }
+    }
+    s_run.hint_line = hint_line;
+    s_run.vint_line = vint_line;
+
+    g_snd_line = i;
+    s_z80_off = 0;
+    s_z80_line_target = 0;
+    s_line_base = i * kMclkPerLine;
+    if (*g_machine_links.gstage_lines != 0) g_machine_links.gstage_enter(kStageM68k);
+}
+
+// The line's game chunk as the budget grants it: false when the handlers'
+// cycle debt takes the whole line.
+bool grant_chunk() {
     uint32_t grant = k68kCyclesPerLine;
     if (s_irq_cycle_debt != 0) {
         if (s_irq_cycle_debt >= k68kCyclesPerLine) {
             if (s_irq_cycle_debt == k68kCyclesPerLine) s_irq_cycle_debt_level = 0;
             s_irq_cycle_debt -= k68kCyclesPerLine;
-            return;  // the handler already used this line's time
+            return false;  // the handler already used this line's time
         }
         grant = k68kCyclesPerLine - s_irq_cycle_debt;
         s_irq_cycle_debt = 0;
@@ -88,9 +137,17 @@ void run_game_chunk() {
     b.stamp = g_audio_cycle_counter;
     b.insn_base = g_native_insn_count;
     b.chunk_mode = 1;
+    return true;
+}
+
+void run_game_chunk() {
+    if (!grant_chunk()) return;
+    NativeRegisterBudget &b = g_native_register_budget;
     if (!idle_chunk_virtual()) {
         idle_scheduler_chunk(true);
+        s_run.granted = true;
         fiber_switch(s_game_fiber);
+        s_run.granted = false;
         idle_scheduler_chunk(false);
         if (s_yield_site != kYieldBudget && s_yield_site != kYieldSpinRead &&
             s_yield_site != kYieldIdle)
@@ -99,6 +156,78 @@ void run_game_chunk() {
     }
     b.chunk_mode = 0;
     b.insn_base = g_native_insn_count;
+}
+
+// The line's end after its chunk: a sleeping loop woken, latched interrupts
+// delivered, the Z80's span, the vertical interrupt, the video line, the
+// H-interrupt.
+[[gnu::always_inline]] inline void line_close(uint32_t i) {
+    GvdpState &vdp = g_machine.vdp;
+    GbusState &bus = g_machine.bus;
+    const bool hint_line = s_run.hint_line;
+    const bool vint_line = s_run.vint_line;
+    const bool stages = *g_machine_links.gstage_lines != 0;
+    // A sleeping wait loop is woken before anything it could see happens.
+    if (g_idle_sleeping && (vint_line || hint_line || s_own_vint_latched || s_own_hint_latched ||
+                            i + 1 == kLinesPerFrame))
+        idle_wake();
+
+    if (s_game_running) {
+        if (s_own_vint_latched && sr_mask() <= 5) {
+            s_own_vint_latched = 0;
+            own_deliver_vint();
+        }
+        if (s_own_hint_latched && !s_irq_in_progress && (vdp.regs[0] & 0x10) && sr_mask() < 4)
+            glue_own_interrupt(4);
+    }
+
+    if (bus.reset_released == 1 && bus.busreq_held == 0) {
+        if (bus.z80_reset_armed) z80_reset_now();
+        const int prev = stages ? g_machine_links.gstage_enter(kStageZ80) : 0;
+        int32_t carry = g_machine.z80_line_carry;
+        uint32_t end =
+            g_machine_links.z80_run_span(carry > 0 ? uint32_t(carry) : 0, kZ80CyclesPerLine);
+        if (stages) g_machine_links.gstage_enter(prev);
+        g_machine.z80_line_carry = static_cast<int32_t>(end) - int32_t(kZ80CyclesPerLine);
+    }
+    s_z80_line_target = kZ80CyclesPerLine;
+
+    if (vint_line) {
+        g_machine.z80.state |= Z80S_INT;
+        if (s_game_running) {
+            if (s_irq_in_progress) {
+                s_own_vint_latched = 1;
+            } else if (sr_mask() < 6) {
+                s_own_vint_latched = 0;
+                own_deliver_vint();
+            } else {
+                s_own_vint_latched = 1;
+            }
+        }
+    }
+
+    if (i < s_run.rendered) {
+        const int prev = stages ? g_machine_links.gstage_enter(kStageVdp) : 0;
+        bool interlace2 = (vdp.regs[12] & 0x06) == 0x06;
+        uint32_t first = interlace2 ? 2 * i : i;
+        uint32_t count = interlace2 ? 2 : 1;
+        for (uint32_t out = first; out < first + count; ++out) {
+            if (s_run.sink) {
+                g_machine_links.video_output_line(s_run.sink, out);
+            } else {
+                if (vdp.regs[1] & 0x40) g_machine_links.sprite_eval_line(out);
+                g_machine_links.gunit_add(kUnitVdpEvalRows, 1);
+            }
+        }
+        if (stages) g_machine_links.gstage_enter(prev);
+    }
+
+    if (hint_line && s_game_running) {
+        if (s_irq_in_progress) s_own_hint_latched = 1;
+        else glue_own_interrupt(4);
+    }
+
+    g_machine.line_clock += kMclkPerLine;
 }
 
 }  // namespace
@@ -132,101 +261,39 @@ void glue_own_interrupt(int level) {
     }
 }
 
+bool scheduler_next_line_here() {
+    // Only a chunk the frame's loop granted, and only where the line's end
+    // would run no handler and wake no loop, and the next line is this
+    // frame's: anything else goes back to the main fiber.
+    const uint32_t i = s_run.line;
+    if (!s_run.granted || i + 1 >= kLinesPerFrame || s_run.vint_line || s_run.hint_line ||
+        s_own_vint_latched || s_own_hint_latched || g_idle_sleeping || g_idle_recording ||
+        s_irq_cycle_debt != 0)
+        return false;
+    // As run_game_chunk finishes a chunk that ended at a budget check.
+    NativeRegisterBudget &b = g_native_register_budget;
+    idle_scheduler_chunk(false);
+    b.chunk_mode = 0;
+    b.insn_base = g_native_insn_count;
+    line_close(i);
+    line_open(i + 1);
+    // No debt (checked above, and the line's end ran no handler): the
+    // whole line's chunk.
+    grant_chunk();
+    idle_scheduler_chunk(true);
+    return true;
+}
+
 void machine_run_frame_ex(const VideoLineSink *line_sink) {
-    GvdpState &vdp = g_machine.vdp;
-    GbusState &bus = g_machine.bus;
-    const uint32_t rendered = (vdp.regs[1] & 0x08) ? 240 : 224;
+    s_run.sink = line_sink;
+    s_run.rendered = (g_machine.vdp.regs[1] & 0x08) ? 240 : 224;
     for (uint32_t i = 0; i < kLinesPerFrame; ++i) {
-        vdp.line = static_cast<uint16_t>(i);
-        const uint32_t active = (vdp.regs[1] & 0x08) ? 240 : 224;
-        bool hint_line = false;
-        bool vint_line = false;
-        if (i < active) {
-            if (vdp.hint_counter != 0) {
-                vdp.hint_counter--;
-            } else {
-                vdp.hint_counter = vdp.regs[10];
-                hint_line = (vdp.regs[0] & 0x10) != 0;
-            }
-            if (i == 0) vdp.vblank = 0;
-        } else {
-            vdp.hint_counter = vdp.regs[10];
-            if (i == active) {
-                vdp.vblank = 1;
-                vdp.vint_pending = 1;
-                vint_line = (vdp.regs[1] & 0x20) != 0;
-            }
+        line_open(i);
+        if (s_game_running && s_game_fiber) {
+            run_game_chunk();
+            i = s_run.line;  // where the chunks the fiber went on with left the frame
         }
-
-        g_snd_line = i;
-        s_z80_off = 0;
-        s_z80_line_target = 0;
-        s_line_base = i * kMclkPerLine;
-        const bool stages = *g_machine_links.gstage_lines != 0;
-        if (stages) g_machine_links.gstage_enter(kStageM68k);
-
-        if (s_game_running && s_game_fiber) run_game_chunk();
-        // A sleeping wait loop is woken before anything it could see happens.
-        if (g_idle_sleeping && (vint_line || hint_line || s_own_vint_latched ||
-                                s_own_hint_latched || i + 1 == kLinesPerFrame))
-            idle_wake();
-
-        if (s_game_running) {
-            if (s_own_vint_latched && sr_mask() <= 5) {
-                s_own_vint_latched = 0;
-                own_deliver_vint();
-            }
-            if (s_own_hint_latched && !s_irq_in_progress && (vdp.regs[0] & 0x10) && sr_mask() < 4)
-                glue_own_interrupt(4);
-        }
-
-        if (bus.reset_released == 1 && bus.busreq_held == 0) {
-            if (bus.z80_reset_armed) z80_reset_now();
-            const int prev = stages ? g_machine_links.gstage_enter(kStageZ80) : 0;
-            int32_t carry = g_machine.z80_line_carry;
-            uint32_t end =
-                g_machine_links.z80_run_span(carry > 0 ? uint32_t(carry) : 0, kZ80CyclesPerLine);
-            if (stages) g_machine_links.gstage_enter(prev);
-            g_machine.z80_line_carry = static_cast<int32_t>(end) - int32_t(kZ80CyclesPerLine);
-        }
-        s_z80_line_target = kZ80CyclesPerLine;
-
-        if (vint_line) {
-            g_machine.z80.state |= Z80S_INT;
-            if (s_game_running) {
-                if (s_irq_in_progress) {
-                    s_own_vint_latched = 1;
-                } else if (sr_mask() < 6) {
-                    s_own_vint_latched = 0;
-                    own_deliver_vint();
-                } else {
-                    s_own_vint_latched = 1;
-                }
-            }
-        }
-
-        if (i < rendered) {
-            const int prev = stages ? g_machine_links.gstage_enter(kStageVdp) : 0;
-            bool interlace2 = (vdp.regs[12] & 0x06) == 0x06;
-            uint32_t first = interlace2 ? 2 * i : i;
-            uint32_t count = interlace2 ? 2 : 1;
-            for (uint32_t out = first; out < first + count; ++out) {
-                if (line_sink) {
-                    g_machine_links.video_output_line(line_sink, out);
-                } else {
-                    if (vdp.regs[1] & 0x40) g_machine_links.sprite_eval_line(out);
-                    g_machine_links.gunit_add(kUnitVdpEvalRows, 1);
-                }
-            }
-            if (stages) g_machine_links.gstage_enter(prev);
-        }
-
-        if (hint_line && s_game_running) {
-            if (s_irq_in_progress) s_own_hint_latched = 1;
-            else glue_own_interrupt(4);
-        }
-
-        g_machine.line_clock += kMclkPerLine;
+        line_close(i);
     }
     g_snd_frame++;
 }

@@ -36,6 +36,9 @@ uint32_t s_handler_cycles;
 void vblank_handler() {
     s_vblank_lines.push_back(g_snd_line);
     s_vblank_sites.push_back(s_yield_site);
+    // Handlers run on the main fiber, the game fiber parked at its yield,
+    // even where the lines before went on from the game fiber itself.
+    EXPECT_EQ(s_current, s_main_fiber);
     EXPECT_EQ(g_native_register_budget.interrupt_service, 1u);
     EXPECT_EQ(g_cpu.A[7], 0xFFFFF6u);
     EXPECT_EQ(g_rte_pending_ptr, &s_rte_dummy);
@@ -47,7 +50,10 @@ void vblank_handler() {
     for (uint32_t c = 0; c < s_handler_cycles; c += 8) charge(8);
 }
 
-void hblank_handler() { s_hblank_lines.push_back(g_snd_line); }
+void hblank_handler() {
+    s_hblank_lines.push_back(g_snd_line);
+    EXPECT_EQ(s_current, s_main_fiber);
+}
 
 class SchedulerTest : public RuntimeTest {
 protected:
