@@ -19,6 +19,7 @@ uint8_t g_idle_on = 1;
 uint8_t g_idle_recording;
 uint8_t g_idle_sleeping;
 uint8_t g_idle_logging;
+uint8_t g_idle_scheduler_chunk;
 }
 IdleCallSeen g_idle_calls[256];
 
@@ -262,7 +263,6 @@ uint32_t s_trace_start;
 uint64_t s_trace_insns;  // the instruction count as the recording began
 int s_trace_owner = -1;  // the candidate whose pass s_trace holds
 bool s_replaying;
-bool s_scheduler_chunk;
 bool s_env_read;
 IdleSkipStats s_stats;
 
@@ -596,7 +596,7 @@ namespace {
 // store what the next visit compares against.
 void idle_visit(uint32_t site) {
     read_env();
-    if (!g_idle_on || s_replaying || !s_scheduler_chunk) return;
+    if (!g_idle_on || s_replaying || !g_idle_scheduler_chunk) return;
     const NativeRegisterBudget &b = g_native_register_budget;
     if (!b.chunk_mode || b.interrupt_service || s_irq_in_progress || s_in_floor ||
         s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
@@ -651,18 +651,14 @@ void idle_visit_counting(uint32_t site, uint32_t counter, int size) {
     s_visit_counter = {0, 0};
 }
 
-void idle_scheduler_chunk(bool granted) { s_scheduler_chunk = granted; }
-
-void idle_after_resume() {
+void idle_finish_chunk_asleep() {
     if (!g_idle_sleeping || s_replaying || s_chunk_n != 0) return;
     spend_chunk(s_cross.stamp, s_cross.remaining);  // the rest of the chunk it slept in
 }
 
-bool idle_chunk_virtual() {
-    if (!g_idle_sleeping) return false;
+void idle_spend_granted_chunk() {
     const NativeRegisterBudget &b = g_native_register_budget;
     spend_chunk(b.stamp, b.remaining);
-    return true;
 }
 
 void idle_wake() {

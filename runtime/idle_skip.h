@@ -101,10 +101,20 @@ inline void idle_note_write(uint32_t a, uint32_t value, int size) {
 
 // Scheduler side. idle_chunk_virtual spends the chunk just granted on the
 // recorded passes (true when the fiber sleeps, so nothing was resumed);
-// idle_after_resume finishes the chunk the fiber went to sleep in.
-bool idle_chunk_virtual();
-void idle_after_resume();
+// idle_after_resume finishes the chunk the fiber went to sleep in. Both
+// test the sleep in line (the scheduler asks at every line).
+void idle_spend_granted_chunk();
+void idle_finish_chunk_asleep();
+inline bool idle_chunk_virtual() {
+    if (!g_idle_sleeping) return false;
+    idle_spend_granted_chunk();
+    return true;
+}
+inline void idle_after_resume() {
+    if (g_idle_sleeping) idle_finish_chunk_asleep();
+}
 // Brackets a chunk the frame scheduler grants: a loop sleeps only in one.
-void idle_scheduler_chunk(bool granted);
+extern "C" uint8_t g_idle_scheduler_chunk;
+inline void idle_scheduler_chunk(bool granted) { g_idle_scheduler_chunk = granted ? 1 : 0; }
 // Wakes the sleeping fiber where the passes would have left it.
 void idle_wake();
