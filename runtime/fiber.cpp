@@ -542,7 +542,12 @@ extern "C" void budget_settle(void) {
     if (g_budget_quiet_until == 0) return;
     g_budget_quiet_until = 0;
     NativeRegisterBudget &b = g_native_register_budget;
-    if (b.interrupt_service) return;  // a handler's gate left out no budget check
+    if (b.interrupt_service) {
+        // A handler's gate left out no budget check, and its checks test
+        // the instruction watchdog alone: it opens again from here.
+        budget_open_for_service();
+        return;
+    }
     const uint32_t now = g_audio_cycle_counter;
     if (b.stamp < now) b.remaining -= static_cast<int32_t>(now - b.stamp);
     b.stamp = now;
@@ -577,6 +582,8 @@ namespace {
 }
 
 }  // namespace
+
+void budget_close_for_service() { g_budget_quiet_until = 0; }
 
 void budget_open_for_service() {
     // A handler's checks test the instruction watchdog and nothing else:

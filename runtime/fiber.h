@@ -90,10 +90,14 @@ void check_cycle_budget(void);
 void glue_check_vblank(void);
 // Brings the budget to where the checks g_budget_quiet_until let the game
 // fiber leave out would have left it, and shuts that gate (guest_time.h).
+// Under a handler's gate it moves no budget and opens that gate again.
 void budget_settle(void);
 int genesis_native_register_span_ready(uint32_t cycles);
 }
 // Opens the quiet gate over a handler that runs natively (interrupt
 // service set): none of its checks could do anything below it but stop a
-// run that no longer yields. The handler's end shuts it (budget_settle).
+// run that no longer yields. The handler's end shuts it
+// (budget_close_for_service); a settle within the handler (a transfer's
+// stall) opens it again from there.
 void budget_open_for_service();
+void budget_close_for_service();

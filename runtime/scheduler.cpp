@@ -48,7 +48,7 @@ void run_handler_natively(bool vertical) {
     budget_open_for_service();
     if (vertical) g_machine_links.tvxq77_call_vblank();
     else g_machine_links.tvxq77_call_hblank();
-    budget_settle();
+    budget_close_for_service();
 
     s_irq_cycle_debt += g_audio_cycle_counter - c0;
     if (s_irq_cycle_debt != 0) {

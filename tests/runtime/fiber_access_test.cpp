@@ -187,9 +187,14 @@ TEST_F(FiberTest, HandlerChecksMoveNoBudgetAndTheWatchdogStillFires) {
     budget_open_for_service();
     EXPECT_GT(g_budget_quiet_until, 5000u);
     for (int i = 0; i < 1000; ++i) recomp_step(8);
-    budget_settle();
-    EXPECT_EQ(g_budget_quiet_until, 0u);
+    budget_settle();  // a transfer's stall within the handler
+    EXPECT_GT(g_budget_quiet_until, g_audio_cycle_counter) << "the handler's gate opens again";
     EXPECT_EQ(b.remaining, 40) << "a handler's cycles are not the chunk's";
+    EXPECT_EQ(b.stamp, 4900u);
+    for (int i = 0; i < 1000; ++i) recomp_step(8);
+    budget_close_for_service();  // the handler's end
+    EXPECT_EQ(g_budget_quiet_until, 0u);
+    EXPECT_EQ(b.remaining, 40);
     EXPECT_EQ(b.stamp, 4900u);
     b.interrupt_service = 0;
     budget_open_for_service();
@@ -205,6 +210,25 @@ TEST(WatchdogDeathTest, TheInstructionWatchdogFiresUnderAHandlersGate) {
     b.insn_base = 0;
     b.interrupt_service = 1;
     budget_open_for_service();
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 40; ++i) recomp_step(4);
+        },
+        testing::ExitedWithCode(2), "instruction watchdog: 20000000 native insns without yielding");
+}
+
+// The gate a transfer's stall opens again within the handler still ends
+// below the watchdog.
+TEST(WatchdogDeathTest, TheInstructionWatchdogFiresAfterAStallWithinAHandler) {
+    reset_runtime();
+    NativeRegisterBudget &b = g_native_register_budget;
+    g_cycle_accumulator = 300000;
+    g_native_insn_count = 19999000;
+    b.insn_base = 0;
+    b.interrupt_service = 1;
+    budget_open_for_service();
+    for (int i = 0; i < 990; ++i) recomp_step(4);
+    budget_settle();
     EXPECT_EXIT(
         {
             for (int i = 0; i < 40; ++i) recomp_step(4);
