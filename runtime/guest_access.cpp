@@ -252,14 +252,6 @@ inline uint32_t access_begin(uint32_t address, int kind, bool two_words) {
     return a;
 }
 
-// Work RAM or the cartridge with every byte of the access inside it. There
-// the general path's Z80 catch-up and poll checks come to nothing and a read
-// disturbs no wait loop, so such accesses (and work-RAM writes) take only
-// the rest of it, in the same order.
-inline bool plain_memory(uint32_t a, uint32_t bytes) {
-    return a >= 0xFF0000 ? a <= 0x1000000 - bytes : a <= 0x400000 - bytes;
-}
-
 namespace {
 
 // The budget check budget_step makes after its count; the gate first, as
@@ -456,51 +448,109 @@ __attribute__((noinline)) void write32_general(uint32_t address, uint32_t value)
 
 }  // namespace
 
-extern "C" uint16_t m68k_read16(uint32_t address) {
-    const uint32_t p = address & 0xFFFFFF;
-    if (!plain_memory(p, 2)) [[unlikely]]
-        return read16_general(address);
-    watchdog_step(p, 0);
+namespace {
+
+// Whether a battery RAM window reaches a plain read whose words start at
+// first and last, in work RAM (Ram) or the cartridge. A window lies above
+// the cartridge's code and below work RAM, so the test that fails there
+// comes first (the three are plain loads: their order changes nothing).
+template <bool Ram>
+inline bool sram_reaches(uint32_t first, uint32_t last) {
+    const GbusState &b = g_machine.bus;
+    if constexpr (Ram) return first <= b.sram_end && b.sram_present && last >= b.sram_start;
+    else return last >= b.sram_start && b.sram_present && first <= b.sram_end;
+}
+
+// The bus watchdog's count on a plain read; true when it has run out. The
+// stop then goes through watchdog_fired, a call the read returns through,
+// so the read itself keeps no stack frame.
+inline bool watchdog_runs_out() { return s_watchdog_counter++ == kBusWatchdogLimit - 1; }
+__attribute__((noipa)) uint32_t watchdog_fired(uint32_t a) { watchdog_check(a, 0); }
+
+template <bool Ram>
+inline const uint8_t *in_place_at(uint32_t p) {
+    if constexpr (Ram) return g_ram + (p & 0xFFFF);
+    else return g_rom + p;
+}
+
+// Plain accesses: work RAM or the cartridge with every byte of the access
+// inside it. There the general path's Z80 catch-up and poll checks come to
+// nothing and a read disturbs no wait loop, so such accesses (and work-RAM
+// writes) take only the rest of it, in the same order. Each region's reads
+// have their own copy of the path.
+template <bool Ram>
+[[gnu::always_inline]] inline uint16_t plain_read16(uint32_t p) {
+    if (watchdog_runs_out()) [[unlikely]]
+        return static_cast<uint16_t>(watchdog_fired(p));
     if (!spin_read_quiet(p)) [[unlikely]]
         return plain_read16_spin(p);
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return plain_read16_check(p);
-    if (sram_may_cover(p)) [[unlikely]]
+    if (sram_reaches<Ram>(p, p)) [[unlikely]]
         return plain_read16_bus(p);
-    return p >= 0xFF0000 ? in_place16(g_ram + (p & 0xFFFF)) : in_place16(g_rom + p);
+    return in_place16(in_place_at<Ram>(p));
 }
 
-extern "C" uint32_t m68k_read32(uint32_t address) {
-    const uint32_t p = address & 0xFFFFFF;
-    if (!plain_memory(p, 4)) [[unlikely]]
-        return read32_general(address);
-    watchdog_step(p, 0);
+template <bool Ram>
+[[gnu::always_inline]] inline uint32_t plain_read32(uint32_t p) {
+    if (watchdog_runs_out()) [[unlikely]]
+        return static_cast<uint32_t>(watchdog_fired(p));
     if (!spin_read_quiet(p)) [[unlikely]]
         return plain_read32_spin(p);
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return plain_read32_check(p);
     // Both words in place when no battery window reaches either.
-    const GbusState &b = g_machine.bus;
-    if (b.sram_present && p + 2 >= b.sram_start && p <= b.sram_end) [[unlikely]]
+    if (sram_reaches<Ram>(p, p + 2)) [[unlikely]]
         return plain_read32_bus(p);
-    return p >= 0xFF0000 ? in_place32(g_ram + (p & 0xFFFF)) : in_place32(g_rom + p);
+    return in_place32(in_place_at<Ram>(p));
 }
 
-extern "C" uint8_t m68k_read8(uint32_t address) {
-    const uint32_t p = address & 0xFFFFFF;
-    if (!plain_memory(p, 1)) [[unlikely]]
-        return read8_general(address);
-    watchdog_step(p, 0);
+template <bool Ram>
+[[gnu::always_inline]] inline uint8_t plain_read8(uint32_t p) {
+    if (watchdog_runs_out()) [[unlikely]]
+        return static_cast<uint8_t>(watchdog_fired(p));
     s_z80poll_last_addr = 0;
     s_z80poll_streak = 0;
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return plain_read8_check(p);
-    if (sram_may_cover(p & 0xFFFFFE)) [[unlikely]]
+    if (sram_reaches<Ram>(p & 0xFFFFFE, p & 0xFFFFFE)) [[unlikely]]
         return plain_read8_bus(p);
-    return p >= 0xFF0000 ? g_ram[p & 0xFFFF] : g_rom[p];
+    return *in_place_at<Ram>(p);
+}
+
+}  // namespace
+
+extern "C" uint16_t m68k_read16(uint32_t address) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p >= 0xFF0000) {
+        if (p <= 0xFFFFFE) [[likely]]
+            return plain_read16<true>(p);
+    } else if (p <= 0x3FFFFE) [[likely]] {
+        return plain_read16<false>(p);
+    }
+    return read16_general(address);
+}
+
+extern "C" uint32_t m68k_read32(uint32_t address) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p >= 0xFF0000) {
+        if (p <= 0xFFFFFC) [[likely]]
+            return plain_read32<true>(p);
+    } else if (p <= 0x3FFFFC) [[likely]] {
+        return plain_read32<false>(p);
+    }
+    return read32_general(address);
+}
+
+extern "C" uint8_t m68k_read8(uint32_t address) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p >= 0xFF0000) return plain_read8<true>(p);
+    if (p <= 0x3FFFFF) [[likely]]
+        return plain_read8<false>(p);
+    return read8_general(address);
 }
 
 // Work-RAM writes: the wait-loop hook does something there only while a
@@ -510,7 +560,7 @@ extern "C" void m68k_write8(uint32_t address, uint8_t value) {
     if (p < 0xFF0000) [[unlikely]]
         return write8_general(address, value);
     watchdog_step(p, 1);
-    if (g_idle_on && g_idle_logging) [[unlikely]]
+    if (g_idle_logging && g_idle_on) [[unlikely]]
         return ram_write8_note(p, value);
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
@@ -524,7 +574,7 @@ extern "C" void m68k_write16(uint32_t address, uint16_t value) {
     if (p < 0xFF0000 || p > 0xFFFFFE) [[unlikely]]
         return write16_general(address, value);
     watchdog_step(p, 1);
-    if (g_idle_on && g_idle_logging) [[unlikely]]
+    if (g_idle_logging && g_idle_on) [[unlikely]]
         return ram_write16_note(p, value);
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
@@ -538,7 +588,7 @@ extern "C" void m68k_write32(uint32_t address, uint32_t value) {
     if (p < 0xFF0000 || p > 0xFFFFFC) [[unlikely]]
         return write32_general(address, value);
     watchdog_step(p, 1);
-    if (g_idle_on && g_idle_logging) [[unlikely]]
+    if (g_idle_logging && g_idle_on) [[unlikely]]
         return ram_write32_note(p, value);
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
