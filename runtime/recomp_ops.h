@@ -106,13 +106,24 @@ struct SpanState {
 };
 inline SpanState g_span;
 
+// Once a call that can run other routines returns (an access, a call, a
+// charge's check), no span is open: none holds one, and none is left open
+// where a fiber parks (a record is closed before it is charged). Saying so
+// spares the charge after such a call its test of the record.
+inline void no_span_open() {
+    if (g_span.open) __builtin_unreachable();
+}
+
 template <int S>
 inline uint32_t rd(uint32_t a) {
     // A bus access may yield the fiber; a span must not be open across one.
     assert(!g_span.open && "a span holds register-only instructions");
-    if constexpr (S == B) return m68k_read8(a);
-    else if constexpr (S == W) return m68k_read16(a);
-    else return m68k_read32(a);
+    uint32_t v;
+    if constexpr (S == B) v = m68k_read8(a);
+    else if constexpr (S == W) v = m68k_read16(a);
+    else v = m68k_read32(a);
+    no_span_open();
+    return v;
 }
 template <int S>
 inline void wr(uint32_t a, uint32_t v) {
@@ -120,6 +131,7 @@ inline void wr(uint32_t a, uint32_t v) {
     if constexpr (S == B) m68k_write8(a, static_cast<uint8_t>(v));
     else if constexpr (S == W) m68k_write16(a, static_cast<uint16_t>(v));
     else m68k_write32(a, v);
+    no_span_open();
 }
 // d8(An,Xn) index: x is 0-7 for D0-D7, 8-15 for A0-A7; a word index is
 // sign-extended.
@@ -310,7 +322,7 @@ inline uint32_t get(const O &o) {
 // Charges the run the record holds, the record already closed: in one
 // step when the span-ready test passes for its total, else one by one in
 // order.
-inline void charge_run(const SpanState &s) {
+[[gnu::noinline]] inline void charge_run(const SpanState &s) {
     if (s.n >= 2 && recomp_span_ready(s.total)) {
         g_native_span_count += 1;
         g_native_insn_count += s.n;
@@ -326,6 +338,22 @@ inline void charge_run(const SpanState &s) {
         const SpanState run = s;
         for (uint8_t i = 0; i < run.n; ++i) recomp_step(run.cycles[i]);
     }
+}
+// charge_run with its common case in place: a run that ends below the
+// quiet gate passes the span-ready test's first clause and is charged in
+// one step; any other goes through the whole test.
+inline void charge_closed_run(const SpanState &s) {
+    const uint32_t quiet = g_budget_quiet_until;
+    const uint32_t now = g_audio_cycle_counter;
+    if (s.n >= 2 && quiet > now && quiet - now > s.total) {
+        g_native_span_count += 1;
+        g_native_insn_count += s.n;
+        g_audio_cycle_counter += s.total;
+        g_cycle_accumulator += s.total;
+        recomp_check_due(s.total);
+        return;
+    }
+    charge_run(s);
 }
 // A run longer than the record: the instructions it holds are charged as a
 // run of their own before the next one is taken, and the rest of the run
@@ -347,6 +375,7 @@ inline void charge(uint32_t c) {
         return;
     }
     recomp_step(c);
+    no_span_open();
 }
 
 constexpr M68kForm form(M68kOp op, int size, M68kEa ea, M68kEa dst = kEaDn) {
@@ -415,7 +444,8 @@ public:
     }
     ~Span() {
         detail::g_span.open = false;
-        detail::charge_run(detail::g_span);
+        detail::charge_closed_run(detail::g_span);
+        detail::no_span_open();
     }
     Span(const Span &) = delete;
     Span &operator=(const Span &) = delete;
@@ -517,6 +547,7 @@ inline void pea(const Src &src) {
     static_assert(detail::is_mem<Src> && Src::kEa != kEaPostInc && Src::kEa != kEaPreDec,
                   "PEA takes a control addressing mode");
     recomp_push32(src.address());
+    detail::no_span_open();
     detail::charge_form<M68kOp::Pea, L, Src>();
 }
 // CLR <ea>: a memory operand is read before the zero is written.
@@ -542,6 +573,7 @@ inline void movem_to(uint16_t mask, const Dst &dst, bool counted = true) {
     static_assert(S != B && detail::is_alterable_mem<Dst> && Dst::kEa != kEaPostInc);
     if constexpr (Dst::kEa == kEaPreDec) {
         recomp_movem_predec(dst.r, mask, S == L, counted);
+        detail::no_span_open();
     } else {
         uint32_t a = dst.address();
         for (int i = 0; i < 16; ++i) {
@@ -564,6 +596,7 @@ inline void movem_from(const Src &src, uint16_t mask, bool counted = true) {
     static_assert(S != B && detail::is_mem<Src> && Src::kEa != kEaPreDec);
     if constexpr (Src::kEa == kEaPostInc) {
         recomp_movem_postinc(src.r, mask, S == L, counted);
+        detail::no_span_open();
     } else {
         uint32_t a = src.address();
         for (int i = 0; i < 16; ++i) {
@@ -1140,20 +1173,30 @@ constexpr Target to(uint32_t address, RecompRoutine routine) { return {address, 
 
 // The instruction at site; the return address follows its length.
 inline bool bsr_s(uint32_t site, Target t) {
-    return recomp_call(site, site + 2, t.address, t.routine, kCyclesBsr);
+    const bool out = recomp_call(site, site + 2, t.address, t.routine, kCyclesBsr);
+    detail::no_span_open();
+    return out;
 }
 inline bool bsr_w(uint32_t site, Target t) {
-    return recomp_call(site, site + 4, t.address, t.routine, kCyclesBsr);
+    const bool out = recomp_call(site, site + 4, t.address, t.routine, kCyclesBsr);
+    detail::no_span_open();
+    return out;
 }
 inline bool jsr_l(uint32_t site, Target t) {
-    return recomp_call(site, site + 6, t.address, t.routine, kCyclesJsrAbsL);
+    const bool out = recomp_call(site, site + 6, t.address, t.routine, kCyclesJsrAbsL);
+    detail::no_span_open();
+    return out;
 }
 inline bool jsr_w(uint32_t site, Target t) {
-    return recomp_call(site, site + 4, t.address, t.routine, kCyclesJsrAbsW);
+    const bool out = recomp_call(site, site + 4, t.address, t.routine, kCyclesJsrAbsW);
+    detail::no_span_open();
+    return out;
 }
 inline bool jsr_pc(uint32_t site, Target t) {
-    return recomp_call(site, site + 4, t.address, t.routine,
-                       recomp_native_cycles(M68kOp::Jsr, kEaPcDisp));
+    const bool out = recomp_call(site, site + 4, t.address, t.routine,
+                                 recomp_native_cycles(M68kOp::Jsr, kEaPcDisp));
+    detail::no_span_open();
+    return out;
 }
 // JSR (An), JSR d16(An), JSR d8(An,Xn) and d8(PC,Xn): a computed target.
 template <class Src>
@@ -1161,8 +1204,10 @@ inline bool jsr(uint32_t site, const Src &src) {
     static_assert(Src::kEa == kEaInd || Src::kEa == kEaDisp || Src::kEa == kEaIndex ||
                   Src::kEa == kEaPcIndex);
     constexpr uint32_t len = Src::kEa == kEaInd ? 2 : 4;
-    return recomp_call_dynamic(site, site + len, src.address(),
-                               recomp_native_cycles(M68kOp::Jsr, Src::kEa));
+    const bool out = recomp_call_dynamic(site, site + len, src.address(),
+                                         recomp_native_cycles(M68kOp::Jsr, Src::kEa));
+    detail::no_span_open();
+    return out;
 }
 
 // BRA, JMP abs into another routine: charged, then handed to the frame.
