@@ -521,9 +521,8 @@ template <bool Ram>
     return *in_place_at<Ram>(p);
 }
 
-}  // namespace
-
-extern "C" uint16_t m68k_read16(uint32_t address) {
+// The accessors' whole paths, for them and for MOVEM's runs below.
+[[gnu::always_inline]] inline uint16_t read16_access(uint32_t address) {
     const uint32_t p = address & 0xFFFFFF;
     if (p >= 0xFF0000) {
         if (p <= 0xFFFFFE) [[likely]]
@@ -534,7 +533,7 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
     return read16_general(address);
 }
 
-extern "C" uint32_t m68k_read32(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t read32_access(uint32_t address) {
     const uint32_t p = address & 0xFFFFFF;
     if (p >= 0xFF0000) {
         if (p <= 0xFFFFFC) [[likely]]
@@ -544,6 +543,171 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
     }
     return read32_general(address);
 }
+
+[[gnu::always_inline]] inline void write16_access(uint32_t address, uint16_t value) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p < 0xFF0000 || p > 0xFFFFFE) [[unlikely]]
+        return write16_general(address, value);
+    watchdog_step(p, 1);
+    if (g_idle_logging && g_idle_on) [[unlikely]]
+        return ram_write16_note(p, value);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return ram_write16_check(p, value);
+    ram_mark(p);
+    store_in_place16(g_ram + (p & 0xFFFF), value);
+}
+
+[[gnu::always_inline]] inline void write32_access(uint32_t address, uint32_t value) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p < 0xFF0000 || p > 0xFFFFFC) [[unlikely]]
+        return write32_general(address, value);
+    watchdog_step(p, 1);
+    if (g_idle_logging && g_idle_on) [[unlikely]]
+        return ram_write32_note(p, value);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return ram_write32_check(p, value);
+    ram_mark(p);
+    store_in_place32(g_ram + (p & 0xFFFF), value);
+}
+
+// MOVEM's runs of registers: each access made as the accessor of its size
+// makes it and A7's movement counted as the routine contract counts it, in
+// the instruction's order.
+//
+// A run of n accesses whose bytes all lie in work RAM above any battery
+// window, while no hook, yield, check or watchdog stop can come due on any
+// of them, is made in one pass: nothing between its accesses can change
+// what each finds (no time is charged inside an instruction), so each
+// access's bookkeeping comes to the run's: the watchdog and hybrid counts
+// move by n, the spin-read run ends on the last address (the addresses all
+// differ) and every store marks its step.
+inline void count_plain_run(int n) {
+    s_watchdog_counter += n;
+    g_hybrid_cycle_counter += 10 * static_cast<uint64_t>(n);
+}
+// The run's bytes lie in work RAM above the battery window, and neither the
+// watchdog nor the budget check is due on any of its accesses; lo is the
+// lowest address, bytes the run's span.
+inline bool plain_run(uint32_t lo, uint32_t bytes, int n) {
+    const uint32_t p = lo & 0xFFFFFF;
+    if (p < 0xFF0000 || p > 0x1000000 - bytes) return false;
+    if (s_watchdog_counter >= kBusWatchdogLimit - n) return false;
+    if (budget_check_due()) return false;
+    const GbusState &b = g_machine.bus;
+    return !(b.sram_present && p <= b.sram_end);
+}
+
+template <bool Long>
+void movem_predec(int an, uint16_t mask, bool counted) {
+    constexpr int32_t step = Long ? 4 : 2;
+    const uint32_t an_before = g_cpu.A[an];
+    const int n = __builtin_popcount(mask);
+    const uint32_t lo = an_before - static_cast<uint32_t>(step * n);
+    if (n > 0 && plain_run(lo, static_cast<uint32_t>(step * n), n) &&
+        !(g_idle_logging && g_idle_on)) {
+        count_plain_run(n);
+        // Stored from the lowest address up (nothing sees their order), the
+        // listed An with its value from before: it moves after the run.
+        uint32_t regs[16];
+        std::memcpy(regs, g_cpu.D, sizeof g_cpu.D);
+        std::memcpy(regs + 8, g_cpu.A, sizeof g_cpu.A);
+        uint32_t a = lo;
+        for (uint32_t m = mask; m; m &= m - 1) {
+            const uint32_t v = regs[__builtin_ctz(m)];
+            if constexpr (Long) store_in_place32(g_ram + (a & 0xFFFF), v);
+            else store_in_place16(g_ram + (a & 0xFFFF), static_cast<uint16_t>(v));
+            a += static_cast<uint32_t>(step);
+        }
+        // The run is shorter than a step of the marks: its first and last
+        // stores mark every step its stores mark.
+        ram_mark(lo);
+        ram_mark(a - static_cast<uint32_t>(step));
+        g_cpu.A[an] = lo;
+        if (an == 7 && counted) g_split_sp_popped -= step * n;
+        return;
+    }
+    for (int r = 15; r >= 0; --r) {
+        if (!(mask & (1u << r))) continue;
+        const uint32_t v = r < 8 ? g_cpu.D[r] : r - 8 == an ? an_before : g_cpu.A[r - 8];
+        if (an == 7 && counted) {
+            g_cpu.A[7] -= static_cast<uint32_t>(step);
+            g_split_sp_popped -= step;
+        } else {
+            g_cpu.A[an] -= static_cast<uint32_t>(step);
+        }
+        if constexpr (Long) write32_access(g_cpu.A[an], v);
+        else write16_access(g_cpu.A[an], static_cast<uint16_t>(v));
+    }
+}
+template <bool Long>
+void movem_postinc(int an, uint16_t mask, bool counted) {
+    constexpr int32_t step = Long ? 4 : 2;
+    const int n = __builtin_popcount(mask);
+    const uint32_t lo = g_cpu.A[an];
+    if (n > 0 && plain_run(lo, static_cast<uint32_t>(step * n), n) &&
+        !g_native_register_budget.interrupt_service && !g_idle_recording &&
+        !(n == 1 && (lo & 0xFFFFFF) == s_spin_addr) &&
+        !((lo & 0xFFFFFF) == s_spin_addr && s_spin_count >= kSpinReadLimit)) {
+        count_plain_run(n);
+        // Loaded into a copy of the registers; the listed An takes its moved
+        // value after the run.
+        uint32_t regs[16];
+        std::memcpy(regs, g_cpu.D, sizeof g_cpu.D);
+        std::memcpy(regs + 8, g_cpu.A, sizeof g_cpu.A);
+        uint32_t a = lo;
+        for (uint32_t m = mask; m; m &= m - 1) {
+            const uint8_t *at = g_ram + (a & 0xFFFF);
+            uint32_t v;
+            if constexpr (Long) v = in_place32(at);
+            else
+                v = static_cast<uint32_t>(
+                    static_cast<int32_t>(static_cast<int16_t>(in_place16(at))));
+            regs[__builtin_ctz(m)] = v;
+            a += static_cast<uint32_t>(step);
+        }
+        std::memcpy(g_cpu.D, regs, sizeof g_cpu.D);
+        std::memcpy(g_cpu.A, regs + 8, sizeof g_cpu.A);
+        s_spin_addr = (a - static_cast<uint32_t>(step)) & 0xFFFFFF;
+        s_spin_count = 1;
+        g_cpu.A[an] = a;
+        if (an == 7 && counted) g_split_sp_popped += step * n;
+        return;
+    }
+    for (int r = 0; r < 16; ++r) {
+        if (!(mask & (1u << r))) continue;
+        const uint32_t a = g_cpu.A[an];
+        uint32_t v;
+        if constexpr (Long) v = read32_access(a);
+        else
+            v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read16_access(a))));
+        if (an == 7 && counted) {
+            g_cpu.A[7] += static_cast<uint32_t>(step);
+            g_split_sp_popped += step;
+        } else {
+            g_cpu.A[an] += static_cast<uint32_t>(step);
+        }
+        if (r < 8) g_cpu.D[r] = v;
+        else if (r - 8 != an) g_cpu.A[r - 8] = v;
+    }
+}
+
+}  // namespace
+
+void guest_movem_predec(int an, uint16_t mask, bool is_long, bool counted) {
+    if (is_long) movem_predec<true>(an, mask, counted);
+    else movem_predec<false>(an, mask, counted);
+}
+
+void guest_movem_postinc(int an, uint16_t mask, bool is_long, bool counted) {
+    if (is_long) movem_postinc<true>(an, mask, counted);
+    else movem_postinc<false>(an, mask, counted);
+}
+
+extern "C" uint16_t m68k_read16(uint32_t address) { return read16_access(address); }
+
+extern "C" uint32_t m68k_read32(uint32_t address) { return read32_access(address); }
 
 extern "C" uint8_t m68k_read8(uint32_t address) {
     const uint32_t p = address & 0xFFFFFF;
@@ -569,33 +733,9 @@ extern "C" void m68k_write8(uint32_t address, uint8_t value) {
     g_ram[p & 0xFFFF] = value;
 }
 
-extern "C" void m68k_write16(uint32_t address, uint16_t value) {
-    const uint32_t p = address & 0xFFFFFF;
-    if (p < 0xFF0000 || p > 0xFFFFFE) [[unlikely]]
-        return write16_general(address, value);
-    watchdog_step(p, 1);
-    if (g_idle_logging && g_idle_on) [[unlikely]]
-        return ram_write16_note(p, value);
-    g_hybrid_cycle_counter += 10;
-    if (budget_check_due()) [[unlikely]]
-        return ram_write16_check(p, value);
-    ram_mark(p);
-    store_in_place16(g_ram + (p & 0xFFFF), value);
-}
+extern "C" void m68k_write16(uint32_t address, uint16_t value) { write16_access(address, value); }
 
-extern "C" void m68k_write32(uint32_t address, uint32_t value) {
-    const uint32_t p = address & 0xFFFFFF;
-    if (p < 0xFF0000 || p > 0xFFFFFC) [[unlikely]]
-        return write32_general(address, value);
-    watchdog_step(p, 1);
-    if (g_idle_logging && g_idle_on) [[unlikely]]
-        return ram_write32_note(p, value);
-    g_hybrid_cycle_counter += 10;
-    if (budget_check_due()) [[unlikely]]
-        return ram_write32_check(p, value);
-    ram_mark(p);
-    store_in_place32(g_ram + (p & 0xFFFF), value);
-}
+extern "C" void m68k_write32(uint32_t address, uint32_t value) { write32_access(address, value); }
 
 extern "C" uint8_t glue_peek8(uint32_t address) {
     uint32_t a = address & 0xFFFFFF;

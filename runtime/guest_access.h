@@ -29,6 +29,13 @@ constexpr int32_t kBusWatchdogLimit = 10000000;
 // Reads of one address in a row after which the game fiber gives up its line.
 constexpr uint32_t kSpinReadLimit = 256;
 
+// MOVEM of the registers in mask (bit i: D0-D7, then A0-A7) to -(An) and
+// from (An)+, longs or words (loaded words sign-extended), each access made
+// as the accessor of its size makes it. counted: A7's movement counts
+// toward the routine's net stack movement (g_split_sp_popped).
+void guest_movem_predec(int an, uint16_t mask, bool is_long, bool counted);
+void guest_movem_postinc(int an, uint16_t mask, bool is_long, bool counted);
+
 int z80_ram_unscheduled_poll(uint32_t a);
 [[noreturn]] void watchdog_check(uint32_t a, int kind);
 void report_z80_sync();

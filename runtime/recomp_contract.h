@@ -231,31 +231,13 @@ inline uint32_t recomp_pop32() {
 // register goes first, at the highest address. An itself, when listed, is
 // stored with its value from before the instruction, as the 68000 does.
 inline void recomp_movem_predec(int an, uint16_t mask, bool is_long, bool counted = true) {
-    const int32_t step = is_long ? 4 : 2;
-    const uint32_t an_before = g_cpu.A[an];
-    for (int r = 15; r >= 0; --r) {
-        if (!(mask & (1u << r))) continue;
-        uint32_t v = r < 8 ? g_cpu.D[r] : r - 8 == an ? an_before : g_cpu.A[r - 8];
-        if (an == 7 && counted) recomp_sp_add(-step);
-        else g_cpu.A[an] -= static_cast<uint32_t>(step);
-        if (is_long) m68k_write32(g_cpu.A[an], v);
-        else m68k_write16(g_cpu.A[an], static_cast<uint16_t>(v));
-    }
+    guest_movem_predec(an, mask, is_long, counted);
 }
 // MOVEM from (An)+: D0 first; word loads are sign-extended to 32 bits.
 // counted = false for A7 over data that is not this invocation's (as
 // recomp_sp_add_uncounted).
 inline void recomp_movem_postinc(int an, uint16_t mask, bool is_long, bool counted = true) {
-    const int32_t step = is_long ? 4 : 2;
-    for (int r = 0; r < 16; ++r) {
-        if (!(mask & (1u << r))) continue;
-        uint32_t a = g_cpu.A[an];
-        uint32_t v = is_long ? m68k_read32(a) : recomp_sext(m68k_read16(a), kSizeW);
-        if (an == 7 && counted) recomp_sp_add(step);
-        else g_cpu.A[an] += static_cast<uint32_t>(step);
-        if (r < 8) g_cpu.D[r] = v;
-        else if (r - 8 != an) g_cpu.A[r - 8] = v;
-    }
+    guest_movem_postinc(an, mask, is_long, counted);
 }
 
 // ---------------------------------------------------------------------------

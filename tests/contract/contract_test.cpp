@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/fiber.h"
 #include "runtime/recomp_contract.h"
@@ -196,6 +197,155 @@ TEST_F(Contract, MovemOrderAndNetMovement) {
     EXPECT_EQ(m68k_read32(0xFF8000 - 4), 0xA4u);
     recomp_movem_predec(3, 0x0800, false);  // MOVEM.W A3,-(A3)
     EXPECT_EQ(m68k_read16(0xFF8000 - 10), 0x7FF8u);
+}
+
+// MOVEM's runs against the same registers moved by one accessor call each
+// (the 68000's order: -(An) from the highest register down, (An)+ from D0
+// up): every register, byte of work RAM, written step's mark, the
+// watchdog and hybrid counts, the spin-read run and the stack count agree,
+// whether the run is made in one pass or access by access (a run reaching
+// past work RAM, a repeated read of the last address, a spin run at its
+// limit, a battery window over the run, a due budget check, logged writes).
+TEST_F(Contract, MovemRunsMakeEachAccessAsTheAccessorsDo) {
+    struct Case {
+        const char *what;
+        bool to_memory, is_long, counted;
+        int an;
+        uint16_t mask;
+        uint32_t address;
+        uint32_t spin_addr, spin_count;
+        bool sram_over, check_due, logging;
+    } cases[] = {
+        {"push D0-D7/A0-A4", true, true, true, 7, 0x1FFF, 0xFFFF00, 0, 0, false, false, false},
+        {"push words", true, false, true, 7, 0x00FF, 0xFFFF00, 0, 0, false, false, false},
+        {"push uncounted", true, true, false, 7, 0x0F0F, 0xFFFF00, 0, 0, false, false, false},
+        {"push one", true, true, true, 7, 0x0100, 0xFFFF00, 0xFFFEFC, 3, false, false, false},
+        {"push A3 through A3", true, true, true, 3, 0x1808, 0xFF8000, 0, 0, false, false, false},
+        {"push across a step of the marks", true, true, true, 5, 0x00FF, 0xFF8010, 0, 0, false,
+         false, false},
+        {"push at the foot of RAM", true, true, true, 2, 0x0007, 0xFF0008, 0, 0, false, false,
+         false},
+        {"push below RAM", true, true, true, 2, 0x0007, 0xFF0004, 0, 0, false, false, false},
+        {"push, a battery window over RAM", true, true, true, 7, 0x00FF, 0xFFFF00, 0, 0, true,
+         false, false},
+        {"push, the budget check due", true, true, true, 7, 0x00FF, 0xFFFF00, 0, 0, false, true,
+         false},
+        {"push, writes logged", true, true, true, 7, 0x00FF, 0xFFFF00, 0, 0, false, false, true},
+        {"pop D0-D7/A0-A6", false, true, true, 7, 0x7FFF, 0xFFFE00, 0, 0, false, false, false},
+        {"pop words", false, false, true, 7, 0x00FF, 0xFFFE00, 0, 0, false, false, false},
+        {"pop through A7 uncounted", false, true, false, 7, 0x80FF, 0xFFFE00, 0, 0, false, false,
+         false},
+        {"pop A2 through A2", false, true, true, 2, 0x0C03, 0xFF9000, 0, 0, false, false, false},
+        {"pop one, the last address again", false, true, true, 7, 0x0001, 0xFFFE00, 0xFFFE00, 7,
+         false, false, false},
+        {"pop, the spin run goes on", false, true, true, 7, 0x0003, 0xFFFE00, 0xFFFE00, 9, false,
+         false, false},
+        {"pop, the spin run at its limit", false, true, true, 7, 0x0003, 0xFFFE00, 0xFFFE00,
+         kSpinReadLimit, false, false, false},
+        {"pop to the top of RAM", false, true, true, 1, 0x00FF, 0xFFFFE0, 0, 0, false, false,
+         false},
+        {"pop past the top of RAM", false, true, true, 1, 0x00FF, 0xFFFFE4, 0, 0, false, false,
+         false},
+        {"pop from the cartridge", false, true, true, 1, 0x000F, 0x001000, 0, 0, false, false,
+         false},
+        {"pop, a battery window over RAM", false, true, true, 7, 0x00FF, 0xFFFE00, 0, 0, true,
+         false, false},
+        {"pop, the budget check due", false, true, true, 7, 0x00FF, 0xFFFE00, 0, 0, false, true,
+         false},
+    };
+    struct Outcome {
+        uint32_t d[8], a[8];
+        std::vector<uint8_t> ram, marks;
+        int32_t watchdog, split;
+        uint64_t hybrid;
+        uint32_t spin_addr, spin_count, quiet_until;
+    };
+    GbusState &bus = g_machine.bus;
+    const auto run = [&](const Case &c, bool one_by_one) {
+        tvxq_test::guest_reset();
+        for (uint32_t i = 0; i < 0x10000; ++i) g_ram[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        for (uint8_t &m : g_ram_marks) m = 0;
+        for (int i = 0; i < 8; ++i) g_cpu.D[i] = 0xD0D0D000u + i;
+        for (int i = 0; i < 7; ++i) g_cpu.A[i] = 0xA0A0A000u + i;
+        g_cpu.A[c.an] = c.address;
+        s_watchdog_counter = 1000;
+        g_hybrid_cycle_counter = 5000;
+        s_spin_addr = c.spin_addr;
+        s_spin_count = c.spin_count;
+        if (c.sram_over) {
+            bus.sram_present = 1;
+            bus.sram_start = 0x200000;
+            bus.sram_end = 0xFFFFFF;
+            bus.sram_enabled = 0;
+            bus.sram_beyond_rom = 0;
+        }
+        if (c.check_due) {  // a check that finds budget left and opens the gate
+            g_native_register_budget.chunk_mode = 1;
+            g_native_register_budget.remaining = 1 << 30;
+            g_native_register_budget.stamp = 100;
+            g_audio_cycle_counter = 100;
+            g_budget_quiet_until = 50;
+        }
+        g_idle_logging = c.logging ? 1 : 0;
+        const int32_t step = c.is_long ? 4 : 2;
+        if (!one_by_one && c.to_memory) {
+            recomp_movem_predec(c.an, c.mask, c.is_long, c.counted);
+        } else if (!one_by_one) {
+            recomp_movem_postinc(c.an, c.mask, c.is_long, c.counted);
+        } else if (c.to_memory) {
+            const uint32_t before = g_cpu.A[c.an];
+            for (int r = 15; r >= 0; --r) {
+                if (!(c.mask & (1u << r))) continue;
+                const uint32_t v = r < 8 ? g_cpu.D[r] : r - 8 == c.an ? before : g_cpu.A[r - 8];
+                if (c.an == 7 && c.counted) recomp_sp_add(-step);
+                else g_cpu.A[c.an] -= static_cast<uint32_t>(step);
+                if (c.is_long) m68k_write32(g_cpu.A[c.an], v);
+                else m68k_write16(g_cpu.A[c.an], static_cast<uint16_t>(v));
+            }
+        } else {
+            for (int r = 0; r < 16; ++r) {
+                if (!(c.mask & (1u << r))) continue;
+                const uint32_t at = g_cpu.A[c.an];
+                const uint32_t v =
+                    c.is_long ? m68k_read32(at) : recomp_sext(m68k_read16(at), kSizeW);
+                if (c.an == 7 && c.counted) recomp_sp_add(step);
+                else g_cpu.A[c.an] += static_cast<uint32_t>(step);
+                if (r < 8) g_cpu.D[r] = v;
+                else if (r - 8 != c.an) g_cpu.A[r - 8] = v;
+            }
+        }
+        Outcome o;
+        std::memcpy(o.d, g_cpu.D, sizeof o.d);
+        std::memcpy(o.a, g_cpu.A, sizeof o.a);
+        o.ram.assign(g_ram, g_ram + 0x10000);
+        o.marks.assign(std::begin(g_ram_marks), std::end(g_ram_marks));
+        o.watchdog = s_watchdog_counter;
+        o.split = g_split_sp_popped;
+        o.hybrid = g_hybrid_cycle_counter;
+        o.spin_addr = s_spin_addr;
+        o.spin_count = s_spin_count;
+        o.quiet_until = g_budget_quiet_until;
+        g_idle_logging = 0;
+        bus.sram_present = 0;
+        g_native_register_budget.chunk_mode = 0;
+        return o;
+    };
+    for (const Case &c : cases) {
+        const Outcome run_whole = run(c, false);
+        const Outcome one_by_one = run(c, true);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(run_whole.d[i], one_by_one.d[i]) << c.what << ": D" << i;
+            EXPECT_EQ(run_whole.a[i], one_by_one.a[i]) << c.what << ": A" << i;
+        }
+        EXPECT_TRUE(run_whole.ram == one_by_one.ram) << c.what << ": work RAM";
+        EXPECT_TRUE(run_whole.marks == one_by_one.marks) << c.what << ": written steps";
+        EXPECT_EQ(run_whole.watchdog, one_by_one.watchdog) << c.what;
+        EXPECT_EQ(run_whole.hybrid, one_by_one.hybrid) << c.what;
+        EXPECT_EQ(run_whole.split, one_by_one.split) << c.what;
+        EXPECT_EQ(run_whole.spin_addr, one_by_one.spin_addr) << c.what;
+        EXPECT_EQ(run_whole.spin_count, one_by_one.spin_count) << c.what;
+        EXPECT_EQ(run_whole.quiet_until, one_by_one.quiet_until) << c.what << ": the check";
+    }
 }
 
 TEST_F(Contract, RtsWithWholeReturnAddressesDroppedSetsTheUnwindCounter) {
