@@ -1,6 +1,6 @@
-// The FM core as a library: instances, register routing, the DAC register
-// and the saved state. The sound itself is checked against the reference
-// scripts by the ym2612_reference test.
+// The FM core as a library: instances, register routing, the DAC register,
+// the saved state, and runs against single clocks. The sound itself is
+// checked against the reference scripts by the ym2612_reference test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -392,3 +392,97 @@ TEST(Ym2612Core, RestoreRefusesDamagedImagesAndKeepsState) {
 }
 
 }  // namespace
+
+namespace {
+
+// One case of the run table: every channel on one algorithm and feedback
+// level, loud enough that the carriers saturate, with or without the LFO
+// (AM and vibrato) and channel 3's own operator frequencies.
+struct RunCase {
+    uint8_t alg, fb;
+    bool lfo, ch3_special;
+};
+
+void play_case(Chip &c, const RunCase &k) {
+    c.w(0, 0x22, k.lfo ? 0x0D : 0x00);
+    c.w(0, 0x27, k.ch3_special ? 0x40 : 0x00);
+    for (int ch = 0; ch < 6; ch++) {
+        int part = ch / 3, cc = ch % 3;
+        for (int op = 0; op < 4; op++) {
+            uint8_t o = uint8_t(cc + op * 4);
+            c.w(part, 0x30 + o, uint8_t((op * 3 + ch) & 0x7F));             // DT, MUL
+            c.w(part, 0x40 + o, uint8_t(op == 3 ? 0 : ch * 3));             // TL: loud
+            c.w(part, 0x50 + o, uint8_t(0x1A + op));                        // AR
+            c.w(part, 0x60 + o, uint8_t((op & 1 ? 0x80 : 0) | (ch + op)));  // AM, DR
+            c.w(part, 0x70 + o, uint8_t(op + 1));
+            c.w(part, 0x80 + o, uint8_t(0x23 + op * 0x11));
+            c.w(part, 0x90 + o, 0x00);
+        }
+        c.w(part, 0xB0 + cc, uint8_t(k.fb << 3 | k.alg));
+        c.w(part, 0xB4 + cc, uint8_t(0xC0 | (k.lfo ? 0x37 : 0)));
+        c.w(part, 0xA4 + cc, uint8_t(0x12 + ch * 3));
+        c.w(part, 0xA0 + cc, uint8_t(0x31 + ch * 29));
+    }
+    for (int op = 0; op < 3; op++) {  // channel 3's operators 1-3
+        c.w(0, uint8_t(0xAC + op), uint8_t(0x1A + op * 5));
+        c.w(0, uint8_t(0xA8 + op), uint8_t(0x80 + op * 37));
+    }
+    for (int ch = 0; ch < 6; ch++) c.w(0, 0x28, uint8_t(0xF0 | ((ch / 3) * 4 + ch % 3)));
+}
+
+}  // namespace
+
+// generate() against one clock() and output_4op() at a time over a table
+// of every algorithm, feedback level, LFO setting and channel 3's special
+// mode, in runs of every length from 1 to 64 (the steady stretches then
+// start and end everywhere), through a key-off half-way: each channel's
+// samples and, after every run, the whole saved state agree.
+TEST(Ym2612Core, RunsMatchClockByClockOverEveryVoiceShape) {
+    std::vector<RunCase> cases;
+    for (uint8_t alg = 0; alg < 8; alg++)
+        for (uint8_t fb = 0; fb < 8; fb++)
+            for (int mode = 0; mode < 4; mode++)
+                cases.push_back({alg, fb, (mode & 1) != 0, mode >= 2});
+    for (const RunCase &k : cases) {
+        SCOPED_TRACE(testing::Message() << "alg " << int(k.alg) << " fb " << int(k.fb) << " lfo "
+                                        << k.lfo << " ch3 " << k.ch3_special);
+        Chip a, b;
+        play_case(a, k);
+        play_case(b, k);
+        constexpr int kSamples = 2 * 2080;  // twice 1 + 2 + ... + 64
+        int done = 0, length = 1, mismatches = 0;
+        bool heard = false, released = false;
+        while (done < kSamples) {
+            if (done >= kSamples / 2 && !released) {
+                released = true;
+                for (int ch = 0; ch < 6; ch++) {
+                    const uint8_t sel = uint8_t((ch / 3) * 4 + ch % 3);
+                    a.w(0, 0x28, sel);
+                    b.w(0, 0x28, sel);
+                }
+            }
+            const uint32_t n = uint32_t(std::min(length, kSamples - done));
+            const std::vector<int32_t> one = a.run(int(n));
+            ymfm::ym2612::RunOutput rows;
+            const uint32_t written = b.chip.generate(n, ymfm::ym2612::ALL_CHANNELS, rows);
+            for (uint32_t ch = 0; ch < 6; ch++)
+                for (uint32_t i = 0; i < n; i++) {
+                    const int32_t want = one[(i * 6 + ch) * 2];
+                    const int32_t got = ((written >> ch) & 1) ? rows[ch][i] : 0;
+                    heard |= want != 0;
+                    if (want != got && mismatches++ < 3)
+                        ADD_FAILURE() << "channel " << ch << " sample " << done + int(i) << ": "
+                                      << got << ", clock by clock " << want;
+                }
+            done += int(n);
+            length = length % 64 + 1;
+            std::vector<uint8_t> sa, sb;
+            a.chip.save_state(sa);
+            b.chip.save_state(sb);
+            if (sa != sb && mismatches++ < 3)
+                ADD_FAILURE() << "the saved state differs after sample " << done;
+        }
+        EXPECT_TRUE(heard);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
