@@ -39,39 +39,39 @@ inline int32_t op_out(const SteadyOp &op, int32_t mod) {
     return op.pow[k_tables.signed_logsin[(op.index + uint32_t(mod)) & 0x3FF]];
 }
 
+// The same without modulation (the index is already 10 bits).
+inline int32_t op_out(const SteadyOp &op) { return op.pow[k_tables.signed_logsin[op.index]]; }
+
 // The saturating 9-bit accumulator of the carriers.
 inline int32_t accumulate(int32_t sum, int32_t carrier) {
     return std::clamp(sum + (carrier >> 5), -257, 256);
 }
 
-// One sample of a channel with algorithm Alg: its carriers, each shifted
-// down by 5 and summed with saturation in the order 4, 1, 2, 3 (the first
-// one alone never saturates: an operator gives at most 8180 in size).
-// Operator 1's output goes to o1 for the feedback.
+// The carriers of a channel with algorithm Alg at one sample, operator
+// 1's output o1 given: each shifted down by 5 and summed with saturation
+// in the order 4, 1, 2, 3 (the first one alone never saturates: an
+// operator gives at most 8180 in size).
 template <uint32_t Alg>
-inline int32_t channel_sample(const SteadyOp &op1, const SteadyOp &op2, const SteadyOp &op3,
-                              const SteadyOp &op4, int32_t fb, int32_t &o1_out) {
-    const int32_t o1 = op_out(op1, fb);
-    o1_out = o1;
+inline int32_t carriers(int32_t o1, const SteadyOp &op2, const SteadyOp &op3, const SteadyOp &op4) {
     if constexpr (Alg == 0) {  // 1 > 2 > 3 > 4
         const int32_t o2 = op_out(op2, o1 >> 1);
         const int32_t o3 = op_out(op3, o2 >> 1);
         return op_out(op4, o3 >> 1) >> 5;
     } else if constexpr (Alg == 1) {  // (1 + 2) > 3 > 4
-        const int32_t o2 = op_out(op2, 0);
+        const int32_t o2 = op_out(op2);
         const int32_t o3 = op_out(op3, (o1 + o2) >> 1);
         return op_out(op4, o3 >> 1) >> 5;
     } else if constexpr (Alg == 2) {  // (1 + (2 > 3)) > 4
-        const int32_t o2 = op_out(op2, 0);
+        const int32_t o2 = op_out(op2);
         const int32_t o3 = op_out(op3, o2 >> 1);
         return op_out(op4, (o1 + o3) >> 1) >> 5;
     } else if constexpr (Alg == 3) {  // ((1 > 2) + 3) > 4
         const int32_t o2 = op_out(op2, o1 >> 1);
-        const int32_t o3 = op_out(op3, 0);
+        const int32_t o3 = op_out(op3);
         return op_out(op4, (o2 + o3) >> 1) >> 5;
     } else if constexpr (Alg == 4) {  // (1 > 2) + (3 > 4)
         const int32_t o2 = op_out(op2, o1 >> 1);
-        const int32_t o3 = op_out(op3, 0);
+        const int32_t o3 = op_out(op3);
         return accumulate(op_out(op4, o3 >> 1) >> 5, o2);
     } else if constexpr (Alg == 5) {  // 1 > (2 + 3 + 4)
         const int32_t o2 = op_out(op2, o1 >> 1);
@@ -80,16 +80,26 @@ inline int32_t channel_sample(const SteadyOp &op1, const SteadyOp &op2, const St
         return accumulate(sum, o3);
     } else if constexpr (Alg == 6) {  // (1 > 2) + 3 + 4
         const int32_t o2 = op_out(op2, o1 >> 1);
-        const int32_t o3 = op_out(op3, 0);
-        const int32_t sum = accumulate(op_out(op4, 0) >> 5, o2);
+        const int32_t o3 = op_out(op3);
+        const int32_t sum = accumulate(op_out(op4) >> 5, o2);
         return accumulate(sum, o3);
     } else {  // 1 + 2 + 3 + 4
-        const int32_t o2 = op_out(op2, 0);
-        const int32_t o3 = op_out(op3, 0);
-        int32_t sum = accumulate(op_out(op4, 0) >> 5, o1);
+        const int32_t o2 = op_out(op2);
+        const int32_t o3 = op_out(op3);
+        int32_t sum = accumulate(op_out(op4) >> 5, o1);
         sum = accumulate(sum, o2);
         return accumulate(sum, o3);
     }
+}
+
+// One sample of a channel with algorithm Alg, operator 1 modulated by fb;
+// operator 1's output goes to o1_out for the feedback.
+template <uint32_t Alg>
+inline int32_t channel_sample(const SteadyOp &op1, const SteadyOp &op2, const SteadyOp &op3,
+                              const SteadyOp &op4, int32_t fb, int32_t &o1_out) {
+    const int32_t o1 = op_out(op1, fb);
+    o1_out = o1;
+    return carriers<Alg>(o1, op2, op3, op4);
 }
 
 }  // namespace
@@ -118,18 +128,50 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     asm("" : "+r"(pow1), "+r"(pow2), "+r"(pow3), "+r"(pow4));
 #endif
     int32_t fb0 = c.fb[0], fb1 = c.fb[1], fb_in = c.fb_in;
-    const uint32_t fb_shift = 10u - m_cch[ch].fb;
-    for (uint32_t i = from; i < to; i++) {
-        fb0 = fb1;
-        fb1 = fb_in;
-        phase = _mm_add_epi32(phase, step);
-        const __m128i index = _mm_srli_epi32(phase, 22);
-        const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
-        const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
-        const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
-        const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
-        const int32_t fb = Feedback ? (fb0 + fb1) >> fb_shift : 0;
-        out[i] = int16_t(channel_sample<Alg>(op1, op2, op3, op4, fb, fb_in));
+    if constexpr (Feedback) {
+        const uint32_t fb_shift = 10u - m_cch[ch].fb;
+        for (uint32_t i = from; i < to; i++) {
+            fb0 = fb1;
+            fb1 = fb_in;
+            phase = _mm_add_epi32(phase, step);
+            const __m128i index = _mm_srli_epi32(phase, 22);
+            const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
+            const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
+            const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
+            const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
+            const int32_t fb = (fb0 + fb1) >> fb_shift;
+            out[i] = int16_t(channel_sample<Alg>(op1, op2, op3, op4, fb, fb_in));
+        }
+    } else {
+        // Without feedback operator 1's outputs matter only as the history
+        // left for later: the last three are worked out after the loop.
+        for (uint32_t i = from; i < to; i++) {
+            phase = _mm_add_epi32(phase, step);
+            const __m128i index = _mm_srli_epi32(phase, 22);
+            const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
+            const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
+            const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
+            const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
+            out[i] = int16_t(carriers<Alg>(op_out(op1), op2, op3, op4));
+        }
+        // Operator 1 at the sample `back` samples before the last.
+        const uint32_t last = uint32_t(_mm_cvtsi128_si32(phase));
+        const uint32_t step1 = v.step[0];
+        auto o1_at = [&](uint32_t back) {
+            return op_out(SteadyOp{(last - step1 * back) >> 22, pow1});
+        };
+        const uint32_t n = to - from;
+        if (n >= 3) {
+            fb0 = o1_at(2);
+            fb1 = o1_at(1);
+        } else if (n == 2) {
+            fb0 = fb_in;
+            fb1 = o1_at(1);
+        } else if (n == 1) {
+            fb0 = fb1;
+            fb1 = fb_in;
+        }
+        if (n >= 1) fb_in = o1_at(0);
     }
     alignas(16) uint32_t phases[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(phases), phase);
