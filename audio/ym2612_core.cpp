@@ -50,6 +50,8 @@ Tables::Tables() {
         exp[i] = uint16_t((rom[i ^ 0xFF] | 0x400) << 2);
     }
     for (int i = 0; i < 1024; i++) signed_logsin[i] = uint16_t(logsin[i & 0x1FF] | (i >> 9) << 13);
+    for (int x = -k_clamp9_reach; x < k_clamp9_reach; x++)
+        clamp9[x + k_clamp9_reach] = int16_t(std::clamp(x, -257, 256));
     for (int t = 0; t < (1 << 14); t++) {
         const int total = t & 0x1FFF;
         const int shift = total >> 8;

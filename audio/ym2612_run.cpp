@@ -44,7 +44,8 @@ inline int32_t op_out(const SteadyOp &op) { return op.pow[k_tables.signed_logsin
 
 // The saturating 9-bit accumulator of the carriers.
 inline int32_t accumulate(int32_t sum, int32_t carrier) {
-    return std::clamp(sum + (carrier >> 5), -257, 256);
+    const intptr_t x = intptr_t(sum) + (intptr_t(carrier) >> 5);
+    return (k_tables.clamp9 + k_clamp9_reach)[x];
 }
 
 // The carriers of a channel with algorithm Alg at one sample, operator

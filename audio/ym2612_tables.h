@@ -16,11 +16,18 @@ namespace ymfm::detail {
 // whole wave with the sign of its second half in bit 13, and signed_pow
 // turns that plus an attenuation x 4 (at most 4096, so no carry reaches the
 // sign bit) straight into the signed operator output.
+//
+// clamp9 is the carriers' 9-bit saturation as a table: a running sum
+// (-257..256) plus a carrier shifted down (-256..255), from
+// -k_clamp9_reach on, clipped to -257..256.
+inline constexpr int k_clamp9_reach = 513;
+
 struct Tables {
     uint16_t logsin[512];
     uint16_t exp[256];
     uint16_t signed_logsin[1024];
     int16_t signed_pow[1 << 14];
+    int16_t clamp9[2 * k_clamp9_reach];
     Tables();
 };
 
