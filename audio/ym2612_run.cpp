@@ -131,17 +131,29 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     int32_t fb0 = c.fb[0], fb1 = c.fb[1], fb_in = c.fb_in;
     if constexpr (Feedback) {
         const uint32_t fb_shift = 10u - m_cch[ch].fb;
-        for (uint32_t i = from; i < to; i++) {
-            fb0 = fb1;
-            fb1 = fb_in;
+        auto sample = [&](int32_t feedback_sum, int32_t &o1) {
             phase = _mm_add_epi32(phase, step);
             const __m128i index = _mm_srli_epi32(phase, 22);
             const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
             const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
             const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
             const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
-            const int32_t fb = (fb0 + fb1) >> fb_shift;
-            out[i] = int16_t(channel_sample<Alg>(op1, op2, op3, op4, fb, fb_in));
+            return int16_t(channel_sample<Alg>(op1, op2, op3, op4, feedback_sum >> fb_shift, o1));
+        };
+        uint32_t i = from;
+        // Two samples a step, the last two outputs of operator 1 moved on
+        // without copies; the last one or two samples leave the history.
+        for (; i + 2 < to; i += 2) {
+            int32_t o1, o2;
+            out[i] = sample(fb1 + fb_in, o1);
+            out[i + 1] = sample(fb_in + o1, o2);
+            fb1 = o1;
+            fb_in = o2;
+        }
+        for (; i < to; i++) {
+            fb0 = fb1;
+            fb1 = fb_in;
+            out[i] = sample(fb0 + fb1, fb_in);
         }
     } else {
         // Without feedback operator 1's outputs matter only as the history
@@ -194,11 +206,11 @@ struct SteadyLane {
     uint32_t fb_shift;
 };
 
-// The next sample of a lane, as one pass of run_steady's loop gives it.
+// The next sample of a lane with feedback sum (the two previous outputs
+// of operator 1 added); operator 1's output goes to o1.
 template <uint32_t Alg>
-[[gnu::always_inline]] inline int32_t lane_sample(SteadyLane &l) {
-    l.fb0 = l.fb1;
-    l.fb1 = l.fb_in;
+[[gnu::always_inline]] inline int32_t lane_sample(SteadyLane &l, int32_t feedback_sum,
+                                                  int32_t &o1) {
     l.phase = _mm_add_epi32(l.phase, l.step);
     const __m128i index = _mm_srli_epi32(l.phase, 22);
     const int16_t *pow1 = l.pow[0], *pow2 = l.pow[1], *pow3 = l.pow[2], *pow4 = l.pow[3];
@@ -210,8 +222,15 @@ template <uint32_t Alg>
     const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
     const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
     const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
-    const int32_t fb = (l.fb0 + l.fb1) >> l.fb_shift;
-    return channel_sample<Alg>(op1, op2, op3, op4, fb, l.fb_in);
+    return channel_sample<Alg>(op1, op2, op3, op4, feedback_sum >> l.fb_shift, o1);
+}
+
+// The next sample of a lane, as one pass of run_steady's loop gives it.
+template <uint32_t Alg>
+[[gnu::always_inline]] inline int32_t lane_sample(SteadyLane &l) {
+    l.fb0 = l.fb1;
+    l.fb1 = l.fb_in;
+    return lane_sample<Alg>(l, l.fb0 + l.fb1, l.fb_in);
 }
 
 }  // namespace
@@ -248,7 +267,24 @@ void ym2612::run_steady_pair(uint32_t a, uint32_t b, uint32_t from, uint32_t to,
         c.fb_in = int16_t(l.fb_in);
     };
     SteadyLane la = load(a), lb = load(b);
-    for (uint32_t i = from; i < to; i++) {
+    uint32_t i = from;
+    if (to - from > 2) {
+        // Two samples a step, with each channel's last two outputs of
+        // operator 1 in a pair of variables that the step moves on
+        // without copies; the last one or two samples below leave the
+        // whole history.
+        int32_t a1 = la.fb1, a2 = la.fb_in, b1 = lb.fb1, b2 = lb.fb_in;
+        for (; i + 2 < to; i += 2) {
+            int32_t a3, b3, a4, b4;
+            out_a[i] = int16_t(lane_sample<A>(la, a1 + a2, a3));
+            out_b[i] = int16_t(lane_sample<B>(lb, b1 + b2, b3));
+            out_a[i + 1] = int16_t(lane_sample<A>(la, a2 + a3, a4));
+            out_b[i + 1] = int16_t(lane_sample<B>(lb, b2 + b3, b4));
+            a1 = a3, a2 = a4, b1 = b3, b2 = b4;
+        }
+        la.fb1 = a1, la.fb_in = a2, lb.fb1 = b1, lb.fb_in = b2;
+    }
+    for (; i < to; i++) {
         out_a[i] = int16_t(lane_sample<A>(la));
         out_b[i] = int16_t(lane_sample<B>(lb));
     }
