@@ -213,11 +213,10 @@ template <uint32_t Alg>
                                                   int32_t &o1) {
     l.phase = _mm_add_epi32(l.phase, l.step);
     const __m128i index = _mm_srli_epi32(l.phase, 22);
+    // Not pinned to registers as in run_steady: two channels' eight
+    // pointers do not fit, and an offset added to the table costs less
+    // than a pointer reloaded from the stack.
     const int16_t *pow1 = l.pow[0], *pow2 = l.pow[1], *pow3 = l.pow[2], *pow4 = l.pow[3];
-#if defined(__GNUC__)
-    // As in run_steady: each output one load with its index off a pointer.
-    asm("" : "+r"(pow1), "+r"(pow2), "+r"(pow3), "+r"(pow4));
-#endif
     const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
     const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
     const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
