@@ -100,11 +100,14 @@ void resolve_line(int line) {
 }
 
 // Keeps an accepted line as indices; false when it must be converted now.
-bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *palette) {
+// With `cache_own`, indices that are not the spare buffer are known to be
+// the line cache's copy of the line.
+bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *palette,
+               bool cache_own) {
     DeferredLines &d = s_deferred;
     if (!d.on || palette != s_cram_argb) return false;
     const bool lent = indices != d.spare;
-    if (lent && !gvdp_lent_line(line, indices)) return false;
+    if (lent && !cache_own && !gvdp_lent_line(line, indices)) return false;
     // A narrower line leaves the older pixels beyond it in place.
     if (d.pending[line] && d.width[line] > width) convert_held(line);
     if (d.copies == 0 || d.copy_generation != g_cram_argb_generation) {
@@ -125,6 +128,62 @@ bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *pale
     if (!d.pending[line]) d.held++;
     d.pending[line] = 1;
     return true;
+}
+
+// own_custom_row_enabled, inlined where the scheduler's line asks it.
+[[gnu::always_inline]] inline int custom_row_enabled(MachineState *machine) {
+    CustomVideo *cv = s_video_frame.custom_video;
+    if (s_video_frame.custom_height) return 1;
+    VideoHooks *hooks = s_video_frame.hooks;
+    if (g_video_config.presentation_rate && hooks && hooks->row_extender) {
+        if (!cv && g_video_config.ws_user_on) return 0;
+        return 3;
+    }
+    if (!cv) return 0;
+    if (!cv->draw_row[0] && !cv->draw_row[1]) return 0;
+    if (cv->draw_row[0] && !cv->draw_row[1]) return 1;
+    if (cv->wants_layers && cv->wants_layers(machine, g_video_config.presentation_rate, nullptr, 1))
+        return 3;
+    return 1;
+}
+
+// own_indexed_sink; `cache_own` as for hold_line.
+void indexed_sink(int line, const uint8_t *indices, int width, const uint32_t *palette,
+                  bool cache_own) {
+    if (!row_in_frame(line) || !s_framebuf) return;
+    if (width <= 0 || width > int(s_frame_stride) || !indices) {
+        s_screen_width = 0;
+        return;
+    }
+    const uint32_t *pal = palette ? palette : s_cram_argb;
+    VideoHooks *hooks = s_video_frame.hooks;
+    const bool post_row = hooks && hooks->post_row;
+    if (!post_row && hold_line(line, indices, width, pal, cache_own)) {
+        if (palette && gvdp_hd_building_valid()) gvdp_hd_record_palette(line, palette);
+        s_screen_width = width;
+        return;
+    }
+    resolve_line(line);
+    uint32_t *row = frame_row(line);
+    for (int x = 0; x < width; x++) row[x] = pal[indices[x]];
+
+    if (post_row) {
+        if (g_video_config.hd_requested && width <= kLineMax) {
+            uint32_t before[kLineMax];
+            memcpy(before, row, size_t(width) * 4);
+            hooks->post_row(&g_machine, line, row, width);
+            if (memcmp(before, row, size_t(width) * 4) != 0) {
+                // The GPU redraw would miss what the hook painted.
+                gvdp_hd_abandon();
+                s_screen_width = width;
+                return;
+            }
+        } else {
+            hooks->post_row(&g_machine, line, row, width);
+        }
+    }
+    if (palette && gvdp_hd_building_valid()) gvdp_hd_record_palette(line, palette);
+    s_screen_width = width;
 }
 
 void run_post_row(MachineState *machine, int line, uint32_t *row, int width) {
@@ -183,40 +242,7 @@ bool own_indexed_accepts(void *user, int line, int width) {
 void own_indexed_sink(void *user, int line, const uint8_t *indices, int width,
                       const uint32_t *palette) {
     (void)user;
-    if (!row_in_frame(line) || !s_framebuf) return;
-    if (width <= 0 || width > int(s_frame_stride) || !indices) {
-        s_screen_width = 0;
-        return;
-    }
-    const uint32_t *pal = palette ? palette : s_cram_argb;
-    VideoHooks *hooks = s_video_frame.hooks;
-    const bool post_row = hooks && hooks->post_row;
-    if (!post_row && hold_line(line, indices, width, pal)) {
-        if (palette && gvdp_hd_building_valid()) gvdp_hd_record_palette(line, palette);
-        s_screen_width = width;
-        return;
-    }
-    resolve_line(line);
-    uint32_t *row = frame_row(line);
-    for (int x = 0; x < width; x++) row[x] = pal[indices[x]];
-
-    if (post_row) {
-        if (g_video_config.hd_requested && width <= kLineMax) {
-            uint32_t before[kLineMax];
-            memcpy(before, row, size_t(width) * 4);
-            hooks->post_row(&g_machine, line, row, width);
-            if (memcmp(before, row, size_t(width) * 4) != 0) {
-                // The GPU redraw would miss what the hook painted.
-                gvdp_hd_abandon();
-                s_screen_width = width;
-                return;
-            }
-        } else {
-            hooks->post_row(&g_machine, line, row, width);
-        }
-    }
-    if (palette && gvdp_hd_building_valid()) gvdp_hd_record_palette(line, palette);
-    s_screen_width = width;
+    indexed_sink(line, indices, width, palette, false);
 }
 
 void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width) {
@@ -257,21 +283,8 @@ uint32_t *provided_native_row(NativeRow *p) { return p ? p->argb : nullptr; }
 
 int own_custom_row_enabled(void *user, MachineState *machine, int line) {
     (void)user;
-    (void)machine;
     (void)line;
-    CustomVideo *cv = s_video_frame.custom_video;
-    if (s_video_frame.custom_height) return 1;
-    VideoHooks *hooks = s_video_frame.hooks;
-    if (g_video_config.presentation_rate && hooks && hooks->row_extender) {
-        if (!cv && g_video_config.ws_user_on) return 0;
-        return 3;
-    }
-    if (!cv) return 0;
-    if (!cv->draw_row[0] && !cv->draw_row[1]) return 0;
-    if (cv->draw_row[0] && !cv->draw_row[1]) return 1;
-    if (cv->wants_layers && cv->wants_layers(machine, g_video_config.presentation_rate, nullptr, 1))
-        return 3;
-    return 1;
+    return custom_row_enabled(machine);
 }
 
 void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter,
@@ -380,7 +393,10 @@ void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int 
     NativeRow row{machine, uint32_t(line), 0, 0, 0, s_deferred.spare, s_row_argb, nullptr, 0};
     const RowProducer *producer = sink->row_producer;
     if (producer && producer->enabled && producer->row) {
-        const int enabled = producer->enabled(producer->user, machine, line);
+        // The frame buffer's own test called where it lies (and inlined).
+        const int enabled = producer->enabled == own_custom_row_enabled
+                                ? custom_row_enabled(machine)
+                                : producer->enabled(producer->user, machine, line);
         if (enabled) {
             LayeredRow *layered = nullptr;
             if (enabled & 2) {
@@ -397,11 +413,19 @@ void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int 
         }
     }
     if (sink->indexed_line) {
-        // Own rows take the line cache's indices where they lie.
-        row.lend = sink->indexed_line == own_indexed_sink;
+        // Own rows take the line cache's indices where they lie: the
+        // prepared row's indices are then the spare buffer or the cache's
+        // copy of the line.
+        const bool own = sink->indexed_line == own_indexed_sink;
+        row.lend = own;
         native_row_prepare(&row);
-        if (!sink->indexed_accepts || sink->indexed_accepts(sink->user, line, int(row.width))) {
-            sink->indexed_line(sink->user, line, row.indices, int(row.width), s_cram_argb);
+        const bool accepted = !sink->indexed_accepts ||
+                              (sink->indexed_accepts == own_indexed_accepts
+                                   ? own_indexed_accepts(sink->user, line, int(row.width))
+                                   : sink->indexed_accepts(sink->user, line, int(row.width)));
+        if (accepted) {
+            if (own) indexed_sink(line, row.indices, int(row.width), s_cram_argb, true);
+            else sink->indexed_line(sink->user, line, row.indices, int(row.width), s_cram_argb);
             return;
         }
     }
