@@ -269,8 +269,7 @@ GVDP_AVX2 uint64_t blocks_changed_after_avx2(int w, uint64_t since) {
 #endif
 
 // A look at VRAM: the blocks changed since the last one become a span.
-void changes_catch_up() {
-    if (s_changes.generation == g_vram_generation) return;
+[[gnu::noinline]] void changes_scan() {
     const uint64_t since = s_changes.generation;
     const int at = int(++s_changes.span % kChangeSpans);
     uint64_t blocks[kReadWords];
@@ -294,6 +293,10 @@ void changes_catch_up() {
     s_changes.words_since[at] = 0;
     memset(s_changes.blocks_since[at], 0, sizeof s_changes.blocks_since[at]);
     s_changes.generation = g_vram_generation;
+}
+
+inline void changes_catch_up() {
+    if (s_changes.generation != g_vram_generation) changes_scan();
 }
 
 // blocks_unchanged for a drawing dated `generation` at span `span`, by the
@@ -575,27 +578,39 @@ int draw_scanline(GvdpState *vdp, int line, uint8_t *indices, CachedPlanes *plan
 
 namespace {
 
+int draw_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const uint8_t **out,
+                bool same_key);
+
 // gvdp_render_scanline on g_machine's VDP block through the line cache.
 // With `lend` the line is not copied: *out points at the cache's own
 // indices, where a line drawn is drawn even while they are lent. Without it
 // the line always comes in `indices`, and a drawing whose entry is lent is
-// not kept (the entry is forgotten).
-int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend, const uint8_t **out) {
+// not kept (the entry is forgotten). The line given from the cache (most
+// lines of most frames) runs through little code; draw_cached draws the
+// others.
+inline int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend,
+                         const uint8_t **out) {
     changes_catch_up();
     CachedLine &c = s_cached[line];
     const bool same_key = c.valid && line_key_holds(c.key, vdp);
     *out = indices;
-    if (same_key && line_unchanged(c, vdp, line)) {
-        g_gvdp_hd_capture_active = 0;
-        if (lend) {
-            *out = s_cached_indices[line];
-        } else {
-            memcpy(indices, s_cached_indices[line], c.width);
-        }
-        if (c.overflow) vdp->sprite_overflow = 1;
-        if (c.collision) vdp->sprite_collision = 1;
-        return c.width;
+    if (!same_key || !line_unchanged(c, vdp, line)) [[unlikely]]
+        return draw_cached(vdp, line, indices, lend, out, same_key);
+    g_gvdp_hd_capture_active = 0;
+    if (lend) {
+        *out = s_cached_indices[line];
+    } else {
+        memcpy(indices, s_cached_indices[line], c.width);
     }
+    if (c.overflow) vdp->sprite_overflow = 1;
+    if (c.collision) vdp->sprite_collision = 1;
+    return c.width;
+}
+
+// render_cached for a line the cache does not give: drawn, and kept.
+[[gnu::noinline]] int draw_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend,
+                                  const uint8_t **out, bool same_key) {
+    CachedLine &c = s_cached[line];
     // The bits the drawing sets, apart from those already set.
     const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
     vdp->sprite_overflow = vdp->sprite_collision = 0;
