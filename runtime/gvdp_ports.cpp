@@ -1,6 +1,7 @@
 // VDP data, control, status and H/V counter ports; VRAM, CRAM and VSRAM
 // access; the three DMA kinds, run to completion inside the port write.
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
@@ -87,7 +88,29 @@ void dma_to_vram(GvdpState *v, const uint8_t *src, uint32_t n) {
     bool changed = false;
     uint16_t x = v->addr;
     const uint16_t inc = v->regs[15];
-    for (uint32_t k = 0; k < n; ++k, src += 2, x = static_cast<uint16_t>(x + inc)) {
+    uint32_t k = 0;
+    if (inc == 2 && (x & 1) == 0) {
+        // Words side by side from an even address (the common transfer):
+        // the bytes land in order up to the end of VRAM, taken a block at
+        // a time, each block dated only when a byte in it changes.
+        const uint32_t words = n < (0x10000u - x) / 2 ? n : (0x10000u - x) / 2;
+        uint32_t at = x;
+        const uint32_t end = at + 2 * words;
+        while (at < end) {
+            const uint32_t block_end = (at | ((1u << kVramBlockShift) - 1)) + 1;
+            const uint32_t len = (block_end < end ? block_end : end) - at;
+            if (std::memcmp(v->vram + at, src, len) != 0) {
+                std::memcpy(v->vram + at, src, len);
+                g_vram_block_generation[at >> kVramBlockShift] = now;
+                changed = true;
+            }
+            src += len;
+            at += len;
+        }
+        k = words;
+        x = static_cast<uint16_t>(end);
+    }
+    for (; k < n; ++k, src += 2, x = static_cast<uint16_t>(x + inc)) {
         // An odd address stores the two bytes swapped.
         const uint32_t even = x & 0xFFFEu, odd = x & 1u;
         const uint8_t h = src[odd], l = src[odd ^ 1u];

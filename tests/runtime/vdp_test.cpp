@@ -267,7 +267,9 @@ uint16_t bus_word(void *user, uint32_t addr) { return vdp_bus_read(user, addr); 
 // A transfer from the bus to VRAM, whether its words are read in place or
 // one by one through a callback: the same VRAM, address and changed blocks,
 // over sources in the cartridge and work RAM, at a block's end (wrapping),
-// under the battery RAM window, to odd addresses and at other increments.
+// under the battery RAM window, to odd addresses and at other increments,
+// from and to the middle of a block, past the end of VRAM, and again over
+// bytes it wrote before with a few of them changed since.
 TEST_F(VdpTest, TransferFromTheBusInPlaceOrWordByWordAgrees) {
     struct Case {
         uint32_t source;
@@ -275,12 +277,15 @@ TEST_F(VdpTest, TransferFromTheBusInPlaceOrWordByWordAgrees) {
         uint16_t dest;
         uint8_t increment;
         bool battery;  // the battery RAM window over $200000-$203FFF
+        bool again;    // the same transfer made before, a byte in some blocks changed since
     } cases[] = {
-        {0x001000, 300, 0x4000, 2, false},   {0xFF8000, 512, 0xC001, 2, false},
-        {0xFFFFF0, 16, 0x0100, 2, false},    {0x1FFFF8, 8, 0x0200, 2, false},
-        {0x201FF0, 64, 0x0400, 2, true},     {0x1FFF00, 0x100, 0x0600, 2, true},
-        {0x3FFFF0, 8, 0x0800, 2, false},     {0xFF0010, 40, 0xFFF0, 1, false},
-        {0x000200, 64, 0xFF80, 0x80, false}, {0xE00000, 8, 0x1000, 2, false},
+        {0x001000, 300, 0x4000, 2, false, false},   {0xFF8000, 512, 0xC001, 2, false, false},
+        {0xFFFFF0, 16, 0x0100, 2, false, false},    {0x1FFFF8, 8, 0x0200, 2, false, false},
+        {0x201FF0, 64, 0x0400, 2, true, false},     {0x1FFF00, 0x100, 0x0600, 2, true, false},
+        {0x3FFFF0, 8, 0x0800, 2, false, false},     {0xFF0010, 40, 0xFFF0, 1, false, false},
+        {0x000200, 64, 0xFF80, 0x80, false, false}, {0xE00000, 8, 0x1000, 2, false, false},
+        {0x001000, 100, 0x2032, 2, false, false},   {0xFF0020, 64, 0xFFC0, 2, false, false},
+        {0x001000, 300, 0x4010, 2, false, true},    {0xFF0020, 64, 0xFFC0, 2, false, true},
     };
     struct Result {
         std::vector<uint8_t> vram;
@@ -308,6 +313,12 @@ TEST_F(VdpTest, TransferFromTheBusInPlaceOrWordByWordAgrees) {
         vdp().dma_read = read;
         vdp_reg(1, 0x10);
         vdp_reg(15, c.increment);
+        if (c.again) {
+            set_dma(c.length, c.source >> 1, 0);
+            vdp_command(kVramWrite | kDma, c.dest);
+            for (const uint32_t k : {60u, 100u, 333u})
+                if (k < 2 * c.length) vdp().vram[(c.dest + k) & 0xFFFF] ^= 0x5A;
+        }
         set_dma(c.length, c.source >> 1, 0);
         const uint64_t before = g_vram_generation;
         vdp_command(kVramWrite | kDma, c.dest);
