@@ -42,6 +42,24 @@ static_assert(offsetof(PsgGenRegs, lfsr) == 32);
 static_assert(offsetof(PsgGenRegs, latch) == 36);
 static_assert(offsetof(PsgGenRegs, filt_out) == 40);
 
+// The filter's output on a held input is a function of where it starts
+// (previous input, previous output) and the input alone, and a tone held for
+// a while brings the same starts back at every half period: the outputs of
+// runs already made are kept by their start and served again. An entry
+// holds the first outputs of its start (up to kRunKeep) and whether they
+// reached the point where the output stops moving.
+constexpr uint32_t kRunSlots = 64;
+constexpr uint32_t kRunKeep = 256;
+struct FilterRun {
+    int32_t x_prev, y_prev, x;
+    uint16_t len;  // 0: empty
+    uint16_t settled;
+    int16_t out[kRunKeep];
+};
+struct FilterRuns {
+    FilterRun slot[kRunSlots];
+};
+
 }  // namespace
 
 struct psg_genesis_state {
@@ -61,6 +79,7 @@ struct psg_genesis_state {
     PsgGenRegs r;
     LfsrMatrices mats;
     uint32_t mats_built;
+    FilterRuns runs;
 };
 
 namespace {
@@ -220,6 +239,53 @@ void filter_steady(int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out, ui
     y_prev = sign * int32_t(z);
 }
 
+// filter_steady through the kept runs: a start seen before gives its kept
+// outputs (all of them when they settled, else as many as were kept, the
+// rest made from where they end); a new start's outputs are kept.
+void filter_kept(FilterRuns &runs, int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out,
+                 uint64_t k) {
+    if (k == 0) return;
+    const uint32_t h = (uint32_t(x_prev) * 0x9E3779B1u ^ uint32_t(y_prev) * 0x85EBCA77u ^
+                        uint32_t(x) * 0xC2B2AE3Du) >>
+                       26;
+    FilterRun &e = runs.slot[h % kRunSlots];
+    if (e.len && e.x_prev == x_prev && e.y_prev == y_prev && e.x == x) {
+        const uint64_t have = e.len;
+        if (k <= have) {
+            std::memcpy(out, e.out, k * sizeof(int16_t));
+        } else {
+            std::memcpy(out, e.out, have * sizeof(int16_t));
+            const int16_t last = e.out[have - 1];
+            if (e.settled) {
+                std::fill(out + have, out + k, last);
+            } else {
+                // Go on from where the kept outputs end, and keep more.
+                int32_t xp = x, yp = last;
+                filter_steady(xp, yp, x, out + have, k - have);
+                const uint64_t keep = std::min<uint64_t>(k, kRunKeep);
+                if (keep > have) {
+                    std::memcpy(e.out + have, out + have, (keep - have) * sizeof(int16_t));
+                    e.len = uint16_t(keep);
+                    e.settled = keep >= 2 && e.out[keep - 1] == e.out[keep - 2];
+                }
+            }
+        }
+        x_prev = x;
+        y_prev = out[k - 1];
+        return;
+    }
+    const int32_t x0 = x_prev, y0 = y_prev;
+    filter_steady(x_prev, y_prev, x, out, k);
+    const uint64_t keep = std::min<uint64_t>(k, kRunKeep);
+    e.x_prev = x0;
+    e.y_prev = y0;
+    e.x = x;
+    std::memcpy(e.out, out, keep * sizeof(int16_t));
+    e.len = uint16_t(keep);
+    // Two equal outputs in a row on a held input: every later one is the same.
+    e.settled = keep >= 2 && out[keep - 1] == out[keep - 2];
+}
+
 // One sample stepped and mixed in full.
 void gen_step_sample(psg_genesis_state *s, uint64_t at, uint32_t mask, bool audition) {
     PsgGenRegs &r = s->r;
@@ -274,11 +340,11 @@ void gen_advance(void *inst, uint32_t m) {
                 const uint64_t at = w0 + done;
                 const int32_t raw = channel_sum(r, 15);
                 std::fill(s->raw + at, s->raw + at + run, int16_t(raw));
-                filter_steady(r.filt_in, r.filt_out, raw, s->ring + at, run);
+                filter_kept(s->runs, r.filt_in, r.filt_out, raw, s->ring + at, run);
                 if (audition) {
                     const int32_t araw = channel_sum(r, mask);
                     std::fill(s->aud_raw + at, s->aud_raw + at + run, int16_t(araw));
-                    filter_steady(s->aud_in, s->aud_out, araw, s->aud_ring + at, run);
+                    filter_kept(s->runs, s->aud_in, s->aud_out, araw, s->aud_ring + at, run);
                 } else if (s->separate) {
                     std::copy(s->ring + at, s->ring + at + run, s->aud_ring + at);
                     std::fill(s->aud_raw + at, s->aud_raw + at + run, int16_t(raw));
