@@ -371,28 +371,33 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
         }
         accum = uint32_t(acc);
     };
-    uint32_t last = 0;
+    // An address write reads and moves nothing the samples depend on, and
+    // clocks advanced in two steps or in one give the same samples and the
+    // same remainder: the clocks up to the latest time seen (horizon) are
+    // advanced at the next data write, or at the end.
+    uint32_t last = 0, horizon = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const MixerFrameEvent &e = events[i];
         if (e.port > 3) continue;
-        if (e.time > last) {
-            advance(e.time - last);
-            last = e.time;
-        }
+        horizon = e.time > horizon ? e.time : horizon;
         if ((e.port & 1) == 0) {
             chip.write(e.port, e.value);
             continue;
         }
+        if (horizon > last) {
+            advance(horizon - last);
+            last = horizon;
+        }
         if (e.port == 1 && (chip.latch(0) == 0x2A || chip.latch(0) == 0x2C)) {
-            const int16_t before = int16_t(chip.dac_value());
+            const int32_t before = chip.dac_value();
             chip.write(1, e.value);
-            const int16_t now = int16_t(chip.dac_value());
+            const int32_t now = chip.dac_value();
             if (pending == 0 || now == before) continue;
-            if (changes == 0) s_dac_before = before;
+            if (changes == 0) s_dac_before = int16_t(before);
             if (changes && s_dac_changes[changes - 1].at == pending) {
-                s_dac_changes[changes - 1].value = now;
+                s_dac_changes[changes - 1].value = int16_t(now);
             } else {
-                s_dac_changes[changes++] = {pending, now};
+                s_dac_changes[changes++] = {pending, int16_t(now)};
             }
             continue;
         }
@@ -404,6 +409,10 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
         changes = s_dac_change_count;
         scratch_write = s_scratch_write;
         chip.write(e.port, e.value);
+    }
+    if (horizon > last) {
+        advance(horizon - last);
+        last = horizon;
     }
     if (last < end_time) advance(end_time - last);
     s_master_accum = accum;
