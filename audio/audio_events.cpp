@@ -1,6 +1,7 @@
 #include "audio/audio_events.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,13 @@
 #include "audio/psg_common.h"
 #include "base/file_open.h"
 
+// An entry and the frame list's first eight bytes are one little-endian
+// word: time, port, value, two zeros.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(AudioEvent, port) == 4 && offsetof(AudioEvent, value) == 5);
+static_assert(offsetof(MixerFrameEvent, port) == 4 && offsetof(MixerFrameEvent, value) == 5 &&
+              offsetof(MixerFrameEvent, seq) == 8);
+
 static AudioEvent s_ring[kAudioEventRingSize];
 static size_t s_head = 0;
 static size_t s_tail = 0;
@@ -18,6 +26,8 @@ static uint64_t s_overflow_count = 0;
 
 static bool s_writedump_checked = false;
 static FILE *s_writedump = nullptr;
+// Set once the dump was looked for and is off: the push then only queues.
+static bool s_push_plain = false;
 
 static void open_writedump() {
     s_writedump_checked = true;
@@ -31,9 +41,10 @@ static void open_writedump() {
 }
 
 static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {
-    size_t next = (s_head + 1) & kAudioEventRingMask;
+    const size_t head = s_head;
+    const size_t next = (head + 1) & kAudioEventRingMask;
     if (next == s_tail) return false;
-    AudioEvent &e = s_ring[s_head];
+    AudioEvent &e = s_ring[head];
     e.time = time;
     e.port = port;
     e.value = value;
@@ -66,6 +77,7 @@ __attribute__((noinline)) void count_overflow() {
 // The push with the dump looked for or written.
 __attribute__((noinline)) void push_dumped(uint32_t time, uint8_t port, uint8_t value) {
     if (!s_writedump_checked) open_writedump();
+    s_push_plain = !s_writedump;
     if (s_writedump) dump_write(time, port, value);
     if (!ring_put(time, port, value)) count_overflow();
 }
@@ -74,7 +86,7 @@ __attribute__((noinline)) void push_dumped(uint32_t time, uint8_t port, uint8_t 
 
 extern "C" void audio_event_push(uint32_t time, uint8_t port, uint8_t value) {
     g_snd_line = time / 3420;
-    if (!s_writedump_checked || s_writedump) [[unlikely]]
+    if (!s_push_plain) [[unlikely]]
         return push_dumped(time, port, value);
     if (!ring_put(time, port, value)) [[unlikely]]
         count_overflow();
@@ -138,17 +150,18 @@ uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool p
     const uint32_t n = uint32_t(queued < capacity ? queued : capacity);
     const uint32_t first = uint32_t(std::min<size_t>(n, kAudioEventRingSize - tail));
     // open[pair]: the pair's address write with no write of the pair after
-    // it yet (none: n).
-    uint32_t open[2] = {n, n};
+    // it yet (none: n); the PSG's port counts as an address port of a third
+    // pair that is never read.
+    uint32_t open[3] = {n, n, n};
     uint32_t psg = 0;
     auto move = [&](const AudioEvent &e, uint32_t i) {
-        out[i] = {e.time, e.port, e.value, i};
-        if (e.port > 3) {
-            ++psg;
-            return;
-        }
-        const uint32_t pair = e.port >> 1;
-        if ((e.port & 1) == 0) {
+        MixerFrameEvent &o = out[i];
+        std::memcpy(&o, &e, sizeof e);
+        o.seq = i;
+        const uint32_t port = e.port;
+        psg += port > 3;
+        const uint32_t pair = port >> 1;
+        if ((port & 1) == 0) {
             open[pair] = i;
             return;
         }
@@ -172,4 +185,5 @@ void audio_event_debug_reload() {
     if (s_writedump) std::fclose(s_writedump);
     s_writedump = nullptr;
     s_writedump_checked = false;
+    s_push_plain = false;
 }
