@@ -143,7 +143,7 @@ uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity) {
 }
 
 uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool pair_guard,
-                                 uint32_t *psg_events) {
+                                 uint32_t *psg_events, MixerFrameEvent *psg_out) {
     // The ring's occupied slots as one or two spans.
     const size_t tail = s_tail, head = s_head;
     const size_t queued = (head - tail) & kAudioEventRingMask;
@@ -159,7 +159,10 @@ uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool p
         std::memcpy(&o, &e, sizeof e);
         o.seq = i;
         const uint32_t port = e.port;
-        psg += port > 3;
+        if (port > 3) [[unlikely]] {
+            if (psg_out) psg_out[psg] = o;
+            ++psg;
+        }
         const uint32_t pair = port >> 1;
         if ((port & 1) == 0) {
             open[pair] = i;

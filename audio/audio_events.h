@@ -53,8 +53,9 @@ bool audio_event_requeue(uint32_t time, uint8_t port, uint8_t value);
 // The same move straight into the frame's list, each entry numbered by its
 // place in push order. With pair_guard, an address write whose pair's next
 // write is a data write takes that write's time (the mixer's pair guard).
-// *psg_events receives the number of PSG events moved.
+// *psg_events receives the number of PSG events moved; psg_out, when not
+// null, also receives a copy of each of them in push order.
 struct MixerFrameEvent;
 uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool pair_guard,
-                                 uint32_t *psg_events);
+                                 uint32_t *psg_events, MixerFrameEvent *psg_out = nullptr);
 void audio_event_count_overflow();

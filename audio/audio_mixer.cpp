@@ -35,6 +35,7 @@ inline bool shadow_armed() { return s_shadow->armed && s_shadow->armed(); }
 // --- frame buffers (static: the per-frame path allocates nothing) -----------
 
 MixerFrameEvent s_frame[kAudioEventRingSize];
+MixerFrameEvent s_psg_frame[kAudioEventRingSize];  // the frame's PSG events alone
 MixerFrameEvent s_sort_scratch[kAudioEventRingSize];
 int16_t s_raw_fm[8192 * 2];
 int16_t s_raw_psg[kSinkPsgCapacity];
@@ -367,10 +368,14 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     // 1. Drain in push order.
     // 2-3. Keep address writes with their data (as they are drained), then
     // order by time.
+    // The PSG's events also go to a list of their own: in time order they
+    // are the PSG events of the whole list in its order (both sorts keep
+    // push order among equal times), and the PSG pass walks only them.
     uint32_t psg_events = 0;
-    uint32_t n =
-        audio_event_drain_frame(s_frame, kAudioEventRingSize, !sw.no_pairguard, &psg_events);
+    uint32_t n = audio_event_drain_frame(s_frame, kAudioEventRingSize, !sw.no_pairguard,
+                                         &psg_events, s_psg_frame);
     sort_by_time(s_frame, n);
+    sort_by_time(s_psg_frame, psg_events);
     // 4. Split at the audio frame end; later events go to the next frame.
     uint32_t apply = n;
     if (!sw.no_spread) {
@@ -391,6 +396,15 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
         }
         apply = k;
     }
+    // The split moves only events past the end and an FM address write
+    // before them: the PSG events applied are those up to the end.
+    const uint32_t psg_apply =
+        sw.no_spread
+            ? psg_events
+            : uint32_t(std::upper_bound(
+                           s_psg_frame, s_psg_frame + psg_events, kAudioFrameEnd,
+                           [](uint32_t t, const MixerFrameEvent &e) { return t < e.time; }) -
+                       s_psg_frame);
 
     const bool usable = sink && sink->fm && sink->psg;
     int16_t *fm_out = usable ? sink->fm : s_scratch_fm;
@@ -400,8 +414,8 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
 
     mixer_job jobs[2] = {
         {s_frame, apply, kAudioFrameEnd, fm_out, fm_cap, s_raw_fm, 0, sw.no_leftover},
-        {s_frame, apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg, 0, sw.no_leftover,
-         psg_events != 0},
+        {s_psg_frame, psg_apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg, 0, sw.no_leftover,
+         psg_apply != 0},
     };
     const bool armed = shadow_armed();
     // 5-6. Replay, with the shadow on the worker when one is installed.
