@@ -181,22 +181,41 @@ int audio_mixer_set_psg_vol_div(int divisor) {
 
 namespace {
 
+// The end of the ascending run that holds index from - 1 (from >= 1): the
+// first index at or after from whose time is below the one before it, or n.
+// Eight neighbours at a time first, their differences' signs gathered in
+// one word (64 bits: any two times differ by less than 2^32).
+uint32_t run_end(const MixerFrameEvent *list, uint32_t from, uint32_t n) {
+    uint32_t j = from;
+    while (j + 8 <= n) {
+        const MixerFrameEvent *p = list + j;
+        int64_t down = 0;
+        int64_t before = p[-1].time;
+        for (int k = 0; k < 8; ++k) {
+            const int64_t t = p[k].time;
+            down |= t - before;
+            before = t;
+        }
+        if (down < 0) break;
+        j += 8;
+    }
+    while (j < n && list[j - 1].time <= list[j].time) ++j;
+    return j;
+}
+
 // Stable bottom-up natural merge sort by time: ascending runs are merged
 // pairwise until one run is left; equal times keep push order.
 void sort_by_time(MixerFrameEvent *list, uint32_t n) {
     if (n < 2) return;
     // Most frames arrive in order already: nothing to move then.
-    uint32_t first_descent = 1;
-    while (first_descent < n && list[first_descent - 1].time <= list[first_descent].time)
-        ++first_descent;
+    const uint32_t first_descent = run_end(list, 1, n);
     if (first_descent == n) return;
     // Two runs, as most frames bring (the Z80 ran ahead of the 68000 once):
     // only the window where they overlap moves. The merge takes the first
     // run's event while its time is not above the second's, so the first
     // run's events up to the second run's first time stay where they are,
     // and so do the second run's events from the first run's last time on.
-    uint32_t second_end = first_descent + 1;
-    while (second_end < n && list[second_end - 1].time <= list[second_end].time) ++second_end;
+    const uint32_t second_end = run_end(list, first_descent + 1, n);
     if (second_end == n) {
         const uint32_t b0 = first_descent;
         const auto by_time = [](uint32_t t, const MixerFrameEvent &e) { return t < e.time; };

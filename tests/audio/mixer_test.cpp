@@ -207,6 +207,54 @@ TEST_F(Mixer, TrailingAddressWriteTravelsToTheNextFrame) {
     EXPECT_EQ(writes_since(f1), (std::vector<W>{{500, 2, 0xB6}, {500, 3, 0xC0}}));
 }
 
+// The PSG's events are split off the FM list and ordered apart: what the
+// frame's end moves on, and in what order, is still decided over both
+// chips' events in time and push order.
+TEST_F(Mixer, SplitAtTheEndWeighsBothChipsEvents) {
+    struct Push {
+        uint32_t time;
+        uint8_t port, value;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Push> pushes;
+        std::vector<std::pair<uint32_t, uint8_t>> queued;  // time, port
+    };
+    const Case cases[] = {
+        {"a PSG write after the last address write keeps it here",
+         {{2000, 0, 0x28}, {3000, 4, 0x9F}},
+         {}},
+        {"an address write after the last PSG write moves",
+         {{2000, 4, 0x9F}, {3000, 0, 0x28}},
+         {{0, 0}}},
+        {"equal times: the address write pushed last moves",
+         {{3000, 4, 0x9F}, {3000, 0, 0x28}},
+         {{0, 0}}},
+        {"equal times: the PSG write pushed last keeps the address here",
+         {{3000, 0, 0x28}, {3000, 4, 0x9F}},
+         {}},
+        {"the moved events in time order across both chips",
+         {{895800, 0, 0x2A}, {895800, 1, 0x80}, {895790, 4, 0x9F}, {895785, 2, 0xB4}},
+         {{5, 2}, {10, 4}, {20, 0}, {20, 1}}},
+        {"an address write moved ahead of both chips' later events",
+         {{895700, 2, 0xB4}, {895790, 4, 0x9F}, {895781, 0, 0x28}, {895781, 1, 0xF0}},
+         {{0, 2}, {1, 0}, {1, 1}, {10, 4}}},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        for (const Push &p : c.pushes) audio_event_push(p.time, p.port, p.value);
+        frame();
+        std::vector<uint8_t> q(audio_event_queue_save(nullptr, 0));
+        audio_event_queue_save(q.data(), q.size());
+        std::vector<std::pair<uint32_t, uint8_t>> queued;
+        for (size_t at = 4; at + 8 <= q.size(); at += 8)
+            queued.push_back(
+                {uint32_t(q[at] | q[at + 1] << 8 | q[at + 2] << 16 | q[at + 3] << 24), q[at + 4]});
+        EXPECT_EQ(queued, c.queued) << c.name;
+        TearDown();
+    }
+}
+
 TEST_F(Mixer, SortIsStableAndPastTimesApplyAtTheLastTime) {
     // 68000 and Z80 writes interleave out of time order; equal times keep
     // push order.
@@ -222,6 +270,31 @@ TEST_F(Mixer, SortIsStableAndPastTimesApplyAtTheLastTime) {
         writes_since(f0),
         (std::vector<W>{
             {3000, 1, 2}, {3000, 1, 4}, {3000, 1, 6}, {4000, 1, 5}, {5000, 1, 1}, {5000, 1, 3}}));
+}
+
+// Long lists are checked for order several entries at a time: a time below
+// the one before it is found wherever it falls, once or twice in a list.
+TEST_F(Mixer, OutOfOrderWritesAnywhereInALongListAreSorted) {
+    constexpr uint32_t kWrites = 40;
+    std::vector<std::vector<uint32_t>> drops;  // indices whose time falls below the one before
+    for (uint32_t d = 1; d < kWrites; ++d) drops.push_back({d});
+    for (uint32_t d = 1; d + 17 < kWrites; d += 3) drops.push_back({d, d + 17});
+    for (const auto &drop : drops) {
+        SetUp();
+        std::vector<W> pushed;
+        for (uint32_t i = 0; i < kWrites; ++i) {
+            uint32_t t = 1000 + 10 * i;
+            if (std::find(drop.begin(), drop.end(), i) != drop.end()) t -= 25;
+            pushed.push_back({t, 1, uint8_t(i)});
+            audio_event_push(t, 1, uint8_t(i));
+        }
+        std::stable_sort(pushed.begin(), pushed.end(),
+                         [](const W &a, const W &b) { return std::get<0>(a) < std::get<0>(b); });
+        const uint64_t f0 = mark();
+        frame();
+        EXPECT_EQ(writes_since(f0), pushed) << drop[0];
+        TearDown();
+    }
 }
 
 TEST_F(Mixer, NoSpreadAppliesEverythingAndRendersPastTheEnd) {
