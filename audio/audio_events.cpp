@@ -174,6 +174,10 @@ uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool p
     for (uint32_t i = 0; i < first; ++i) move(s_ring[tail + i], i);
     for (uint32_t i = first; i < n; ++i) move(s_ring[i - first], i);
     s_tail = (tail + n) & kAudioEventRingMask;
+    // An emptied ring starts again at its first slot: the next frame's
+    // events then land in memory the caches still hold, rather than in the
+    // next of the ring's 2 MiB.
+    if (s_tail == s_head) s_head = s_tail = 0;
     if (psg_events) *psg_events = psg;
     return n;
 }
