@@ -387,14 +387,16 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     // 1. Drain in push order.
     // 2-3. Keep address writes with their data (as they are drained), then
     // order by time.
-    // The PSG's events also go to a list of their own: in time order they
-    // are the PSG events of the whole list in its order (both sorts keep
-    // push order among equal times), and the PSG pass walks only them.
+    // The PSG's events are also copied to a list of their own. When that
+    // list is in time order already (one side wrote them, as usual), it
+    // holds the PSG events of the whole list in that list's order (the sort
+    // keeps push order among equal times) and the PSG pass walks only it;
+    // else the pass picks them out of the whole list.
     uint32_t psg_events = 0;
     uint32_t n = audio_event_drain_frame(s_frame, kAudioEventRingSize, !sw.no_pairguard,
                                          &psg_events, s_psg_frame);
     sort_by_time(s_frame, n);
-    sort_by_time(s_psg_frame, psg_events);
+    const bool psg_listed = psg_events < 2 || run_end(s_psg_frame, 1, psg_events) == psg_events;
     // 4. Split at the audio frame end; later events go to the next frame.
     uint32_t apply = n;
     if (!sw.no_spread) {
@@ -418,7 +420,8 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     // The split moves only events past the end and an FM address write
     // before them: the PSG events applied are those up to the end.
     const uint32_t psg_apply =
-        sw.no_spread
+        !psg_listed ? apply
+        : sw.no_spread
             ? psg_events
             : uint32_t(std::upper_bound(
                            s_psg_frame, s_psg_frame + psg_events, kAudioFrameEnd,
@@ -433,8 +436,8 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
 
     mixer_job jobs[2] = {
         {s_frame, apply, kAudioFrameEnd, fm_out, fm_cap, s_raw_fm, 0, sw.no_leftover},
-        {s_psg_frame, psg_apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg, 0, sw.no_leftover,
-         psg_apply != 0},
+        {psg_listed ? s_psg_frame : s_frame, psg_apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg,
+         0, sw.no_leftover, psg_events != 0},
     };
     const bool armed = shadow_armed();
     // 5-6. Replay, with the shadow on the worker when one is installed.
