@@ -56,8 +56,16 @@ struct FilterRun {
     uint16_t settled;
     int16_t out[kRunKeep];
 };
+// Where few runs come back (several tones and noise at once), keeping them
+// costs more than it saves: after a window of kRunWindow looks that found
+// less than a quarter, only every eighth run goes through them until a
+// window finds more again.
+constexpr uint32_t kRunWindow = 128;
+constexpr uint64_t kRunShort = 16;
 struct FilterRuns {
     FilterRun slot[kRunSlots];
+    uint32_t looked, found, calls;
+    uint32_t sparse;  // 1: the last window found few
 };
 
 }  // namespace
@@ -244,12 +252,21 @@ void filter_steady(int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out, ui
 // rest made from where they end); a new start's outputs are kept.
 void filter_kept(FilterRuns &runs, int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out,
                  uint64_t k) {
-    if (k == 0) return;
+    // A short run costs less made than looked up and kept.
+    if (k < kRunShort || (runs.sparse && (++runs.calls & 7) != 0)) {
+        filter_steady(x_prev, y_prev, x, out, k);
+        return;
+    }
+    if (++runs.looked == kRunWindow) {
+        runs.sparse = runs.found * 4 < kRunWindow;
+        runs.looked = runs.found = 0;
+    }
     const uint32_t h = (uint32_t(x_prev) * 0x9E3779B1u ^ uint32_t(y_prev) * 0x85EBCA77u ^
                         uint32_t(x) * 0xC2B2AE3Du) >>
                        26;
     FilterRun &e = runs.slot[h % kRunSlots];
     if (e.len && e.x_prev == x_prev && e.y_prev == y_prev && e.x == x) {
+        ++runs.found;
         const uint64_t have = e.len;
         if (k <= have) {
             std::memcpy(out, e.out, k * sizeof(int16_t));
