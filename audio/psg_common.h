@@ -57,6 +57,15 @@ inline uint64_t counter_jump(int32_t &c, uint32_t reload, uint64_t n) {
         return 0;
     }
     uint64_t rest = n - first;
+    if (rest < reload) {  // one expiry: no division
+        c = int32_t(reload - rest);
+        return 1;
+    }
+    if (rest <= UINT32_MAX) {  // every run the backends make: a 32-bit division
+        const uint32_t r = uint32_t(rest);
+        c = int32_t(reload - r % reload);
+        return 1 + r / reload;
+    }
     uint64_t expiries = 1 + rest / reload;
     c = int32_t(reload - rest % reload);
     return expiries;
