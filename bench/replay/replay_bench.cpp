@@ -1,8 +1,11 @@
 // Host cost of the feedback replay per emulated frame: the "I" line before
 // the frame and the "H" line after it, queued to the writer thread; once with
-// the partition hashes stubbed (the recorder alone) and once with the state
-// sections' real pass over a reset machine. Also the writer's raw line
-// queueing and the replay hash's throughput.
+// the partition hashes stubbed (the recorder alone), once with the state
+// sections' real pass over a reset machine, and once with each frame
+// changing what a frame of live play with music changes: VRAM from its 5th
+// KiB on (sprite patterns), work RAM from its 32nd, Z80 RAM and the VDP's
+// address. Also the writer's raw line queueing and the replay hash's
+// throughput.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/cpu.h"
+#include "runtime/gbus.h"
+#include "runtime/machine.h"
 #include "runtime/runtime_state.h"
 #include "state/feedback_replay.h"
 #include "state/rb_state.h"
@@ -46,10 +52,27 @@ void start_recording(const Folder &dir) {
     genesis_replay_init(dir.str().c_str(), nullptr, 0x12345678, 2097152, nullptr, 0, 0);
 }
 
+// What a frame of live play with music writes, in the places it writes it.
+void music_frame_writes(uint32_t frame) {
+    constexpr uint32_t kPatterns = 5 * 1024, kPatternBytes = 5 * 1024;
+    for (uint32_t a = kPatterns; a < kPatterns + kPatternBytes; a += 64) {
+        g_machine.vdp.vram[a] = uint8_t(frame + a);
+        g_vram_block_generation[a >> kVramBlockShift] = ++g_vram_generation;
+    }
+    for (uint32_t a = 32 * 1024; a < kRamSize; a += 1024) {
+        g_ram[a] = uint8_t(frame);
+        ram_mark(a);
+    }
+    g_machine.bus.z80_ram[0x1F00] = uint8_t(frame);
+    g_machine.vdp.addr = uint16_t(frame);
+}
+
+// range(0): 0 stubbed hashes, 1 a machine nothing writes, 2 music's writes.
 void BM_RecordFrame(benchmark::State &state) {
     Folder dir;
     s_hashes = state.range(0) ? genesis_rb_replay_hashes : stub_hashes;
     if (state.range(0)) runtime_reset_all();
+    const bool music = state.range(0) == 2;
     std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
     start_recording(dir);
     SimInput in{};
@@ -57,6 +80,7 @@ void BM_RecordFrame(benchmark::State &state) {
     uint32_t frame = 0;
     for (auto _ : state) {
         in.pad[0] = uint16_t(frame++ & 0xFFF);
+        if (music) music_frame_writes(frame);
         genesis_replay_begin(&in);
         genesis_replay_complete();
         if (!genesis_replay_active()) {
@@ -73,7 +97,7 @@ void BM_RecordFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
     (void)quiet;
 }
-BENCHMARK(BM_RecordFrame)->ArgName("machine_hashes")->Arg(0)->Arg(1);
+BENCHMARK(BM_RecordFrame)->ArgName("machine_hashes")->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WriterLine(benchmark::State &state) {
     Folder dir;
