@@ -603,19 +603,16 @@ size_t ym2612_section_save(void *dst, size_t capacity) {
     render_pending();
     uint32_t k = s_scratch_write - s_scratch_read;
     // The chip's image has one size (its loader takes no other), so the size
-    // asked for first is known without making it; the image is made in a
-    // buffer kept from save to save (the replay saves the section every frame).
-    size_t need = 48 + ymfm::ym2612::state_size() + size_t(16) * k;
+    // asked for first is known without making it, and the image is stored
+    // in place (the replay saves the section every frame).
+    const size_t image = ymfm::ym2612::state_size();
+    size_t need = 48 + image + size_t(16) * k;
     if (!dst) return need;
     if (capacity < need) return 0;
-    static thread_local std::vector<uint8_t> image;
-    image.clear();
-    s_chip->save_state(image);
-    if (image.size() != ymfm::ym2612::state_size()) return 0;
     uint8_t *p = static_cast<uint8_t *>(dst);
-    store_u32(p, uint32_t(image.size()));
-    std::memcpy(p + 4, image.data(), image.size());
-    p += 4 + image.size();
+    store_u32(p, uint32_t(image));
+    s_chip->save_state_to(p + 4);
+    p += 4 + image;
     store_tail(p);
     p += kTailBytes;
     store_u32(p, k);

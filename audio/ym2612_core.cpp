@@ -714,9 +714,11 @@ constexpr uint32_t k_state_magic = 0x36324D59;  // "YM26"
 constexpr uint16_t k_state_version = 1;
 constexpr size_t k_state_size = 8 + 512 + 2 + 4 + 12 + 6 + 2 + 1 + 6 * 4 + 24 * 10 + 6 * 6;
 
+// Stores into a buffer already sized to the image (the replay saves the
+// section every frame, so no byte is appended one at a time).
 struct Writer {
-    std::vector<uint8_t> &out;
-    void u8(uint32_t v) { out.push_back(uint8_t(v)); }
+    uint8_t *p;
+    void u8(uint32_t v) { *p++ = uint8_t(v); }
     void u16(uint32_t v) {
         u8(v);
         u8(v >> 8);
@@ -724,6 +726,10 @@ struct Writer {
     void u32(uint32_t v) {
         u16(v);
         u16(v >> 16);
+    }
+    void bytes(const uint8_t *data, size_t n) {
+        std::memcpy(p, data, n);
+        p += n;
     }
 };
 struct Reader {
@@ -743,11 +749,17 @@ struct Reader {
 size_t ym2612::state_size() { return k_state_size; }
 
 void ym2612::save_state(std::vector<uint8_t> &out) const {
+    const size_t at = out.size();
+    out.resize(at + k_state_size);
+    save_state_to(out.data() + at);
+}
+
+void ym2612::save_state_to(uint8_t *out) const {
     Writer w{out};
     w.u32(k_state_magic);
     w.u16(k_state_version);
     w.u16(uint32_t(k_state_size));
-    out.insert(out.end(), m_regs, m_regs + sizeof m_regs);
+    w.bytes(m_regs, sizeof m_regs);
     w.u8(m_addr[0]);
     w.u8(m_addr[1]);
     for (const auto &part : m_fnum_latch)

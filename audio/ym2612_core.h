@@ -121,10 +121,12 @@ public:
 
     // Complete state: registers, latches, DAC, LFO, envelope counter and the
     // per-operator and per-channel running state. save_state appends
-    // state_size() bytes; restore_state accepts exactly that many and
-    // changes nothing when the length or a field is out of range.
+    // state_size() bytes (save_state_to stores them at out); restore_state
+    // accepts exactly that many and changes nothing when the length or a
+    // field is out of range.
     static size_t state_size();
     void save_state(std::vector<uint8_t> &out) const;
+    void save_state_to(uint8_t *out) const;
     bool restore_state(const uint8_t *data, size_t length);
 
     ymfm_interface &intf() { return m_intf; }
