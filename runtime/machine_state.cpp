@@ -209,21 +209,37 @@ void machine_store_image(uint8_t *out) {
     for (const StoredRange &r : kClearedInStorage) std::memset(out + r.offset, 0, r.size);
 }
 
-void machine_rb_visit(MachineBytesFn emit, void *user) {
-    static constexpr uint8_t kZeros[64] = {};
+void machine_rb_visit_image(MachineBytesFn emit, void *user) {
     const auto *live = reinterpret_cast<const uint8_t *>(&g_machine);
     size_t at = 0;
     for (const StoredRange &r : kClearedInStorage) {
         if (r.offset > at) emit(live + at, r.offset - at, user);
-        for (size_t left = r.size; left;) {
-            const size_t n = left < sizeof kZeros ? left : sizeof kZeros;
-            emit(kZeros, n, user);
-            left -= n;
-        }
+        emit(nullptr, r.size, user);
         at = r.offset + r.size;
     }
     if (at < sizeof(MachineState)) emit(live + at, sizeof(MachineState) - at, user);
-    uint8_t tail[kMachineSectionSize - kOffTrailer];
+}
+
+void machine_rb_store_trailer(uint8_t *out) { store_section_tail(out); }
+
+void machine_rb_visit(MachineBytesFn emit, void *user) {
+    static constexpr uint8_t kZeros[64] = {};
+    struct Pass {
+        MachineBytesFn emit;
+        void *user;
+    } pass{emit, user};
+    machine_rb_visit_image(
+        [](const void *data, size_t size, void *u) {
+            const Pass &p = *static_cast<const Pass *>(u);
+            if (data) return p.emit(data, size, p.user);
+            for (size_t left = size; left;) {
+                const size_t n = left < sizeof kZeros ? left : sizeof kZeros;
+                p.emit(kZeros, n, p.user);
+                left -= n;
+            }
+        },
+        &pass);
+    uint8_t tail[kMachineTrailerSize];
     store_section_tail(tail);
     emit(tail, sizeof tail, user);
 }

@@ -25,6 +25,13 @@ size_t machine_rb_save(void *dst, size_t capacity);
 // and of zeros: a digest of the section without a copy of it.
 typedef void (*MachineBytesFn)(const void *data, size_t size, void *user);
 void machine_rb_visit(MachineBytesFn emit, void *user);
+// The same in two parts: the image (kMachineImageSize bytes) as runs of
+// the live record and of zeros, the zeros with data null, then the
+// kMachineTrailerSize bytes after it as machine_rb_store_trailer stores
+// them. The image's runs depend on the layout alone.
+constexpr size_t kMachineTrailerSize = kMachineSectionSize - kMachineImageSize;
+void machine_rb_visit_image(MachineBytesFn emit, void *user);
+void machine_rb_store_trailer(uint8_t *out);
 int machine_rb_load(const void *src, size_t size);
 // XXH64 of the section as machine_rb_save writes it.
 uint64_t machine_rb_digest();

@@ -9,7 +9,9 @@
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -498,9 +500,6 @@ const char *negative_control() {
 }
 
 std::vector<uint8_t> s_dig_buf;
-// The partition hashes' saved sections, one buffer each, grown and never
-// shrunk.
-std::vector<uint8_t> s_replay_buf[kRbSectionCount];
 
 uint32_t fold(uint64_t h) { return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 32); }
 
@@ -642,12 +641,15 @@ namespace {
 // RAM (partition 1), whose writers mark the 1 KiB steps they wrote
 // (g_ram_marks, runtime/cpu.h), and VRAM (partition 2), whose 64-byte
 // blocks carry the generation of their last change (runtime/gbus.h).
+using partition_streams::Span;
 using partition_streams::Stream;
 constexpr size_t kPrefixStep = partition_streams::kKeepStep;
 constexpr size_t kPrefixSteps = 64;
 constexpr size_t kPrefixBlock = kPrefixStep * kPrefixSteps;
 static_assert(kPrefixBlock == kRamSize && kPrefixBlock == sizeof(GvdpState::vram));
 static_assert(kPrefixStep == size_t(1) << kRamMarkShift && kPrefixSteps == kRamMarkSteps);
+static_assert(offsetof(MachineState, vdp) == 0 && offsetof(GvdpState, vram) == 0,
+              "the machine section opens with VRAM");
 
 struct PrefixStates {
     bool valid = false;
@@ -701,91 +703,83 @@ size_t first_vram_change() {
     return from;
 }
 
-// The bytes a partition's stream is fed, copied here when they would not
-// stay where they are until the streams are hashed; grown to the blob's
-// size before a hash, so that nothing moves while one is gathered.
-std::vector<uint8_t> s_arena;
-size_t s_arena_used = 0;
-
-// Bytes that stay in place until the streams are hashed: work RAM and the
-// machine record.
-bool stays(const void *data, size_t size) {
-    const auto *p = static_cast<const uint8_t *>(data);
-    const auto *m = reinterpret_cast<const uint8_t *>(&g_machine);
-    return (p >= g_ram && p + size <= g_ram + kRamSize) ||
-           (p >= m && p + size <= m + sizeof g_machine);
-}
-
-// Feeds a partition's stream the bytes a section's save would write, large
-// runs of work RAM and of the machine record straight from where they
-// live, everything else copied into s_arena. Work RAM and VRAM, when they
-// open their partition's stream, go through the kept prefixes.
-struct HashFeed {
-    Stream *stream;
-    bool opens;  // nothing fed to the stream yet (it was started with seed 0)
-
-    void bytes(const void *data, size_t size) {
-        const bool first = opens;
-        opens = false;
-        if (first && data == g_ram && size == kRamSize) {
-            open_block(*stream, s_ram_prefix, g_ram, take_ram_marks());
-            return;
-        }
-        if (first && data == g_machine.vdp.vram && size >= kPrefixBlock) {
-            open_block(*stream, s_vram_prefix.states, g_machine.vdp.vram, first_vram_change());
-            stream->add(g_machine.vdp.vram + kPrefixBlock, size - kPrefixBlock);
-            return;
-        }
-        if (size > 1024 && stays(data, size)) {
-            stream->add(data, size);
-            return;
-        }
-        copy(data, size);
-    }
-    void copy(const void *data, size_t size) {
-        if (s_arena_used + size > s_arena.size()) std::abort();  // sized to the blob beforehand
-        std::memcpy(s_arena.data() + s_arena_used, data, size);
-        stream->add(s_arena.data() + s_arena_used, size);
-        s_arena_used += size;
-    }
-};
-
-// The listed variables of a section, in visiting order, as list_save
-// stores them.
-void feed_list(StateSection section, HashFeed &feed) {
+// The listed variables of a section as list_save stores them, by runs.
+uint8_t *store_runs(StateSection section, uint8_t *out) {
     for (const VarRun &r : section_vars(section).runs) {
-        if (r.host_value) {
-            alignas(8) uint8_t stored[sizeof(NativeRegisterBudget) + 8];
-            if (r.size > sizeof stored) continue;
-            store_var(*r.first, stored);
-            feed.bytes(stored, r.size);
-        } else {
-            feed.bytes(r.first->address, r.size);
-        }
+        if (r.host_value) store_var(*r.first, out);
+        else std::memcpy(out, r.first->address, r.size);
+        out += r.size;
     }
+    return out;
 }
 
-// The sections hashed in place (feed_in_place); the others are saved first.
-bool is_in_place(const rb_section &section) {
-    return section.save == sec_machine_save || section.save == sec_cpu_save ||
-           section.save == glue_rb_sched_save || section.save == sec_ram_save ||
-           section.save == sec_input_save;
+// Whether the ram section is work RAM alone, which its kept prefix covers.
+bool ram_is_one_run() {
+    const std::vector<VarRun> &runs = section_vars(kStateRam).runs;
+    return runs.size() == 1 && !runs[0].host_value && runs[0].first->address == g_ram &&
+           runs[0].size == kRamSize;
 }
 
-bool feed_in_place(const rb_section &section, HashFeed &feed) {
-    if (section.save == sec_machine_save) {
-        machine_rb_visit([](const void *data, size_t size,
-                            void *user) { static_cast<HashFeed *>(user)->bytes(data, size); },
-                         &feed);
-        return true;
+// The machine section's image after VRAM as spans of the live record and
+// of zeros; they depend on the layout alone, so they are made once.
+constexpr uint8_t kZeroRun[64] = {};
+const std::vector<Span> &machine_after_vram() {
+    static const std::vector<Span> spans = [] {
+        struct Walk {
+            std::vector<Span> spans;
+            size_t at = 0;     // image offset of the next run
+            size_t zeros = 0;  // zeros not yet added
+            void flush_zeros() {
+                for (; zeros; zeros -= std::min(zeros, sizeof kZeroRun))
+                    spans.push_back({kZeroRun, std::min(zeros, sizeof kZeroRun)});
+            }
+        } walk;
+        machine_rb_visit_image(
+            [](const void *data, size_t size, void *user) {
+                Walk &w = *static_cast<Walk *>(user);
+                size_t skip = w.at < kPrefixBlock ? std::min(size, kPrefixBlock - w.at) : 0;
+                w.at += size;
+                if (skip == size) return;
+                if (!data) {
+                    w.zeros += size - skip;
+                    return;
+                }
+                w.flush_zeros();
+                const auto *p = static_cast<const uint8_t *>(data) + skip;
+                if (!w.spans.empty() && w.spans.back().data + w.spans.back().size == p)
+                    w.spans.back().size += size - skip;
+                else w.spans.push_back({p, size - skip});
+            },
+            &walk);
+        walk.flush_zeros();
+        return walk.spans;
+    }();
+    return spans;
+}
+
+// Buffers the partitions' gathered bytes are stored in, grown and never
+// shrunk: partition 0 whole, partition 2's bytes after the machine image
+// (the section's trailer, then fm, psg, evq and input with their lengths),
+// the game section, and work RAM when the ram section holds more.
+std::vector<uint8_t> s_cpu_part, s_machine_tail, s_game_part, s_ram_part;
+
+uint8_t *room(std::vector<uint8_t> &buf, size_t size) {
+    if (buf.size() < size) buf.resize(size);
+    return buf.data();
+}
+
+// Saves a section that is not a list at `at` with its size as capacity
+// (nothing for size 0), after its length word when `prefixed`, and moves
+// `at` past it; false when the save fails.
+bool save_section(uint32_t index, size_t size, bool prefixed, uint8_t *&at) {
+    uint8_t *bytes = prefixed ? at + 4 : at;
+    size_t wrote = 0;
+    if (size) {
+        wrote = k_sections[index].save(bytes, size);
+        if (wrote == 0 || wrote > size) return false;
     }
-    const StateSection list = section.save == sec_cpu_save         ? kStateCpu
-                              : section.save == glue_rb_sched_save ? kStateSched
-                              : section.save == sec_ram_save       ? kStateRam
-                              : section.save == sec_input_save     ? kStateInput
-                                                                   : kStateRun;
-    if (list == kStateRun) return false;
-    feed_list(list, feed);
+    if (prefixed) put32(at, static_cast<uint32_t>(wrote));
+    at = bytes + wrote;
     return true;
 }
 
@@ -793,65 +787,63 @@ bool feed_in_place(const rb_section &section, HashFeed &feed) {
 
 int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
     if (limit < kRbHeaderSize + 4 * kRbSectionCount) return 0;
-    // Partition of each section (exec takes part in none).
-    static constexpr int kPart[kRbSectionCount] = {-1, 0, 0, 1, 2, 2, 2, 2, 2, 3};
-    static constexpr bool kPrefixed[kRbSectionCount] = {false, false, true, false, false,
-                                                        true,  true,  true, true,  false};
-    // The sections not hashed in place are saved while their sizes are
-    // taken, each into its own s_replay_buf: a size query costs such a
-    // section as much as its save (the FM chip's image is made either way).
+    // The sections by their place in k_sections.
+    enum : uint32_t { kExec, kCpu, kSched, kRam, kMachine, kFm, kPsg, kEvq, kInput, kGame };
     size_t sizes[kRbSectionCount];
-    bool in_place[kRbSectionCount];
-    bool ok = true;
     size_t total = kRbHeaderSize;
     for (uint32_t i = 0; i < kRbSectionCount; ++i) {
-        in_place[i] = i == 0 || is_in_place(k_sections[i]);
-        std::vector<uint8_t> &buf = s_replay_buf[i];
-        size_t n = in_place[i] || buf.empty() ? 0 : k_sections[i].save(buf.data(), buf.size());
-        if (n == 0 || n > buf.size()) {
-            n = k_sections[i].save(nullptr, 0);
-            if (!in_place[i] && n > 0 && n <= 0xFFFFFFFFu && total + 4 + n <= limit) {
-                if (buf.size() < n) buf.resize(n);
-                const size_t wrote = k_sections[i].save(buf.data(), n);
-                if (wrote == 0 || wrote > n) ok = false;
-                else n = wrote;
-            }
-        }
-        sizes[i] = n;
+        sizes[i] = k_sections[i].save(nullptr, 0);
         if (sizes[i] > 0xFFFFFFFFu) return 0;
         total += 4 + sizes[i];
         if (total > limit) return 0;
     }
-    if (!ok) return 0;
-    static Stream streams[4];
+    if (sizes[kMachine] != kMachineSectionSize) return 0;
+
+    // Every save that can fail comes before the kept prefixes are taken up.
+    // Partition 0: the cpu bytes, then sched's length and bytes.
+    uint8_t *const cpu = room(s_cpu_part, sizes[kCpu] + 4 + sizes[kSched]);
+    uint8_t *q = store_runs(kStateCpu, cpu);
+    put32(q, static_cast<uint32_t>(sizes[kSched]));
+    q = store_runs(kStateSched, q + 4);
+    const size_t cpu_bytes = size_t(q - cpu);
+    // Partition 2 after the machine image.
+    uint8_t *const tail = room(s_machine_tail, kMachineTrailerSize + 16 + sizes[kFm] + sizes[kPsg] +
+                                                   sizes[kEvq] + sizes[kInput]);
+    machine_rb_store_trailer(tail);
+    q = tail + kMachineTrailerSize;
+    if (!save_section(kFm, sizes[kFm], true, q) || !save_section(kPsg, sizes[kPsg], true, q) ||
+        !save_section(kEvq, sizes[kEvq], true, q))
+        return 0;
+    put32(q, static_cast<uint32_t>(sizes[kInput]));
+    q = store_runs(kStateInput, q + 4);
+    const size_t tail_bytes = size_t(q - tail);
+    // Partition 3.
+    uint8_t *const game = room(s_game_part, sizes[kGame]);
+    q = game;
+    if (!save_section(kGame, sizes[kGame], false, q)) return 0;
+    const size_t game_bytes = size_t(q - game);
+
     XXH64_state_t fresh;
     XXH64_reset(&fresh, 0);
-    for (Stream &s : streams) s.reset(fresh);
-    if (s_arena.size() < total) s_arena.resize(total);
-    s_arena_used = 0;
-    bool fed[4] = {};
-    for (uint32_t i = 1; i < kRbSectionCount; ++i) {
-        HashFeed feed{&streams[kPart[i]], !fed[kPart[i]]};
-        const uint32_t len = static_cast<uint32_t>(sizes[i]);
-        if (kPrefixed[i]) {
-            feed.copy(&len, 4);
-            feed.opens = false;
-            fed[kPart[i]] = true;
-        }
-        if (len == 0) continue;
-        fed[kPart[i]] = true;
-        if (!in_place[i]) {
-            feed.opens = false;
-            streams[kPart[i]].add(s_replay_buf[i].data(), len);
-            continue;
-        }
-        feed_in_place(k_sections[i], feed);
+    static Stream ram, machine;
+    ram.reset(fresh);
+    if (ram_is_one_run()) {
+        open_block(ram, s_ram_prefix, g_ram, take_ram_marks());
+    } else {
+        uint8_t *bytes = room(s_ram_part, sizes[kRam]);
+        ram.add(bytes, size_t(store_runs(kStateRam, bytes) - bytes));
     }
-    XXH64_state_t end[4];
-    partition_streams::hash_one(streams[0], &end[0]);
-    partition_streams::hash_pair(streams[1], streams[2], &end[1], &end[2]);
-    partition_streams::hash_one(streams[3], &end[3]);
-    for (int p = 0; p < 4; ++p) out[p] = fold(XXH64_digest(&end[p]));
+    machine.reset(fresh);
+    open_block(machine, s_vram_prefix.states, g_machine.vdp.vram, first_vram_change());
+    for (const Span &s : machine_after_vram()) machine.add(s.data, s.size);
+    machine.add(tail, tail_bytes);
+
+    XXH64_state_t end[2];
+    partition_streams::hash_pair(ram, machine, &end[0], &end[1]);
+    out[0] = fold(XXH64(cpu, cpu_bytes, 0));
+    out[1] = fold(XXH64_digest(&end[0]));
+    out[2] = fold(XXH64_digest(&end[1]));
+    out[3] = fold(XXH64(game, game_bytes, 0));
     return 1;
 }
 

@@ -365,6 +365,47 @@ TEST_F(RbStateTest, PartitionHashesFollowEveryChangeAfterTheFirstCall) {
     EXPECT_TRUE(matches());
 }
 
+// The bytes after the machine image (the trailer and the sound and input
+// sections with their lengths) are gathered anew at every call, whatever
+// their sizes: the audio event queue grows and empties between calls. A
+// call whose save fails gives no hashes and leaves the kept prefixes of
+// work RAM and VRAM as they were, so the next call still sees what changed
+// before it.
+TEST_F(RbStateTest, PartitionHashesFollowSectionsOfChangingSize) {
+    start_game(5);
+    std::vector<uint8_t> blob;
+    auto matches = [&] {
+        blob.resize(genesis_rb_bound());
+        const size_t n = genesis_rb_save(blob.data(), blob.size());
+        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
+    };
+    ASSERT_TRUE(matches());
+    for (int events : {1, 0, 40, 3, 2000, 0}) {
+        SCOPED_TRACE(testing::Message() << events << " queued events");
+        audio_event_queue_clear();
+        for (int i = 0; i < events; ++i)
+            audio_event_push(uint32_t(i * 97), uint8_t(i % 4), uint8_t(i));
+        flip_ram(uint32_t(events * 131), 0x11);
+        EXPECT_TRUE(matches());
+    }
+    static bool s_refuse = false;
+    g_rb_audio_links.evq_save = [](uint8_t *buffer, size_t capacity) -> size_t {
+        return buffer && s_refuse ? 0 : audio_event_queue_save(buffer, capacity);
+    };
+    s_refuse = true;
+    flip_ram(0x0010, 0x80);
+    flip_ram(0xF000, 0x80);
+    gbus_write16(&g_machine.bus, 0xC00004, 0x4000);
+    gbus_write16(&g_machine.bus, 0xC00004, 0x0000);
+    gbus_write16(&g_machine.bus, 0xC00000, 0x5AA5);
+    uint32_t out[4] = {1, 2, 3, 4};
+    EXPECT_EQ(genesis_rb_replay_hashes(out, 1 << 23), 0);
+    EXPECT_EQ(out[0], 1u);
+    EXPECT_EQ(out[2], 3u);
+    s_refuse = false;
+    EXPECT_TRUE(matches()) << "the changes made before the refused save";
+}
+
 // Work RAM's writers mark the 1 KiB steps they write and the partition hash
 // takes its kept stream up to the first marked step, so a writer that left
 // its step unmarked gives a hash no blob of the machine has. Each writer at
