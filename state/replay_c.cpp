@@ -167,7 +167,7 @@ int recomp_replay_hashes(recomp_replay *r, uint32_t execution, const uint32_t *h
         text.hex(hashes[i], 8);
     }
     text.end_line();
-    return queue(r, [&](ReplayWriter &w) { return w.line(std::string(text.text, text.length)); });
+    return queue(r, [&](ReplayWriter &w) { return w.line({text.text, text.length}); });
 }
 
 int recomp_replay_remove(recomp_replay *r, const char *path) {

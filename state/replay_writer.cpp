@@ -704,7 +704,7 @@ bool ReplayWriter::snapshot_raw(const void *data, uint64_t size) {
     return w.enqueue(h, &piece, 1);
 }
 
-bool ReplayWriter::line(const std::string &text) {
+bool ReplayWriter::line(std::string_view text) {
     Impl &w = *impl_;
     if (!w.begun) return w.invalid();
     RecordHeader h;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace recomp::diagnostics {
@@ -54,7 +55,7 @@ public:
                const std::vector<Sidecar> &copies, const std::vector<Sidecar> &contents);
     bool snapshot(const void *data, uint64_t size, char tag);
     bool snapshot_raw(const void *data, uint64_t size);
-    bool line(const std::string &text);
+    bool line(std::string_view text);
     bool frame(uint64_t frame, const Part *parts, uint32_t count);
     bool remove(const std::string &path);
     bool end();
