@@ -641,7 +641,6 @@ namespace {
 // RAM (partition 1), whose writers mark the 1 KiB steps they wrote
 // (g_ram_marks, runtime/cpu.h), and VRAM (partition 2), whose 64-byte
 // blocks carry the generation of their last change (runtime/gbus.h).
-using partition_streams::Span;
 using partition_streams::Stream;
 constexpr size_t kPrefixStep = partition_streams::kKeepStep;
 constexpr size_t kPrefixSteps = 64;
@@ -720,48 +719,65 @@ bool ram_is_one_run() {
            runs[0].size == kRamSize;
 }
 
-// The machine section's image after VRAM as spans of the live record and
-// of zeros; they depend on the layout alone, so they are made once.
-constexpr uint8_t kZeroRun[64] = {};
-const std::vector<Span> &machine_after_vram() {
-    static const std::vector<Span> spans = [] {
+// The machine section's image after VRAM as the partition takes it: the
+// long runs of the live record (Z80 RAM, battery RAM) in place, the short
+// runs between the cleared fields copied with the fields' zeros into one
+// buffer every frame, so that the hash crosses few seams between spans.
+// Both depend on the layout alone, so they are made once.
+struct ImagePiece {
+    size_t offset, size;  // in the image
+    bool copied;
+};
+struct ImageZeros {
+    size_t at, size;  // in the copied bytes
+};
+struct ImagePlan {
+    std::vector<ImagePiece> pieces;
+    std::vector<ImageZeros> zeros;
+    size_t copied = 0;  // bytes
+};
+constexpr size_t kInPlaceRun = 1024;
+
+const ImagePlan &machine_after_vram() {
+    static const ImagePlan plan = [] {
         struct Walk {
-            std::vector<Span> spans;
-            size_t at = 0;     // image offset of the next run
-            size_t zeros = 0;  // zeros not yet added
-            void flush_zeros() {
-                for (; zeros; zeros -= std::min(zeros, sizeof kZeroRun))
-                    spans.push_back({kZeroRun, std::min(zeros, sizeof kZeroRun)});
-            }
+            ImagePlan plan;
+            size_t at = 0;  // image offset of the next run
         } walk;
         machine_rb_visit_image(
             [](const void *data, size_t size, void *user) {
                 Walk &w = *static_cast<Walk *>(user);
-                size_t skip = w.at < kPrefixBlock ? std::min(size, kPrefixBlock - w.at) : 0;
+                size_t offset = w.at;
                 w.at += size;
-                if (skip == size) return;
-                if (!data) {
-                    w.zeros += size - skip;
+                if (w.at <= kPrefixBlock) return;
+                if (offset < kPrefixBlock) {
+                    size -= kPrefixBlock - offset;
+                    offset = kPrefixBlock;
+                }
+                ImagePlan &p = w.plan;
+                if (data && size >= kInPlaceRun) {
+                    p.pieces.push_back({offset, size, false});
                     return;
                 }
-                w.flush_zeros();
-                const auto *p = static_cast<const uint8_t *>(data) + skip;
-                if (!w.spans.empty() && w.spans.back().data + w.spans.back().size == p)
-                    w.spans.back().size += size - skip;
-                else w.spans.push_back({p, size - skip});
+                if (!data) p.zeros.push_back({p.copied, size});
+                p.copied += size;
+                if (!p.pieces.empty() && p.pieces.back().copied &&
+                    p.pieces.back().offset + p.pieces.back().size == offset)
+                    p.pieces.back().size += size;
+                else p.pieces.push_back({offset, size, true});
             },
             &walk);
-        walk.flush_zeros();
-        return walk.spans;
+        return walk.plan;
     }();
-    return spans;
+    return plan;
 }
 
 // Buffers the partitions' gathered bytes are stored in, grown and never
-// shrunk: partition 0 whole, partition 2's bytes after the machine image
-// (the section's trailer, then fm, psg, evq and input with their lengths),
-// the game section, and work RAM when the ram section holds more.
-std::vector<uint8_t> s_cpu_part, s_machine_tail, s_game_part, s_ram_part;
+// shrunk: partition 0 whole, the machine image's copied runs, partition
+// 2's bytes after the machine image (the section's trailer, then fm, psg,
+// evq and input with their lengths), the game section, and work RAM when
+// the ram section holds more.
+std::vector<uint8_t> s_cpu_part, s_machine_bits, s_machine_tail, s_game_part, s_ram_part;
 
 uint8_t *room(std::vector<uint8_t> &buf, size_t size) {
     if (buf.size() < size) buf.resize(size);
@@ -835,7 +851,19 @@ int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
     }
     machine.reset(fresh);
     open_block(machine, s_vram_prefix.states, g_machine.vdp.vram, first_vram_change());
-    for (const Span &s : machine_after_vram()) machine.add(s.data, s.size);
+    const ImagePlan &image = machine_after_vram();
+    const auto *live = reinterpret_cast<const uint8_t *>(&g_machine);
+    uint8_t *bits = room(s_machine_bits, image.copied);
+    for (const ImagePiece &piece : image.pieces) {
+        if (!piece.copied) {
+            machine.add(live + piece.offset, piece.size);
+            continue;
+        }
+        std::memcpy(bits, live + piece.offset, piece.size);
+        machine.add(bits, piece.size);
+        bits += piece.size;
+    }
+    for (const ImageZeros &z : image.zeros) std::memset(s_machine_bits.data() + z.at, 0, z.size);
     machine.add(tail, tail_bytes);
 
     XXH64_state_t end[2];
