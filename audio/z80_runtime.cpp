@@ -2,6 +2,8 @@
 // flag functions of the compiled Z80 sound program.
 #include "audio/z80_runtime.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -80,6 +82,25 @@ void accept_interrupt() {
     }
 }
 
+// The part of z80_regs_to_core a span that ran only a streaming loop needs:
+// the registers such a loop changes (A, F, C, D, E, H, L, PC, MEMPTR, R and
+// the cycle count). The rest of the interpreter's copy is already g_z80's:
+// every span ends with the copy, and whatever else sets g_z80 between spans
+// (a state load, a reset) puts the copy in step itself.
+inline void stream_regs_to_core(const Z80Regs &r, Z80Core &c) {
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t main_set;  // A F B C D E H L
+    std::memcpy(&main_set, reinterpret_cast<const unsigned char *>(&r) + offsetof(Z80Regs, a), 8);
+    const uint64_t bcdehl = main_set >> 16;  // B C D E H L, as the copy has them from B on
+    c.cycles = r.cycles;
+    c.pc = r.pc;
+    c.memptr = r.memptr;
+    c.a = r.a;
+    std::memcpy(reinterpret_cast<unsigned char *>(&c) + offsetof(Z80Core, b), &bcdehl, 6);
+    c.r = r.r;
+    c.flags = kZ80FlagsReversed[r.f];
+}
+
 }  // namespace
 
 extern "C" {
@@ -99,6 +120,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
     uint32_t h = start;
     const uint64_t steps_before = s_native_steps + s_fallback_steps;
     uint32_t *const offset = &s_z80_off;
+    bool streamed_only = start < end;  // only a streaming loop ran
     while (h < end) {
         *offset = h * kMclkPerZ80Cycle;
         uint64_t cycles_before = g_z80.cycles;
@@ -106,13 +128,17 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
             // Halted time burns in 4-cycle steps without calling a page.
             g_z80.cycles += 4;
             r_step();
+            streamed_only = false;
         } else {
             uint32_t ran = 0;
             if (g_z80.pc <= 0x3FFF && !g_z80.ei_delay) {
                 const Z80PageRun &run = g_z80_page_runs[g_z80.pc >> 10];
                 if (run.run && run.page == g_z80_page_table[g_z80.pc >> 10]) {
                     uint32_t at = run.stream ? run.stream(h, end, &ran) : h;
-                    if (!ran) at = run.run(h, end, &ran);
+                    if (!ran) {
+                        streamed_only = false;
+                        at = run.run(h, end, &ran);
+                    }
                     if (ran) {
                         // The run stopped after its last instruction: the
                         // checks below see that one, from where it ended.
@@ -123,6 +149,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
                 }
             }
             if (!ran) {
+                streamed_only = false;
                 const uint64_t fallbacks = s_fallback_steps;
                 if (g_z80.pc <= 0x3FFF) g_z80_page_table[g_z80.pc >> 10]();
                 else sms_dispatch_miss(g_z80.pc);
@@ -131,8 +158,10 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
         }
         if (g_z80.ei_delay) {
             g_z80.ei_delay = 0;  // no interrupt right after EI
+            streamed_only = false;
         } else if ((g_machine.z80.state & Z80S_INT) && g_z80.iff1) {
             accept_interrupt();
+            streamed_only = false;
             // The handler's first instruction runs at once when the span
             // still has room; its page is called directly, its chip writes
             // stamped with its own start.
@@ -146,7 +175,8 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
         }
         h += uint32_t(g_z80.cycles - cycles_before);
     }
-    z80_regs_to_core(g_z80, g_machine.z80);
+    if (streamed_only) stream_regs_to_core(g_z80, g_machine.z80);
+    else z80_regs_to_core(g_z80, g_machine.z80);
     g_machine_links.gunit_add(kUnitZ80Insns, s_native_steps + s_fallback_steps - steps_before);
     g_machine_links.gunit_add(kUnitZ80Cycles, h - start);
     s_z80_progress += h - start;

@@ -5,7 +5,10 @@
 //
 // Everything here works on g_z80 (runtime/z80_state.h). The interpreter block
 // g_machine.z80 is its saved form: it is refreshed from g_z80 at the end of
-// every span and around every interpreted step.
+// every span and around every interpreted step. A span that ran only a
+// streaming loop refreshes only the registers the loop changes, so code
+// that sets g_z80 outside a span puts the copy in step itself
+// (z80_regs_to_core), as the state loads and resets do.
 #pragma once
 
 #include <cstdint>

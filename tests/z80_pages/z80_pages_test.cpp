@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,17 @@ std::string diff(const Z80World &want, const Z80World &got) {
         }
     }
     return out;
+}
+
+// The interpreter's copy of the registers (everything after its bus
+// callbacks) where two outcomes differ: the first differing byte's offset
+// in the block, or -1. A span leaves the copy as g_z80's.
+int core_diff(const Z80World &want, const Z80World &got) {
+    const auto *w = reinterpret_cast<const unsigned char *>(&want.core);
+    const auto *g = reinterpret_cast<const unsigned char *>(&got.core);
+    for (size_t at = offsetof(Z80Core, cycles); at < sizeof(Z80Core); ++at)
+        if (w[at] != g[at]) return int(at);
+    return -1;
 }
 
 void all_pages_fallback() {
@@ -459,6 +471,7 @@ TEST_F(Z80Pages, RunFunctionsRunTheDriverAsSingleStepsDo) {
 
     const std::string d = diff(want, got);
     EXPECT_TRUE(d.empty()) << d;
+    EXPECT_EQ(core_diff(want, got), -1) << "the interpreter's copy";
     EXPECT_EQ(z80_runtime_native_steps(), native);
     EXPECT_EQ(z80_runtime_fallback_steps(), fallback);
     EXPECT_GT(native, 5000u);
@@ -492,6 +505,7 @@ void expect_run_as_single_steps(const Z80World &start, const RunCase &c) {
         g_z80.memptr = 0x1234;
         if (c.interrupt) g_machine.z80.state |= Z80S_INT;
         else g_machine.z80.state &= uint8_t(~Z80S_INT);
+        z80_regs_to_core(g_z80, g_machine.z80);  // as the previous span leaves it
         const uint32_t end = z80_run_span(c.start, c.end);
         struct Out {
             Z80World world;
@@ -504,6 +518,7 @@ void expect_run_as_single_steps(const Z80World &start, const RunCase &c) {
     const auto got = one(true);
     const std::string d = diff(want.world, got.world);
     EXPECT_TRUE(d.empty()) << c.what << ":" << d;
+    EXPECT_EQ(core_diff(want.world, got.world), -1) << c.what << ": the interpreter's copy";
     EXPECT_EQ(want.world.regs.memptr, got.world.regs.memptr) << c.what;
     EXPECT_EQ(want.end, got.end) << c.what;
     EXPECT_EQ(want.native, got.native) << c.what;
