@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -64,17 +65,29 @@ const std::string &program() {
     return path;
 }
 
-std::string user_dir() {
-    static std::string dir;
-    if (dir.empty()) {
+// The runs' user folder, made once and removed with everything in it when
+// the benchmark ends (a run leaves a few MB of states and evidence there).
+struct BenchUserDir {
+    std::string path;
+    bool made = false;
+    BenchUserDir() {
         // Under TMPDIR when set (a memory file system takes the start-up's
         // synchronous evidence writes out of BM_FirstFrame).
         const char *tmp = std::getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tvxq_frame_bench_XXXXXX";
-        const char *made = mkdtemp(tmpl.data());
-        dir = made ? made : "/tmp";
+        const char *dir = mkdtemp(tmpl.data());
+        made = dir != nullptr;
+        path = made ? dir : "/tmp";
     }
-    return dir;
+    ~BenchUserDir() {
+        std::error_code ec;
+        if (made) std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string &user_dir() {
+    static const BenchUserDir dir;
+    return dir.path;
 }
 
 // "name=value" pairs after the marker on the report line that has it.
