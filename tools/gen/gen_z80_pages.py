@@ -602,6 +602,10 @@ def main(argv):
     image = z80_sound_driver.image()
     for number in range(16):
         text = driver_page(number, image) if number in (0, 8) else nop_page(number)
+        # The page's name under the build folder, the same in every build
+        # folder: a profile-guided build's training copy and the build itself
+        # then name the page's functions alike.
+        text = '#line 2 "z80_pages/generated/z80_page%02d.cpp"\n' % number + text
         write_if_changed(os.path.join(outdir, 'z80_page%02d.cpp' % number), text)
     return 0
 
