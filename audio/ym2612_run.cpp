@@ -34,6 +34,9 @@ struct SteadyOp {
     uint32_t index;
     const int16_t *pow;
 };
+struct SteadyOps {
+    SteadyOp op[4];
+};
 
 inline int32_t op_out(const SteadyOp &op, int32_t mod) {
     return op.pow[k_tables.signed_logsin[(op.index + uint32_t(mod)) & 0x3FF]];
@@ -129,16 +132,21 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     asm("" : "+r"(pow1), "+r"(pow2), "+r"(pow3), "+r"(pow4));
 #endif
     int32_t fb0 = c.fb[0], fb1 = c.fb[1], fb_in = c.fb_in;
+    // The phases moved on one sample: the four operators' table places.
+    auto next_ops = [&] {
+        phase = _mm_add_epi32(phase, step);
+        const __m128i index = _mm_srli_epi32(phase, 22);
+        return SteadyOps{{{uint32_t(_mm_extract_epi16(index, 0)), pow1},
+                          {uint32_t(_mm_extract_epi16(index, 2)), pow2},
+                          {uint32_t(_mm_extract_epi16(index, 4)), pow3},
+                          {uint32_t(_mm_extract_epi16(index, 6)), pow4}}};
+    };
     if constexpr (Feedback) {
         const uint32_t fb_shift = 10u - m_cch[ch].fb;
         auto sample = [&](int32_t feedback_sum, int32_t &o1) {
-            phase = _mm_add_epi32(phase, step);
-            const __m128i index = _mm_srli_epi32(phase, 22);
-            const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
-            const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
-            const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
-            const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
-            return int16_t(channel_sample<Alg>(op1, op2, op3, op4, feedback_sum >> fb_shift, o1));
+            const SteadyOps op = next_ops();
+            return int16_t(channel_sample<Alg>(op.op[0], op.op[1], op.op[2], op.op[3],
+                                               feedback_sum >> fb_shift, o1));
         };
         uint32_t i = from;
         // Two samples a step, the last two outputs of operator 1 moved on
@@ -159,13 +167,8 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
         // Without feedback operator 1's outputs matter only as the history
         // left for later: the last three are worked out after the loop.
         for (uint32_t i = from; i < to; i++) {
-            phase = _mm_add_epi32(phase, step);
-            const __m128i index = _mm_srli_epi32(phase, 22);
-            const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
-            const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
-            const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
-            const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
-            out[i] = int16_t(carriers<Alg>(op_out(op1), op2, op3, op4));
+            const SteadyOps op = next_ops();
+            out[i] = int16_t(carriers<Alg>(op_out(op.op[0]), op.op[1], op.op[2], op.op[3]));
         }
         // Operator 1 at the sample `back` samples before the last.
         const uint32_t last = uint32_t(_mm_cvtsi128_si32(phase));

@@ -202,14 +202,20 @@ TEST_F(FiberTest, HandlerChecksMoveNoBudgetAndTheWatchdogStillFires) {
     b.chunk_mode = 0;
 }
 
-TEST(WatchdogDeathTest, TheInstructionWatchdogFiresUnderAHandlersGate) {
+// A handler's gate opened with insns instructions counted since the last
+// yield.
+void open_handler_gate_after(uint64_t insns) {
     reset_runtime();
     NativeRegisterBudget &b = g_native_register_budget;
     g_cycle_accumulator = 300000;
-    g_native_insn_count = 19999990;
+    g_native_insn_count = insns;
     b.insn_base = 0;
     b.interrupt_service = 1;
     budget_open_for_service();
+}
+
+TEST(WatchdogDeathTest, TheInstructionWatchdogFiresUnderAHandlersGate) {
+    open_handler_gate_after(19999990);
     EXPECT_EXIT(
         {
             for (int i = 0; i < 40; ++i) recomp_step(4);
@@ -220,13 +226,7 @@ TEST(WatchdogDeathTest, TheInstructionWatchdogFiresUnderAHandlersGate) {
 // The gate a transfer's stall opens again within the handler still ends
 // below the watchdog.
 TEST(WatchdogDeathTest, TheInstructionWatchdogFiresAfterAStallWithinAHandler) {
-    reset_runtime();
-    NativeRegisterBudget &b = g_native_register_budget;
-    g_cycle_accumulator = 300000;
-    g_native_insn_count = 19999000;
-    b.insn_base = 0;
-    b.interrupt_service = 1;
-    budget_open_for_service();
+    open_handler_gate_after(19999000);
     for (int i = 0; i < 990; ++i) recomp_step(4);
     budget_settle();
     EXPECT_EXIT(

@@ -48,7 +48,16 @@ size_t section_offset(const std::vector<uint8_t> &blob, uint32_t index) {
     return at + 4;
 }
 
-class RbStateTest : public StateMachineTest {};
+class RbStateTest : public StateMachineTest {
+protected:
+    // The partition hashes of the machine as it is equal those of a blob of
+    // it, saved into blob.
+    static bool hashes_match_a_blob(std::vector<uint8_t> &blob) {
+        blob.resize(genesis_rb_bound());
+        const size_t n = genesis_rb_save(blob.data(), blob.size());
+        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
+    }
+};
 
 // Save, run, load, run again: every frame of the second run matches the
 // first, in the digest, the partition hashes and the fingerprint.
@@ -324,10 +333,7 @@ TEST_F(RbStateTest, PartitionHashesRespectTheLimitAndTheirPartitions) {
 TEST_F(RbStateTest, PartitionHashesFollowEveryChangeAfterTheFirstCall) {
     start_game(5);
     std::vector<uint8_t> blob(genesis_rb_bound());
-    auto matches = [&] {
-        const size_t n = genesis_rb_save(blob.data(), blob.size());
-        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
-    };
+    auto matches = [&] { return hashes_match_a_blob(blob); };
     auto vram_word = [](uint32_t addr, uint16_t value) {
         gbus_write16(&g_machine.bus, 0xC00004, uint16_t(0x4000 | (addr & 0x3FFF)));
         gbus_write16(&g_machine.bus, 0xC00004, uint16_t((addr >> 14) & 3));
@@ -373,12 +379,8 @@ TEST_F(RbStateTest, PartitionHashesFollowEveryChangeAfterTheFirstCall) {
 // before it.
 TEST_F(RbStateTest, PartitionHashesFollowSectionsOfChangingSize) {
     start_game(5);
-    std::vector<uint8_t> blob;
-    auto matches = [&] {
-        blob.resize(genesis_rb_bound());
-        const size_t n = genesis_rb_save(blob.data(), blob.size());
-        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
-    };
+    std::vector<uint8_t> blob(genesis_rb_bound());
+    auto matches = [&] { return hashes_match_a_blob(blob); };
     ASSERT_TRUE(matches());
     for (int events : {1, 0, 40, 3, 2000, 0}) {
         SCOPED_TRACE(testing::Message() << events << " queued events");
@@ -414,12 +416,8 @@ TEST_F(RbStateTest, PartitionHashesFollowSectionsOfChangingSize) {
 // frames, each frame's hashes held to a blob's.
 TEST_F(RbStateTest, EveryWorkRamWriterMarksTheStepsItWrites) {
     start_game(5);
-    std::vector<uint8_t> blob;
-    auto matches = [&] {
-        blob.resize(genesis_rb_bound());
-        const size_t n = genesis_rb_save(blob.data(), blob.size());
-        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
-    };
+    std::vector<uint8_t> blob(genesis_rb_bound());
+    auto matches = [&] { return hashes_match_a_blob(blob); };
     ASSERT_TRUE(matches());
     g_ram[0x2345] ^= 1;
     EXPECT_FALSE(matches()) << "a write left unmarked is seen only by the blob";
