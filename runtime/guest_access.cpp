@@ -465,7 +465,14 @@ inline bool sram_reaches(uint32_t first, uint32_t last) {
 // stop then goes through watchdog_fired, a call the read returns through,
 // so the read itself keeps no stack frame.
 inline bool watchdog_runs_out() { return s_watchdog_counter++ == kBusWatchdogLimit - 1; }
-__attribute__((noipa)) uint32_t watchdog_fired(uint32_t a) { watchdog_check(a, 0); }
+// Kept out of the compiler's analyses across calls (GCC's noipa; clang has
+// only noinline), so the read's tail call stays a jump.
+#if defined(__clang__)
+#define TVXQ_OPAQUE_CALL __attribute__((noinline))
+#else
+#define TVXQ_OPAQUE_CALL __attribute__((noipa))
+#endif
+TVXQ_OPAQUE_CALL uint32_t watchdog_fired(uint32_t a) { watchdog_check(a, 0); }
 
 template <bool Ram>
 inline const uint8_t *in_place_at(uint32_t p) {
