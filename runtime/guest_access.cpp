@@ -583,7 +583,7 @@ template <bool Ram>
 // makes it and A7's movement counted as the routine contract counts it, in
 // the instruction's order.
 //
-// A run of n accesses whose bytes all lie in work RAM above any battery
+// A run of n accesses whose bytes all lie in work RAM out of any battery
 // window, while no hook, yield, check or watchdog stop can come due on any
 // of them, is made in one pass: nothing between its accesses can change
 // what each finds (no time is charged inside an instruction), so each
@@ -594,16 +594,15 @@ inline void count_plain_run(int n) {
     s_watchdog_counter += n;
     g_hybrid_cycle_counter += 10 * static_cast<uint64_t>(n);
 }
-// The run's bytes lie in work RAM above the battery window, and neither the
-// watchdog nor the budget check is due on any of its accesses; lo is the
-// lowest address, bytes the run's span.
+// The run's bytes lie in work RAM where no battery window reaches its
+// words, and neither the watchdog nor the budget check is due on any of its
+// accesses; lo is the lowest address, bytes the run's span.
 inline bool plain_run(uint32_t lo, uint32_t bytes, int n) {
     const uint32_t p = lo & 0xFFFFFF;
     if (p < 0xFF0000 || p > 0x1000000 - bytes) return false;
     if (s_watchdog_counter >= kBusWatchdogLimit - n) return false;
     if (budget_check_due()) return false;
-    const GbusState &b = g_machine.bus;
-    return !(b.sram_present && p <= b.sram_end);
+    return !sram_reaches<true>(p, p + bytes - 2);
 }
 
 template <bool Long>
