@@ -225,21 +225,96 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 // ADD A,n and ADC HL,DE that ran (OR A's operand is A until LD A,C, which
 // keeps it; ADD's is A less n; ADC's HL is the one kept at its start and
 // its carry what its sum tells), MEMPTR from the latest ADC.
+//
+// Where the run's chip writes and sample reads are plain (stream_plain), it
+// takes a copy of the loop that makes them without the bus decode's tests.
+inline bool stream_plain(uint16_t hl);
+template <uint16_t Base, bool Plain>
+[[gnu::noinline]] void stream_loop(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n,
+                                   unsigned entry);
+
 template <uint16_t Base>
 [[gnu::noinline]] void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n) {
-    // Per instruction of the loop (index 0-12): its cycles; then its
-    // offset from Base and R's steps before each index (13: a whole pass);
-    // the index of the instruction at each offset (13: none).
-    static constexpr uint8_t kCycles[13] = {19, 7, 7, 7, 4, 10, 13, 4, 7, 4, 10, 15, 10};
-    static constexpr uint8_t kOffset[14] = {0x00, 0x04, 0x05, 0x07, 0x08, 0x09, 0x0C,
-                                            0x0F, 0x10, 0x12, 0x13, 0x16, 0x18, 0x1B};
-    static constexpr uint8_t kRBefore[14] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
+    // The index of the instruction at each offset from Base (13: none).
     static constexpr uint8_t kIndexAt[0x19] = {0,  13, 13, 13, 1,  2, 13, 3,  4,  5,  13, 13, 6,
                                                13, 13, 7,  8,  13, 9, 10, 13, 13, 11, 13, 12};
     const unsigned from = unsigned(g_z80.pc - Base);
     if (from > 0x18 || kIndexAt[from] == 13) return;  // not an instruction of the loop
-    const unsigned entry = kIndexAt[from];
+    if (stream_plain(hl())) return stream_loop<Base, true>(h_run, end, offset, n, kIndexAt[from]);
+    stream_loop<Base, false>(h_run, end, offset, n, kIndexAt[from]);
+}
+
+// Whether a streaming run from HL makes only plain chip writes and sample
+// reads: IX on the address port of part I and both timers stopped, with no
+// timer register in that port's address latch, so that every write of the
+// run (the DAC register's address, then the data port with that address
+// latched) only sets the latch and queues its events, which leaves the
+// timers stopped and the latch off the timer registers; and HL in the bank
+// window, every address from it to the window's end mapping to the
+// cartridge with no battery RAM window reaching it. HL only grows while the
+// loop goes round: ADC HL,DE carrying out of $FFFF ends it. The 68000 side
+// does not run during a run, and queueing an event changes none of this.
+inline bool stream_plain(uint16_t hl) {
+    const GbusState &b = g_machine.bus;
+    if ((g_z80.ix & 3) != 0 || b.ym_timer_a_running || b.ym_timer_b_running ||
+        (b.ym_addr_latch[0] & 0xFC) == 0x24)
+        return false;
+    if (hl < 0x8000 || b.z80_bank >= 0x80) return false;  // the window reaches past the ROM
+    const uint32_t lo = b.z80_bank * 0x8000u + (hl - 0x8000u);
+    const uint32_t hi = b.z80_bank * 0x8000u + 0x7FFFu;
+    // The decode reads the byte's word, so a window at either byte counts.
+    return !b.sram_present || (hi | 1u) < b.sram_start || (lo & ~1u) > b.sram_end;
+}
+
+template <uint16_t Base, bool Plain>
+[[gnu::noinline]] void stream_loop(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n,
+                                   unsigned entry) {
+    // Per instruction of the loop (index 0-12): its cycles; then its
+    // offset from Base and R's steps before each index (13: a whole pass).
+    static constexpr uint8_t kCycles[13] = {19, 7, 7, 7, 4, 10, 13, 4, 7, 4, 10, 15, 10};
+    static constexpr uint8_t kOffset[14] = {0x00, 0x04, 0x05, 0x07, 0x08, 0x09, 0x0C,
+                                            0x0F, 0x10, 0x12, 0x13, 0x16, 0x18, 0x1B};
+    static constexpr uint8_t kRBefore[14] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
     GbusState *const bus = &g_machine.bus;
+    // The loop's operands: nothing the run does writes Z80 RAM.
+    const uint8_t n_d = ram(Base + 0x06), n_add = ram(Base + 0x11);
+    const uint8_t n_e = ram(Base + 0x14), n_dd = ram(Base + 0x15);
+    // The plain run's chip writes and sample reads (see stream_plain): the
+    // line's base time, the queue and the bank window's cartridge address
+    // less $8000, which none of its writes changes.
+    const uint32_t line_base = s_line_base;
+    const auto push = g_machine_links.audio_event_push;
+    const uint32_t window = bus->z80_bank * 0x8000u - 0x8000u;
+    // LD (IX+0),$2A at position at: the DAC register's address.
+    const auto dac_address = [&](uint32_t at) {
+        if constexpr (Plain) {
+            bus->ym_addr_latch[0] = 0x2A;
+            g_snd_pcz = Base + 0x04;
+            push(line_base + at * kMclkPerZ80Cycle, 0, 0x2A);
+        } else {
+            stream_chip(bus, g_z80.ix, 0x2A, at, Base + 0x04);
+        }
+    };
+    // LD ($4001),A at position at: the data port, its address first.
+    const auto dac_data = [&](uint32_t at, uint8_t value) {
+        if constexpr (Plain) {
+            const uint32_t t = line_base + at * kMclkPerZ80Cycle;
+            g_snd_pcz = Base + 0x0F;
+            push(t, 0, bus->ym_addr_latch[0]);
+            push(t, 1, value);
+        } else {
+            stream_chip(bus, 0x4001, value, at, Base + 0x0F);
+        }
+    };
+    // LD E,(HL) at position at: the sample byte.
+    const auto sample = [&](uint16_t address, uint32_t at) {
+        if constexpr (Plain) {
+            (void)at;
+            return g_rom[uint32_t(window + address)];
+        } else {
+            return stream_fetch(address, at, Base + 0x05);
+        }
+    };
     const uint32_t h0 = h_run;
     uint32_t h = h0;
     uint8_t a = g_z80.a, c = g_z80.c, d = g_z80.d, e = g_z80.e;
@@ -277,9 +352,9 @@ template <uint16_t Base>
         if (h + 107 < end) {
             // A whole pass fits the span: no room to check between its
             // instructions.
-            stream_chip(bus, g_z80.ix, 0x2A, h, Base + 0x04);
-            e = stream_fetch(hl_now, h + 19, Base + 0x05);
-            d = ram(Base + 0x06);
+            dac_address(h);
+            e = sample(hl_now, h + 19);
+            d = n_d;
             a = stream_fetch(uint16_t(d << 8 | e), h + 33, Base + 0x08);
             if (a == 0) {  // OR A, then JP Z taken
                 h += 54;
@@ -287,11 +362,11 @@ template <uint16_t Base>
                 pc = uint16_t(ram(Base + 0x0A) | ram(Base + 0x0B) << 8);
                 goto ended;
             }
-            stream_chip(bus, 0x4001, a, h + 54, Base + 0x0F);
-            const unsigned add = unsigned(c) + ram(Base + 0x11);
+            dac_data(h + 54, a);
+            const unsigned add = unsigned(c) + n_add;
             a = c = uint8_t(add);
-            d = ram(Base + 0x15);
-            e = ram(Base + 0x14);
+            d = n_dd;
+            e = n_e;
             adc_hl = hl_now;
             const unsigned sum = unsigned(hl_now) + unsigned(d << 8 | e) + (add >> 8);
             hl_now = uint16_t(sum);
@@ -305,16 +380,16 @@ template <uint16_t Base>
             continue;
         }
         TVXQ_STREAM_ROOM(0)
-        stream_chip(bus, g_z80.ix, 0x2A, h, Base + 0x04);
+        dac_address(h);
         h += 19;
     i1:  // LD E,(HL)
         TVXQ_STREAM_ROOM(1)
-        e = stream_fetch(hl_now, h, Base + 0x05);
+        e = sample(hl_now, h);
         h += 7;
     i2:  // LD D,n
         TVXQ_STREAM_ROOM(2)
         h += 7;
-        d = ram(Base + 0x06);
+        d = n_d;
     i3:  // LD A,(DE)
         TVXQ_STREAM_ROOM(3)
         a = stream_fetch(uint16_t(d << 8 | e), h, Base + 0x08);
@@ -334,7 +409,7 @@ template <uint16_t Base>
         }
     i6:  // LD ($4001),A
         TVXQ_STREAM_ROOM(6)
-        stream_chip(bus, 0x4001, a, h, Base + 0x0F);
+        dac_data(h, a);
         h += 13;
     i7:  // LD A,C
         TVXQ_STREAM_ROOM(7)
@@ -344,7 +419,7 @@ template <uint16_t Base>
     i8 : {  // ADD A,n
         TVXQ_STREAM_ROOM(8)
         h += 7;
-        const unsigned sum = unsigned(a) + ram(Base + 0x11);
+        const unsigned sum = unsigned(a) + n_add;
         a = uint8_t(sum);
         carry = sum >> 8;
     }
@@ -355,8 +430,8 @@ template <uint16_t Base>
     i10:  // LD DE,nn
         TVXQ_STREAM_ROOM(10)
         h += 10;
-        d = ram(Base + 0x15);
-        e = ram(Base + 0x14);
+        d = n_dd;
+        e = n_e;
     i11 : {  // ADC HL,DE
         TVXQ_STREAM_ROOM(11)
         h += 15;

@@ -3,7 +3,9 @@
 // own load routine and served every request kind, rewritten bytes under the
 // guards, and the NOP pages. The pages must leave registers, memory, chip
 // writes with their time stamps, cycles and R exactly as the interpreter
-// does; only MEMPTR may differ (folded variants leave it alone).
+// does; only MEMPTR may differ (folded variants leave it alone). The file
+// runs past 900 lines because every case shares the loaded driver, the
+// world capture and its differences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "audio/z80_runtime.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "runtime/cpu.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
@@ -598,6 +601,143 @@ TEST_F(Z80Pages, StreamingLoopFromAndToEveryInstructionRunsAsSingleStepsDo) {
                 if (HasFailure()) return;
             }
     }
+}
+
+// The writing PC of each queued event, beside s_events.
+std::vector<uint16_t> s_event_pcs;
+void record_event_and_pc(uint32_t time, uint8_t port, uint8_t value) {
+    record_event(time, port, value);
+    s_event_pcs.push_back(g_snd_pcz);
+}
+
+// The streaming loop run at once against the interpreter, with the chip
+// ports, timers, address latch, bank window, battery RAM window and HL
+// both where the run takes its plain copy of the loop and where it must
+// not: from each of its instructions to span ends over two passes, the
+// same registers, memory, cycles, steps, chip writes with their time
+// stamps, latches and timers (and the writing PCs and MEMPTR as the pages
+// leave them a step at a time).
+TEST_F(Z80Pages, StreamingLoopUnderEveryBusConditionRunsAsTheInterpreterDoes) {
+    static constexpr uint16_t kLoop[] = {0x007D, 0x0081, 0x0082, 0x0084, 0x0085, 0x0086, 0x0089,
+                                         0x008C, 0x008D, 0x008F, 0x0090, 0x0093, 0x0095};
+    struct Condition {
+        const char *what;
+        uint16_t ix, hl;
+        uint32_t bank;
+        uint8_t latch, timer_a;
+        uint8_t sram;  // 0 none; 1 at the window's start; 2 just past HL's end; 3 at the end
+    };
+    const Condition conditions[] = {
+        {"plain", 0x4000, 0x8000, 0x14, 0x2A, 0, 0},
+        {"plain, bank 0", 0x4000, 0x8123, 0x00, 0x2A, 0, 0},
+        {"plain, last bank of the ROM", 0x4000, 0xF000, 0x7F, 0x30, 0, 0},
+        {"plain, battery RAM below the window", 0x4000, 0x8000, 0x14, 0x2A, 0, 2},
+        {"part II's address port", 0x4002, 0x8000, 0x14, 0x2A, 0, 0},
+        {"a data port", 0x4001, 0x8000, 0x14, 0x2A, 0, 0},
+        {"a data port of part II", 0x5FFF, 0x8000, 0x14, 0x2A, 0, 0},
+        {"timer A running", 0x4000, 0x8000, 0x14, 0x2A, 1, 0},
+        {"the timer control latched", 0x4000, 0x8000, 0x14, 0x27, 0, 0},
+        {"timer A's period latched", 0x4000, 0x8000, 0x14, 0x24, 0, 0},
+        {"the window past the ROM", 0x4000, 0x8000, 0x80, 0x2A, 0, 0},
+        {"the window at the top", 0x4000, 0x8000, 0x1FF, 0x2A, 0, 0},
+        {"battery RAM in the window", 0x4000, 0x8000, 0x14, 0x2A, 0, 1},
+        {"battery RAM at the window's end", 0x4000, 0xC000, 0x14, 0x2A, 0, 3},
+        {"HL in RAM", 0x4000, 0x1E00, 0x14, 0x2A, 0, 0},
+        {"HL in the chip ports", 0x4000, 0x4000, 0x14, 0x2A, 0, 0},
+    };
+    load_driver();
+    g_machine_links.audio_event_push = record_event_and_pc;
+    z80ram(0x0083) = 0x1F;  // table page
+    z80ram(0x008E) = 0xA1;
+    z80ram(0x0091) = 0x3F;
+    z80ram(0x0092) = 0x00;
+    z80ram(0x0096) = 0x7D;  // streaming target word
+    z80ram(0x0097) = 0x00;
+    for (int i = 0; i < 256; ++i) z80ram(uint16_t(0x1F00 + i)) = uint8_t(i | 1);
+    // Sample bytes in the windows the conditions use, put back afterwards.
+    struct RomBack {
+        std::vector<uint8_t> bytes{g_rom, g_rom + kRomBufferSize};
+        ~RomBack() { std::copy(bytes.begin(), bytes.end(), g_rom); }
+    } rom_back;
+    for (const uint32_t bank : {0x00u, 0x14u, 0x7Fu})
+        for (uint32_t i = 0; i < 0x8000; ++i) g_rom[bank * 0x8000 + i] = uint8_t(i * 7 + bank);
+    const Z80World loaded = capture();
+    for (const Condition &k : conditions) {
+        for (const uint16_t pc : kLoop)
+            for (uint32_t end = 1; end <= 240; end += (end < 20 ? 1 : 3)) {
+                SCOPED_TRACE(testing::Message() << k.what << ", PC $" << std::hex << pc << std::dec
+                                                << ", span end " << end);
+                struct Out {
+                    Z80World world;
+                    std::vector<uint16_t> pcs;
+                    uint32_t end;
+                    uint64_t steps;
+                };
+                // 0: the interpreter; 1: the pages a step at a time; 2: with the runs.
+                auto one = [&](int pages) {
+                    restore(loaded);
+                    s_event_pcs.clear();
+                    z80_runtime_reset();
+                    if (pages) {
+                        z80_pages_install();
+                        if (pages == 1)
+                            for (Z80PageRun &r : g_z80_page_runs) r.run = nullptr;
+                    } else {
+                        all_pages_fallback();
+                        for (Z80PageRun &r : g_z80_page_runs) r = {};
+                    }
+                    GbusState &b = g_machine.bus;
+                    b.z80_bank = k.bank;
+                    b.ym_addr_latch[0] = k.latch;
+                    b.ym_timer_a_running = k.timer_a;
+                    b.ym_timer_ctrl = k.timer_a ? 0x01 : 0x00;
+                    b.ym_timer_a_expiry = k.timer_a ? 0 : uint64_t(1) << 40;  // overdue
+                    const uint32_t window = k.bank * 0x8000u;
+                    b.sram_present = k.sram != 0;
+                    b.sram_enabled = k.sram != 0;
+                    b.sram_start = k.sram == 1   ? window + 0x100
+                                   : k.sram == 2 ? window - 0x200
+                                                 : window + 0x7FFF;
+                    b.sram_end = k.sram == 2 ? window - 2 : b.sram_start + 0x1FF;
+                    b.sram_size = 0x200;
+                    g_z80.pc = pc;
+                    g_z80.ix = k.ix;
+                    g_z80.h = uint8_t(k.hl >> 8);
+                    g_z80.l = uint8_t(k.hl);
+                    g_z80.a = 0x5A;
+                    g_z80.c = 0x90;
+                    g_z80.d = 0x1F;
+                    g_z80.e = 0x3F;
+                    g_z80.f = 0x41;
+                    g_z80.iff1 = g_z80.iff2 = 0;
+                    g_machine.z80.state &= uint8_t(~Z80S_INT);
+                    z80_regs_to_core(g_z80, g_machine.z80);
+                    const uint32_t stop = z80_run_span(0, end);
+                    return Out{capture(), s_event_pcs, stop,
+                               z80_runtime_native_steps() + z80_runtime_fallback_steps()};
+                };
+                const Out want = one(0);
+                const Out steps = one(1);
+                const Out got = one(2);
+                const std::string d = diff(want.world, got.world);
+                EXPECT_TRUE(d.empty()) << d;
+                EXPECT_EQ(want.end, got.end);
+                EXPECT_EQ(want.steps, got.steps);
+                // The pages name a write's PC as their steps publish it.
+                EXPECT_EQ(steps.pcs, got.pcs);
+                EXPECT_EQ(steps.world.regs.memptr, got.world.regs.memptr);
+                const GbusState &w = want.world.bus, &g = got.world.bus;
+                EXPECT_EQ(w.ym_addr_latch[0], g.ym_addr_latch[0]);
+                EXPECT_EQ(w.ym_addr_latch[1], g.ym_addr_latch[1]);
+                EXPECT_EQ(w.ym_timer_a_running, g.ym_timer_a_running);
+                EXPECT_EQ(w.ym_timer_ctrl, g.ym_timer_ctrl);
+                EXPECT_EQ(w.ym_status, g.ym_status);
+                EXPECT_EQ(w.ym_timer_a_expiry, g.ym_timer_a_expiry);
+                if (HasFailure()) return;
+            }
+    }
+    // The plain cases ran streaming at all: the runs took steps natively.
+    EXPECT_GT(z80_runtime_native_steps(), 0u);
 }
 
 TEST_F(Z80Pages, RewrittenOperandsRunTheGenericVariants) {
