@@ -378,6 +378,150 @@ TEST_F(Mixer, RingHoldsAtMost262143EventsAndReportsTheFirstDrops) {
     EXPECT_EQ(audio_event_queue_count(), 0u);
 }
 
+// A data write pushed with its latch in one call leaves the queue, the
+// overflow count and the line exactly as the two single pushes do: with
+// room to spare, with room for two, one or none, and across the ring's end.
+TEST_F(Mixer, PairPushQueuesWhatTwoPushesQueue) {
+    struct Case {
+        const char *name;
+        uint32_t before;   // events pushed first
+        uint32_t drained;  // of those, moved out again
+        uint32_t time;
+        uint8_t port, latch, value;
+    };
+    constexpr uint32_t kFull = kAudioEventRingSize - 1;
+    const Case cases[] = {
+        {"empty ring, part I", 0, 0, 1000, 0, 0x2A, 0x80},
+        {"part II after a few", 3, 0, 3420 * 7 + 5, 2, 0xB4, 0xC0},
+        {"room for exactly two", kFull - 2, 0, 895700, 0, 0x28, 0xF0},
+        {"room for one: the data is dropped", kFull - 1, 0, 2000, 2, 0x30, 0x71},
+        {"full: both dropped", kFull, 0, 2000, 0, 0x2A, 0x11},
+        {"the pair straddles the ring's end", kFull, kFull, 500, 0, 0x2A, 0x7F},
+        {"the pair fills the ring's last two slots", kFull - 1, kFull - 1, 600, 2, 0xA4, 0x22},
+        {"one queued, the pair straddles the end", kFull, kFull - 1, 700, 0, 0x2B, 0x80},
+    };
+    struct Result {
+        std::vector<uint8_t> image;
+        uint64_t dropped;
+        uint32_t line;
+    };
+    auto run = [&](const Case &c, bool pair) {
+        SetUp();
+        // One push first, so that both forms take their common path.
+        audio_event_push(0, 4, 0x9F);
+        audio_event_queue_clear();
+        testing::internal::CaptureStderr();
+        for (uint32_t i = 0; i < c.before; ++i) audio_event_push(i % 800000, 4, uint8_t(i));
+        static std::vector<AudioEvent> out(kAudioEventRingSize);
+        EXPECT_EQ(audio_event_drain(out.data(), c.drained), c.drained);
+        g_snd_line = 0;
+        const uint64_t base = audio_event_overflow_count();
+        if (pair) {
+            audio_event_push_pair(c.time, c.port, c.latch, c.value);
+        } else {
+            audio_event_push(c.time, c.port, c.latch);
+            audio_event_push(c.time, uint8_t(c.port + 1), c.value);
+        }
+        testing::internal::GetCapturedStderr();
+        Result r;
+        r.image.resize(audio_event_queue_save(nullptr, 0));
+        audio_event_queue_save(r.image.data(), r.image.size());
+        r.dropped = audio_event_overflow_count() - base;
+        r.line = g_snd_line;
+        TearDown();
+        return r;
+    };
+    for (const Case &c : cases) {
+        const Result two = run(c, false), one = run(c, true);
+        EXPECT_EQ(one.image, two.image) << c.name;
+        EXPECT_EQ(one.dropped, two.dropped) << c.name;
+        EXPECT_EQ(one.line, two.line) << c.name;
+        EXPECT_EQ(one.line, c.time / 3420) << c.name;
+    }
+}
+
+// The lean drain leaves out an address write repeated with its data write
+// only where every data write still meets the latch it met before: each
+// list, stably sorted by time, gives the same data writes with the same
+// latches, the same PSG writes and the same last latches.
+TEST_F(Mixer, LeanDrainKeepsTheLatchEveryDataWriteMeets) {
+    struct Push {
+        uint32_t time;
+        uint8_t port, value;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Push> pushes;
+        uint32_t left_out;
+    };
+    const Case cases[] = {
+        {"a driver's address, then data with the latch again",
+         {{50, 0, 0x28},
+          {100, 0, 0x2A},
+          {150, 0, 0x2A},
+          {150, 1, 0x80},
+          {200, 0, 0x2A},
+          {260, 0, 0x2A},
+          {260, 1, 0x81}},
+         2},
+        {"the same on part II", {{100, 2, 0xB4}, {150, 2, 0xB4}, {150, 3, 0xC0}}, 1},
+        {"an earlier-pushed data write later than the first address",
+         {{50, 0, 0x28}, {120, 1, 0x01}, {100, 0, 0x2A}, {150, 0, 0x2A}, {150, 1, 0x80}},
+         0},
+        {"a later-pushed data write earlier than the second address",
+         {{50, 0, 0x28}, {100, 0, 0x2A}, {150, 0, 0x2A}, {150, 1, 0x80}, {120, 1, 0x01}},
+         0},
+        {"a later-pushed data write at the first address's time",
+         {{50, 0, 0x28}, {100, 0, 0x2A}, {150, 0, 0x2A}, {150, 1, 0x80}, {100, 1, 0x01}},
+         0},
+        {"a later-pushed data write of the other part",
+         {{50, 0, 0x28}, {100, 0, 0x2A}, {150, 0, 0x2A}, {150, 1, 0x80}, {120, 3, 0x01}},
+         1},
+        {"a different address", {{100, 0, 0x2A}, {150, 0, 0x2B}, {150, 1, 0x80}}, 0},
+        {"the data write at another time", {{100, 0, 0x2A}, {150, 0, 0x2A}, {160, 1, 0x80}}, 0},
+        {"a PSG write between the two",
+         {{100, 0, 0x2A}, {120, 4, 0x9F}, {150, 0, 0x2A}, {150, 1, 0x80}},
+         0},
+        {"past the frame's end", {{895700, 0, 0x2A}, {895790, 0, 0x2A}, {895790, 1, 0x80}}, 0},
+        {"the second address before the first",
+         {{160, 0, 0x2A}, {150, 0, 0x2A}, {150, 1, 0x80}},
+         0},
+    };
+    using Seen = std::vector<std::tuple<uint32_t, uint8_t, uint8_t, int>>;
+    auto replay = [](std::vector<MixerFrameEvent> list) {
+        std::stable_sort(
+            list.begin(), list.end(),
+            [](const MixerFrameEvent &a, const MixerFrameEvent &b) { return a.time < b.time; });
+        int latch[2] = {-1, -1};
+        Seen seen;
+        for (const MixerFrameEvent &e : list) {
+            if (e.port == 4) seen.push_back({e.time, e.port, e.value, -2});
+            else if (e.port & 1) seen.push_back({e.time, e.port, e.value, latch[e.port >> 1]});
+            else latch[e.port >> 1] = e.value;
+        }
+        seen.push_back({0, 0, 0, latch[0]});
+        seen.push_back({0, 2, 0, latch[1]});
+        return seen;
+    };
+    auto drain = [](const Case &c, bool lean) {
+        audio_event_queue_clear();
+        for (const Push &p : c.pushes) audio_event_push(p.time, p.port, p.value);
+        std::vector<MixerFrameEvent> out(c.pushes.size()), psg(c.pushes.size());
+        uint32_t psg_n = 0;
+        const uint32_t n = audio_event_drain_frame(out.data(), uint32_t(out.size()), true, &psg_n,
+                                                   psg.data(), lean);
+        out.resize(n);
+        EXPECT_EQ(audio_event_queue_count(), 0u) << c.name;
+        return out;
+    };
+    for (const Case &c : cases) {
+        const std::vector<MixerFrameEvent> full = drain(c, false), lean = drain(c, true);
+        EXPECT_EQ(full.size(), c.pushes.size()) << c.name;
+        EXPECT_EQ(full.size() - lean.size(), c.left_out) << c.name;
+        EXPECT_EQ(replay(lean), replay(full)) << c.name;
+    }
+}
+
 TEST_F(Mixer, QueueSectionRoundTripAndRefusals) {
     audio_event_push(100, 0, 0x28);
     audio_event_push(200, 4, 0x9F);
