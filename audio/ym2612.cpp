@@ -357,25 +357,26 @@ void ym2612_advance(uint32_t master_clocks) {
 void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t end_time) {
     ensure_init();
     ymfm::ym2612 &chip = *s_chip;
-    // write_one and advance_made with the path's counters held here: they
-    // go back before a write renders the waiting samples, and at the end.
-    uint32_t accum = s_master_accum, pending = s_pending, changes = s_dac_change_count;
-    uint32_t scratch_write = s_scratch_write;
-    auto advance = [&](uint32_t master_clocks) {
-        uint64_t acc = uint64_t(accum) + master_clocks;
-        if (acc > kYm2612ClocksPerSample - 1) {
-            const uint64_t n = acc / kYm2612ClocksPerSample;
-            const uint32_t room = kYm2612RingFrames - scratch_write - pending;
-            pending += uint32_t(std::min<uint64_t>(n, room));
-            acc %= kYm2612ClocksPerSample;
-        }
-        accum = uint32_t(acc);
+    // write_one and advance_made with the path's counters held here. Clocks
+    // advanced in steps or at once give the same samples and the same
+    // remainder, and so does the cut to the rings' room (once reached it
+    // holds), so the clocks are not counted at each write: the samples
+    // waiting at a time come from the remainder and the waiting count at
+    // the time they were last set (base_time), worked out only where a
+    // write needs them (a DAC value that changes, a render) and at the end.
+    // An address write reads and moves nothing the samples depend on: the
+    // time is the latest seen (horizon) of the events so far.
+    uint32_t base_accum = s_master_accum, base_pending = s_pending, base_time = 0;
+    uint32_t room = kYm2612RingFrames - s_scratch_write - base_pending;
+    uint32_t changes = s_dac_change_count;
+    uint32_t accum = base_accum, pending = base_pending;
+    auto settle = [&](uint32_t at) {
+        const uint64_t acc = uint64_t(base_accum) + (at - base_time);
+        const uint64_t n = acc / kYm2612ClocksPerSample;
+        pending = base_pending + uint32_t(std::min<uint64_t>(n, room));
+        accum = uint32_t(acc % kYm2612ClocksPerSample);
     };
-    // An address write reads and moves nothing the samples depend on, and
-    // clocks advanced in two steps or in one give the same samples and the
-    // same remainder: the clocks up to the latest time seen (horizon) are
-    // advanced at the next data write, or at the end.
-    uint32_t last = 0, horizon = 0;
+    uint32_t horizon = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const MixerFrameEvent &e = events[i];
         if (e.port > 3) continue;
@@ -384,15 +385,13 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
             chip.write(e.port, e.value);
             continue;
         }
-        if (horizon > last) {
-            advance(horizon - last);
-            last = horizon;
-        }
         if (e.port == 1 && (chip.latch(0) == 0x2A || chip.latch(0) == 0x2C)) {
             const int32_t before = chip.dac_value();
             chip.write(1, e.value);
             const int32_t now = chip.dac_value();
-            if (pending == 0 || now == before) continue;
+            if (now == before) continue;
+            settle(horizon);
+            if (pending == 0) continue;
             if (changes == 0) s_dac_before = int16_t(before);
             if (changes && s_dac_changes[changes - 1].at == pending) {
                 s_dac_changes[changes - 1].value = int16_t(now);
@@ -401,20 +400,19 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
             }
             continue;
         }
+        settle(horizon);
         s_master_accum = accum;
         s_pending = pending;
         s_dac_change_count = changes;
         render_pending();
-        pending = s_pending;
+        base_accum = s_master_accum;
+        base_pending = s_pending;
+        base_time = horizon;
+        room = kYm2612RingFrames - s_scratch_write - base_pending;
         changes = s_dac_change_count;
-        scratch_write = s_scratch_write;
         chip.write(e.port, e.value);
     }
-    if (horizon > last) {
-        advance(horizon - last);
-        last = horizon;
-    }
-    if (last < end_time) advance(end_time - last);
+    settle(std::max(horizon, end_time));
     s_master_accum = accum;
     s_pending = pending;
     s_dac_change_count = changes;

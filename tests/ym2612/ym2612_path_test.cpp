@@ -443,6 +443,106 @@ TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
     }
 }
 
+// A frame's list taken whole gives what its events one by one give (the
+// clocks from the latest time seen advanced before each write, then those
+// to the frame's end): the same rings, the same section. The lists mix
+// address writes, DAC values that change and that stay, other data writes
+// (which render what waits), events of other ports, times that go back,
+// and a frame long enough to fill the rings.
+TEST_F(Ym2612Path, FrameListTakenWholeGivesItsEventsOneByOne) {
+    std::mt19937 rng(4812);
+    struct Frame {
+        std::vector<MixerFrameEvent> events;
+        uint32_t end_time;
+    };
+    std::vector<Frame> frames;
+    for (int f = 0; f < 40; f++) {
+        Frame fr;
+        const bool long_frame = f == 17;
+        fr.end_time = long_frame ? 8300u * kYm2612ClocksPerSample : 127000u + rng() % 2000u;
+        uint32_t t = 0;
+        auto ev = [&](uint8_t port, uint8_t value) {
+            fr.events.push_back({t, port, value, uint32_t(fr.events.size())});
+        };
+        const int n = long_frame ? 300 : 40 + int(rng() % 400);
+        for (int i = 0; i < n; i++) {
+            const uint32_t kind = rng() % 16;
+            // Mostly forward, sometimes back a little, sometimes past the end.
+            if (rng() % 8 == 0 && t > 500) t -= rng() % 500;
+            else t += rng() % (long_frame ? 60000u : 700u);
+            if (kind < 9) {
+                ev(0, 0x2A);
+                ev(1, uint8_t(rng() % 3 == 0 ? 0x80 : 0x70 + rng() % 0x20));
+            } else if (kind == 9) {
+                ev(0, 0x2C);
+                ev(1, uint8_t(rng() % 16));
+            } else if (kind == 10) {
+                ev(0, 0x2B);
+                ev(1, uint8_t(rng() % 2 ? 0x80 : 0x00));
+            } else if (kind == 11) {
+                ev(uint8_t(5 + rng() % 3), uint8_t(rng()));  // not the FM chip's
+            } else if (kind == 12) {
+                ev(0, 0x28);
+                ev(1, uint8_t((rng() % 2 ? 0xF0 : 0x00) | (rng() % 3)));
+            } else if (kind == 13) {
+                const uint8_t part = uint8_t(rng() % 2 * 2);
+                ev(part, uint8_t(0x40 + rng() % 16));
+                ev(uint8_t(part + 1), uint8_t(rng() % 0x30));
+            } else if (kind == 14) {
+                ev(0, 0x2A);  // an address with no data after it
+            } else {
+                ev(1, uint8_t(rng()));  // data to whatever address is latched
+            }
+        }
+        frames.push_back(fr);
+    }
+    auto setup = [] {
+        ym2612_init();
+        play_note(0);
+        play_note(1);
+        play_note(3);
+        w(0, 0x2B, 0x80);
+        w(1, 0xB6, 0x80);  // the DAC on the left only
+    };
+    // The section and the rings read out after every third frame only, so
+    // that frames also start with samples waiting (the long frame, the
+    // third of its three, finds the rings part full).
+    auto run = [&](bool whole) {
+        setup();
+        std::vector<std::vector<uint8_t>> got;
+        for (size_t f = 0; f < frames.size(); f++) {
+            const Frame &fr = frames[f];
+            if (whole) {
+                ym2612_apply_events(fr.events.data(), uint32_t(fr.events.size()), fr.end_time);
+            } else {
+                uint32_t last = 0;
+                for (const MixerFrameEvent &e : fr.events) {
+                    if (e.port > 3) continue;
+                    const uint32_t t = std::max(e.time, last);
+                    if (t > last) ym2612_advance(t - last);
+                    ym2612_write(e.port, e.value);
+                    last = t;
+                }
+                if (last < fr.end_time) ym2612_advance(fr.end_time - last);
+            }
+            if (f % 3 != 2) continue;
+            got.push_back(section());
+            {
+                const std::vector<int16_t> filtered = take(kYm2612RingFrames);
+                got.emplace_back(
+                    reinterpret_cast<const uint8_t *>(filtered.data()),
+                    reinterpret_cast<const uint8_t *>(filtered.data() + filtered.size()));
+            }
+        }
+        got.push_back(section());
+        return got;
+    };
+    const std::vector<std::vector<uint8_t>> one_by_one = run(false);
+    const std::vector<std::vector<uint8_t>> whole = run(true);
+    ASSERT_EQ(whole.size(), one_by_one.size());
+    for (size_t i = 0; i < whole.size(); i++) ASSERT_EQ(whole[i], one_by_one[i]) << "step " << i;
+}
+
 // The path installed under the frame mixer: a frame's stamped DAC writes
 // land at their sample, and one audio frame gives 888 samples plus the
 // remainder carried into the next.
