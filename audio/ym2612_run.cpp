@@ -96,6 +96,66 @@ inline int32_t carriers(int32_t o1, const SteadyOp &op2, const SteadyOp &op3, co
     }
 }
 
+// Bit n - 1: operator n of algorithm Alg takes no modulation (operator 1
+// always has its feedback here).
+constexpr uint8_t k_unmodulated[8] = {0x0, 0x2, 0x2, 0x4, 0x4, 0x0, 0xC, 0xE};
+
+// A channel's four phases advance side by side in one vector, each
+// operator's 20 bits times 2^scale in its 32-bit lane. At 12 the adds wrap
+// them, and each sample's four table places come out of the lanes shifted
+// down. At 6 the bits above the phase gather the carries and are never
+// read: the upper half of a lane is then the operator's 10-bit place with
+// some of those bits above it, and a modulated place is cut to 10 bits
+// after the modulation is added anyway, so only an operator without
+// modulation needs a cut instead of the shift. That is the scale for
+// algorithms with at most one such operator (channels with feedback).
+template <uint32_t Alg>
+constexpr uint32_t k_phase_scale = std::popcount(k_unmodulated[Alg]) <= 1 ? 6 : 12;
+
+template <uint32_t Scale>
+inline __m128i phases_of(const uint32_t (&phase)[4]) {
+    return _mm_setr_epi32(int32_t(phase[0] << Scale), int32_t(phase[1] << Scale),
+                          int32_t(phase[2] << Scale), int32_t(phase[3] << Scale));
+}
+
+// A Voice's steps (in units of 2^-12 of the phase) for the same lanes.
+template <uint32_t Scale>
+inline __m128i steps_of(const uint32_t (&step)[4]) {
+    return _mm_setr_epi32(int32_t(step[0] >> (12 - Scale)), int32_t(step[1] >> (12 - Scale)),
+                          int32_t(step[2] >> (12 - Scale)), int32_t(step[3] >> (12 - Scale)));
+}
+
+template <uint32_t Scale>
+inline void store_phases(__m128i lanes, uint32_t (&phase)[4]) {
+    alignas(16) uint32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(v), lanes);
+    for (uint32_t op = 0; op < 4; op++) phase[op] = (v[op] >> Scale) & 0xFFFFF;
+}
+
+// The operators' table places at the phases in lanes (kept at Scale) for
+// algorithm Alg, and their power tables.
+template <uint32_t Alg, uint32_t Scale = k_phase_scale<Alg>>
+[[gnu::always_inline]] inline SteadyOps places_of(__m128i lanes, const int16_t *pow1,
+                                                  const int16_t *pow2, const int16_t *pow3,
+                                                  const int16_t *pow4) {
+    if constexpr (Scale == 6) {
+        auto place = [&]<int Op>() {
+            const uint32_t x = uint32_t(_mm_extract_epi16(lanes, 2 * Op + 1));
+            return ((k_unmodulated[Alg] >> Op) & 1) ? x & 0x3FF : x;
+        };
+        return SteadyOps{{{place.template operator()<0>(), pow1},
+                          {place.template operator()<1>(), pow2},
+                          {place.template operator()<2>(), pow3},
+                          {place.template operator()<3>(), pow4}}};
+    } else {
+        const __m128i index = _mm_srli_epi32(lanes, 22);
+        return SteadyOps{{{uint32_t(_mm_extract_epi16(index, 0)), pow1},
+                          {uint32_t(_mm_extract_epi16(index, 2)), pow2},
+                          {uint32_t(_mm_extract_epi16(index, 4)), pow3},
+                          {uint32_t(_mm_extract_epi16(index, 6)), pow4}}};
+    }
+}
+
 // One sample of a channel with algorithm Alg, operator 1 modulated by fb;
 // operator 1's output goes to o1_out for the feedback.
 template <uint32_t Alg>
@@ -115,13 +175,12 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     Channel &c = m_ch[ch];
     const Voice &v = m_voice[ch];
     Operator *ops = m_op[ch];
-    // The four phases (times 2^12, so that the adds wrap them) advance
-    // side by side in one vector; each sample's four indexes come out of
-    // it as 16-bit lanes.
-    __m128i phase = _mm_setr_epi32(int32_t(ops[0].phase << 12), int32_t(ops[1].phase << 12),
-                                   int32_t(ops[2].phase << 12), int32_t(ops[3].phase << 12));
-    const __m128i step = _mm_setr_epi32(int32_t(v.step[0]), int32_t(v.step[1]), int32_t(v.step[2]),
-                                        int32_t(v.step[3]));
+    // Without feedback, operator 1 takes no modulation and the history
+    // worked out after the loop reads the phases at 2^12.
+    constexpr uint32_t scale = Feedback ? k_phase_scale<Alg> : 12;
+    uint32_t phases[4] = {ops[0].phase, ops[1].phase, ops[2].phase, ops[3].phase};
+    __m128i phase = phases_of<scale>(phases);
+    const __m128i step = steps_of<scale>(v.step);
     const int16_t *pow1 = k_tables.signed_pow + v.att4[0];
     const int16_t *pow2 = k_tables.signed_pow + v.att4[1];
     const int16_t *pow3 = k_tables.signed_pow + v.att4[2];
@@ -135,11 +194,7 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     // The phases moved on one sample: the four operators' table places.
     auto next_ops = [&] {
         phase = _mm_add_epi32(phase, step);
-        const __m128i index = _mm_srli_epi32(phase, 22);
-        return SteadyOps{{{uint32_t(_mm_extract_epi16(index, 0)), pow1},
-                          {uint32_t(_mm_extract_epi16(index, 2)), pow2},
-                          {uint32_t(_mm_extract_epi16(index, 4)), pow3},
-                          {uint32_t(_mm_extract_epi16(index, 6)), pow4}}};
+        return places_of<Alg, scale>(phase, pow1, pow2, pow3, pow4);
     };
     if constexpr (Feedback) {
         const uint32_t fb_shift = 10u - m_cch[ch].fb;
@@ -189,9 +244,8 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
         }
         if (n >= 1) fb_in = o1_at(0);
     }
-    alignas(16) uint32_t phases[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(phases), phase);
-    for (uint32_t op = 0; op < 4; op++) ops[op].phase = phases[op] >> 12;
+    store_phases<scale>(phase, phases);
+    for (uint32_t op = 0; op < 4; op++) ops[op].phase = phases[op];
     c.fb[0] = int16_t(fb0);
     c.fb[1] = int16_t(fb1);
     c.fb_in = int16_t(fb_in);
@@ -200,7 +254,7 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
 namespace {
 
 // One channel of a pair rendered side by side: what run_steady holds in
-// registers for it.
+// registers for it, the phases at the scale of the channel's algorithm.
 struct SteadyLane {
     __m128i phase;
     __m128i step;
@@ -215,16 +269,13 @@ template <uint32_t Alg>
 [[gnu::always_inline]] inline int32_t lane_sample(SteadyLane &l, int32_t feedback_sum,
                                                   int32_t &o1) {
     l.phase = _mm_add_epi32(l.phase, l.step);
-    const __m128i index = _mm_srli_epi32(l.phase, 22);
     // Not pinned to registers as in run_steady: two channels' eight
     // pointers do not fit, and an offset added to the table costs less
     // than a pointer reloaded from the stack.
     const int16_t *pow1 = l.pow[0], *pow2 = l.pow[1], *pow3 = l.pow[2], *pow4 = l.pow[3];
-    const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
-    const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
-    const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
-    const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
-    return channel_sample<Alg>(op1, op2, op3, op4, feedback_sum >> l.fb_shift, o1);
+    const SteadyOps op = places_of<Alg>(l.phase, pow1, pow2, pow3, pow4);
+    return channel_sample<Alg>(op.op[0], op.op[1], op.op[2], op.op[3], feedback_sum >> l.fb_shift,
+                               o1);
 }
 
 // The next sample of a lane, as one pass of run_steady's loop gives it.
@@ -242,15 +293,15 @@ template <uint32_t Alg>
 template <uint32_t A, uint32_t B>
 void ym2612::run_steady_pair(uint32_t a, uint32_t b, uint32_t from, uint32_t to, int16_t *out_a,
                              int16_t *out_b) {
-    auto load = [&](uint32_t ch) {
+    auto load = [&]<uint32_t Alg>(uint32_t ch) {
+        constexpr uint32_t scale = k_phase_scale<Alg>;
         const Channel &c = m_ch[ch];
         const Voice &v = m_voice[ch];
         const Operator *ops = m_op[ch];
         SteadyLane l;
-        l.phase = _mm_setr_epi32(int32_t(ops[0].phase << 12), int32_t(ops[1].phase << 12),
-                                 int32_t(ops[2].phase << 12), int32_t(ops[3].phase << 12));
-        l.step = _mm_setr_epi32(int32_t(v.step[0]), int32_t(v.step[1]), int32_t(v.step[2]),
-                                int32_t(v.step[3]));
+        const uint32_t phases[4] = {ops[0].phase, ops[1].phase, ops[2].phase, ops[3].phase};
+        l.phase = phases_of<scale>(phases);
+        l.step = steps_of<scale>(v.step);
         for (uint32_t op = 0; op < 4; op++) l.pow[op] = k_tables.signed_pow + v.att4[op];
         l.fb0 = c.fb[0];
         l.fb1 = c.fb[1];
@@ -258,17 +309,17 @@ void ym2612::run_steady_pair(uint32_t a, uint32_t b, uint32_t from, uint32_t to,
         l.fb_shift = 10u - m_cch[ch].fb;
         return l;
     };
-    auto store = [&](uint32_t ch, const SteadyLane &l) {
+    auto store = [&]<uint32_t Alg>(uint32_t ch, const SteadyLane &l) {
         Channel &c = m_ch[ch];
         Operator *ops = m_op[ch];
-        alignas(16) uint32_t phases[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(phases), l.phase);
-        for (uint32_t op = 0; op < 4; op++) ops[op].phase = phases[op] >> 12;
+        uint32_t phases[4];
+        store_phases<k_phase_scale<Alg>>(l.phase, phases);
+        for (uint32_t op = 0; op < 4; op++) ops[op].phase = phases[op];
         c.fb[0] = int16_t(l.fb0);
         c.fb[1] = int16_t(l.fb1);
         c.fb_in = int16_t(l.fb_in);
     };
-    SteadyLane la = load(a), lb = load(b);
+    SteadyLane la = load.template operator()<A>(a), lb = load.template operator()<B>(b);
     uint32_t i = from;
     if (to - from > 2) {
         // Two samples a step, with each channel's last two outputs of
@@ -290,8 +341,8 @@ void ym2612::run_steady_pair(uint32_t a, uint32_t b, uint32_t from, uint32_t to,
         out_a[i] = int16_t(lane_sample<A>(la));
         out_b[i] = int16_t(lane_sample<B>(lb));
     }
-    store(a, la);
-    store(b, lb);
+    store.template operator()<A>(a, la);
+    store.template operator()<B>(b, lb);
 }
 
 // The output of channel ch for the clock just run, as output_4op gives it
@@ -495,27 +546,49 @@ ym2612::Tick ym2612::RunCounters::tick(uint32_t i) const {
     return t;
 }
 
+namespace {
+
+// Bits 0, 3 x 2^m, 2 x 3 x 2^m, ... of a word, for m = 0..4.
+constexpr uint64_t every_bits(uint32_t gap) {
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < 64; i += gap) v |= uint64_t(1) << i;
+    return v;
+}
+constexpr uint64_t k_every[5] = {every_bits(3), every_bits(6), every_bits(12), every_bits(24),
+                                 every_bits(48)};
+
+}  // namespace
+
 // The chip-wide counters through a run of n samples, as n calls of
 // tick_counters() move them.
 void ym2612::count_run(uint32_t n, RunCounters &rc) {
     rc.n = n;
     rc.lfo_on = lfo_on();
     // The envelope clock: every third sample, the first when the divider
-    // reaches 3.
-    uint64_t by_due[12] = {};
-    rc.eg_base = m_eg_counter;
+    // reaches 3; tick k of the run (at sample eg_first + 3k) counts to
+    // base + 1 + k.
+    const uint32_t base = m_eg_counter;
+    rc.eg_base = base;
     rc.eg_first = 2 - m_eg_divider;
-    uint32_t counter = m_eg_counter;
-    for (uint32_t i = rc.eg_first; i < n; i += 3) {
-        counter = (counter + 1) & 0xFFF;
-        const uint32_t zeros = counter ? uint32_t(std::countr_zero(counter)) : 11;
-        by_due[zeros >= 11 ? 0 : 11 - zeros] |= uint64_t(1) << i;
-    }
-    m_eg_counter = counter;
+    const uint32_t ticks = rc.eg_first < n ? (n - 1 - rc.eg_first) / 3 + 1 : 0;
+    m_eg_counter = (base + ticks) & 0xFFF;
     m_eg_divider = (m_eg_divider + n) % 3;
-    // tick_le[d]: the envelope ticks of the run with a due value up to d.
-    uint64_t upto = 0;
-    for (uint32_t d = 0; d < 12; d++) rc.tick_le[d] = upto |= by_due[d];
+    // tick_le[d]: the envelope ticks of the run with a due value up to d,
+    // those whose count is a multiple of 2^(11 - d) (the counter's wrap
+    // keeps that): every 2^(11 - d)-th tick from the first such one, bits
+    // 3 x 2^(11 - d) apart. A run has at most 22 ticks, so from 2^5 on
+    // that is one tick or none.
+    const uint64_t in_run = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    for (uint32_t d = 0; d < 12; d++) {
+        const uint32_t m = 11 - d;
+        const uint32_t first = (0u - (base + 1)) & ((1u << m) - 1);  // first tick that counts
+        uint64_t bits = 0;
+        if (first < ticks) {
+            const uint32_t at = rc.eg_first + 3 * first;
+            bits = m < 5 ? (k_every[m] << at) & in_run : uint64_t(1) << at;
+        }
+        rc.tick_le[d] = bits;
+    }
     // The LFO: a divider at or past the period moves the position and
     // restarts from 2, so after the first move one comes every period - 1
     // samples.
