@@ -47,8 +47,8 @@ void ensure_init() {
     if (!s_inited) ym2612_init();
 }
 
-int32_t ladder(int32_t v) { return v >= 0 ? v + 4 : v - 3; }
-// The same for a channel output (-257..256), without a branch.
+// A channel output (-257..256) or the DAC's value with the crossover
+// offset: + 4 from 0 up, - 3 below.
 inline int16_t ladder16(int16_t v) { return int16_t(v + 4 - ((v >> 15) & 7)); }
 
 // The scaling of a side's sum, (sum x 8192 / 390) x 195 / 256 with both
@@ -427,53 +427,47 @@ uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t 
     const uint32_t fm_channels = dac ? 5 : 6;
     ymfm::ym2612::RunOutput rows;  // on the stack: the shadow may render on another thread
     const uint32_t written = chip.generate(n, (1u << fm_channels) - 1, rows);
-    // The DAC in place of channel 6: its value on the sides it is panned
-    // to, 4 on the others.
-    const uint8_t dac_pan = chip.reg(0x1B6);
-    int16_t dac_side[2][ymfm::ym2612::MAX_RUN];
-    if (dac) {
-        for (int side = 0; side < 2; side++) {
-            const bool panned = dac_pan & (0x80 >> side);
-            for (uint32_t i = 0; i < n; i++) {
-                const int32_t d = dac_values ? dac_values[i] : chip.dac_value();
-                dac_side[side][i] = int16_t(panned ? ladder(d) : 4);
-            }
-        }
+    // The DAC in place of channel 6 counts as a channel whose output is
+    // its value: the same offsets, on the sides it is panned to, and 4 on
+    // the others.
+    int16_t dac_row[ymfm::ym2612::MAX_RUN];
+    const int16_t *dac_out = dac_values;
+    if (dac && !dac_out) {
+        std::fill_n(dac_row, n, int16_t(chip.dac_value()));
+        dac_out = dac_row;
     }
+    const uint32_t dac_pan = chip.reg(0x1B6) >> 6;
     // A heard channel adds its output on the sides it is panned to and 4 on
     // the others (a channel giving only zeros adds 4 a side). The outputs
     // are summed in 16 bits by panning (both sides, left only, right only),
     // which a loop does eight at a time.
+    static constexpr int16_t k_none[ymfm::ym2612::MAX_RUN] = {};
     auto add_channels = [&](int32_t(*sums)[2], uint32_t heard, bool dac_heard) {
         int32_t b[2] = {0, 0};
         int16_t by_pan[4][ymfm::ym2612::MAX_RUN];
         uint32_t pans = 0;
-        for (uint32_t ch = 0; ch < fm_channels; ch++) {
-            const uint32_t pan = ((heard >> ch) & 1) ? chip.pan_bits(ch) : 0;
+        auto add = [&](uint32_t pan, const int16_t *r) {
             if (!(pan & 2)) b[0] += 4;
             if (!(pan & 1)) b[1] += 4;
-            if (pan == 0) continue;
+            if (pan == 0) return;
             int16_t *acc = by_pan[pan];
-            const int16_t *r = rows[ch];
             if (!((pans >> pan) & 1)) {
                 for (uint32_t i = 0; i < n; i++) acc[i] = ladder16(r[i]);
                 pans |= 1u << pan;
             } else {
                 for (uint32_t i = 0; i < n; i++) acc[i] = int16_t(acc[i] + ladder16(r[i]));
             }
-        }
-        if (dac && !dac_heard) b[0] += 4, b[1] += 4;
-        for (uint32_t p = 1; p < 4; p++)
-            if (!((pans >> p) & 1)) std::memset(by_pan[p], 0, size_t(n) * 2);
+        };
+        for (uint32_t ch = 0; ch < fm_channels; ch++)
+            add(((heard >> ch) & 1) ? chip.pan_bits(ch) : 0, rows[ch]);
+        if (dac) add(dac_heard ? dac_pan : 0, dac_out);
+        const int16_t *both = (pans & 8) ? by_pan[3] : k_none;
+        const int16_t *left = (pans & 4) ? by_pan[2] : k_none;
+        const int16_t *right = (pans & 2) ? by_pan[1] : k_none;
         for (uint32_t i = 0; i < n; i++) {
-            sums[i][0] = b[0] + by_pan[3][i] + by_pan[2][i];
-            sums[i][1] = b[1] + by_pan[3][i] + by_pan[1][i];
+            sums[i][0] = b[0] + both[i] + left[i];
+            sums[i][1] = b[1] + both[i] + right[i];
         }
-        if (dac && dac_heard)
-            for (uint32_t i = 0; i < n; i++) {
-                sums[i][0] += dac_side[0][i];
-                sums[i][1] += dac_side[1][i];
-            }
     };
     add_channels(canon, written, true);
     // The masked sums: a channel (bit n of mask) or the DAC (bit 6) missing

@@ -352,7 +352,8 @@ TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
                 }
         }
     };
-    for (uint32_t mask : {kYm2612AllChannels, 0x5Au}) {
+    // All heard; some channels muted; some muted and the DAC too.
+    for (uint32_t mask : {kYm2612AllChannels, 0x5Au, 0x1Du}) {
         ym2612_init();
         std::vector<uint8_t> s = section();
         put_le32(&s[mask_offset(s)], mask);
