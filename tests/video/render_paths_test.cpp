@@ -7,6 +7,8 @@
 // names a round that can be run again.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -624,6 +626,66 @@ TEST(GvdpLineCache, SeesThePatternsOfCellsScrolledIntoView) {
         gvdp_port_write(&g_machine.vdp, kData, 0x7777);
         gvdp_port_write(&g_machine.vdp, kData, 0x7777);
         EXPECT_EQ(line_from(10, 0, 0, true), line_from(10, 0, 0, false)) << scroll;
+    }
+}
+
+// Names and pattern rows changed under a still scroll, a few cells at a
+// time: the cells they touch (across both screen edges, flipped, newly
+// named patterns in blocks the line never read) come anew and the others
+// stay. A frame without changes follows each, so that what the cache kept
+// of a line is given again, and a pattern a changed name now names is
+// changed after it.
+TEST(GvdpLineCache, SeesTheCellsChangedUnderAStillScroll) {
+    PathGuard guard;
+    CacheGuard cache;
+    Scene s;
+    s.v.regs[12] |= 0x08;  // shadow and highlight: plane priorities matter everywhere
+    for (int p = 1; p <= 8; p++) s.ramp(p, 2 * p + 1);
+    s.ramp(40, 9);
+    s.ramp(90, 4);
+    for (int r = 0; r < 32; r++)
+        for (int c = 0; c < 64; c++) {
+            s.cell(vtest::kPlaneA, 64, c, r,
+                   Scene::name(1 + (r + c) % 4, c & 3, (c % 5) == 0, (c & 1) != 0, (r & 1) != 0));
+            s.cell(vtest::kPlaneB, 64, c, r, Scene::name(5 + (r * c) % 4, r & 3, (r % 3) == 0));
+        }
+    s.hscroll(0, 5, 1021);  // both planes' edge cells cut by the screen edges
+    s.v.vsram[1] = 3;
+    s.sprite(0, 128 + 20, 2, 2, 0, Scene::name(3, 2), 128 + 40);
+    gvdp_line_cache_forget();
+    gvdp_set_line_cache(1);
+    port_register(15, 2);
+    auto word = [](uint32_t addr, uint16_t value, int count) {
+        port_command(addr, 1);
+        for (int k = 0; k < count; k++) gvdp_port_write(&g_machine.vdp, kData, value);
+    };
+    auto name_at = [](uint32_t base, int col, int row) {
+        return base + 2u * uint32_t(64 * row + col);
+    };
+    const auto changes = std::to_array<std::function<void()>>({
+        [] {},                                     // nothing
+        [&] { word(2 * 32 + 4 * 3, 0x1F2E, 2); },  // pattern 2, row 3
+        [&] { word(name_at(vtest::kPlaneA, 7, 1), Scene::name(40, 1, false, true), 1); },
+        [&] { word(40 * 32, 0x3C4D, 16); },  // the pattern the name above names now
+        [&] { word(name_at(vtest::kPlaneA, 63, 2), Scene::name(90, 2, true), 1); },  // left edge
+        [&] { word(name_at(vtest::kPlaneB, 40, 0), Scene::name(40, 3), 1); },        // right edge
+        [&] { word(name_at(vtest::kPlaneB, 0, 0), Scene::name(90, 0, false, true), 1); },
+        [&] { word(90 * 32 + 4 * 5, 0x0A0B, 2); },  // under both edges
+        // the same bytes again
+        [&] { word(name_at(vtest::kPlaneB, 10, 3), s.get16(name_at(vtest::kPlaneB, 10, 3)), 1); },
+        [&] { word(name_at(vtest::kPlaneA, 20, 4), Scene::name(6, 1, true), 8); },
+        [&] { word(name_at(vtest::kPlaneA, 50, 5), Scene::name(90), 1); },  // out of view
+        [&] { word(7 * 32, 0x0000, 16); },  // pattern 7 all transparent
+    });
+    for (size_t k = 0; k < changes.size(); k++) {
+        for (int pass = 0; pass < 2; pass++) {
+            if (pass == 0) changes[k]();
+            for (int line = 0; line < 224; line++) {
+                const Drawn cached = line_from(line, 0, 0, true);
+                const Drawn drawn = line_from(line, 0, 0, false);
+                ASSERT_EQ(cached, drawn) << "change " << k << " pass " << pass << " line " << line;
+            }
+        }
     }
 }
 
