@@ -108,7 +108,34 @@ bool recomp_dispatch_stood_in(uint32_t address) {
     return lo < s_stood_in_count && g_recomp_stood_in[lo] == address;
 }
 
+namespace {
+
+// Lookups remembered under the generation they were made in: a slot holds
+// while the table searched does (recomp_dispatch_generation), so a hit
+// gives what the search would.
+constexpr uint32_t kLookupSlots = 256;
+struct LookupSlot {
+    uint32_t address;
+    uint32_t generation;  // 0: empty (no generation is 0)
+    RecompRoutine routine;
+};
+LookupSlot s_lookup_slots[kLookupSlots];
+
+RecompRoutine search_rows(uint32_t address);
+
+}  // namespace
+
 RecompRoutine recomp_dispatch_lookup(uint32_t address) {
+    LookupSlot &slot = s_lookup_slots[(address >> 1) & (kLookupSlots - 1)];
+    if (slot.generation == s_generation && slot.address == address) return slot.routine;
+    const RecompRoutine routine = search_rows(address);
+    slot = {address, s_generation, routine};
+    return routine;
+}
+
+namespace {
+
+RecompRoutine search_rows(uint32_t address) {
     uint32_t n;
     const DispatchTableRow *t = rows(&n);
     // First row whose address is not below the target, over the n rows only.
@@ -121,6 +148,8 @@ RecompRoutine recomp_dispatch_lookup(uint32_t address) {
     if (lo < n && t[lo].address == address) return t[lo].routine;
     return nullptr;
 }
+
+}  // namespace
 
 void recomp_no_frame_fatal(uint32_t address) {
     std::fprintf(stderr, "recompiled tail call without dispatch frame at $%06X\n",

@@ -472,7 +472,12 @@ inline bool watchdog_runs_out() { return s_watchdog_counter++ == kBusWatchdogLim
 #else
 #define TVXQ_OPAQUE_CALL __attribute__((noipa))
 #endif
-TVXQ_OPAQUE_CALL uint32_t watchdog_fired(uint32_t a) { watchdog_check(a, 0); }
+// One per read size: a stop whose value the read would have to narrow is
+// no tail call, and the read would keep a frame for it.
+template <class T>
+TVXQ_OPAQUE_CALL T watchdog_fired(uint32_t a) {
+    watchdog_check(a, 0);
+}
 
 template <bool Ram>
 inline const uint8_t *in_place_at(uint32_t p) {
@@ -488,7 +493,7 @@ inline const uint8_t *in_place_at(uint32_t p) {
 template <bool Ram>
 [[gnu::always_inline]] inline uint16_t plain_read16(uint32_t p) {
     if (watchdog_runs_out()) [[unlikely]]
-        return static_cast<uint16_t>(watchdog_fired(p));
+        return watchdog_fired<uint16_t>(p);
     if (!spin_read_quiet(p)) [[unlikely]]
         return plain_read16_spin(p);
     g_hybrid_cycle_counter += 10;
@@ -502,7 +507,7 @@ template <bool Ram>
 template <bool Ram>
 [[gnu::always_inline]] inline uint32_t plain_read32(uint32_t p) {
     if (watchdog_runs_out()) [[unlikely]]
-        return static_cast<uint32_t>(watchdog_fired(p));
+        return watchdog_fired<uint32_t>(p);
     if (!spin_read_quiet(p)) [[unlikely]]
         return plain_read32_spin(p);
     g_hybrid_cycle_counter += 10;
@@ -517,7 +522,7 @@ template <bool Ram>
 template <bool Ram>
 [[gnu::always_inline]] inline uint8_t plain_read8(uint32_t p) {
     if (watchdog_runs_out()) [[unlikely]]
-        return static_cast<uint8_t>(watchdog_fired(p));
+        return watchdog_fired<uint8_t>(p);
     s_z80poll_last_addr = 0;
     s_z80poll_streak = 0;
     g_hybrid_cycle_counter += 10;
@@ -700,6 +705,29 @@ void movem_postinc(int an, uint16_t mask, bool counted) {
 }
 
 }  // namespace
+
+// The one-pass tests and bookkeeping of movem_predec and movem_postinc, for
+// the callers that move the data themselves.
+bool guest_movem_plain_stores(uint32_t lo, int n, uint32_t step) {
+    const uint32_t bytes = step * static_cast<uint32_t>(n);
+    if (!(n > 0 && plain_run(lo, bytes, n) && !(g_idle_logging && g_idle_on))) return false;
+    count_plain_run(n);
+    ram_mark(lo);
+    ram_mark(lo + bytes - step);
+    return true;
+}
+
+bool guest_movem_plain_loads(uint32_t lo, int n, uint32_t step) {
+    const uint32_t bytes = step * static_cast<uint32_t>(n);
+    if (!(n > 0 && plain_run(lo, bytes, n) && !g_native_register_budget.interrupt_service &&
+          !g_idle_recording && !(n == 1 && (lo & 0xFFFFFF) == s_spin_addr) &&
+          !((lo & 0xFFFFFF) == s_spin_addr && s_spin_count >= kSpinReadLimit)))
+        return false;
+    count_plain_run(n);
+    s_spin_addr = (lo + bytes - step) & 0xFFFFFF;
+    s_spin_count = 1;
+    return true;
+}
 
 void guest_movem_predec(int an, uint16_t mask, bool is_long, bool counted) {
     if (is_long) movem_predec<true>(an, mask, counted);

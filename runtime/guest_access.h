@@ -35,6 +35,15 @@ constexpr uint32_t kSpinReadLimit = 256;
 // toward the routine's net stack movement (g_split_sp_popped).
 void guest_movem_predec(int an, uint16_t mask, bool is_long, bool counted);
 void guest_movem_postinc(int an, uint16_t mask, bool is_long, bool counted);
+// The bookkeeping of a MOVEM run of n accesses of step bytes from lo up
+// (lo: the run's lowest address) where the run can be made in one pass:
+// true once the counts, the marks of the stores (to_memory) or the
+// spin-read run of the loads are what the n accesses leave, and the caller
+// then moves the data itself in work RAM (g_ram + (lo & $FFFF) on) and
+// moves An; false, with nothing changed, where the run goes through
+// guest_movem_predec or guest_movem_postinc.
+bool guest_movem_plain_stores(uint32_t lo, int n, uint32_t step);
+bool guest_movem_plain_loads(uint32_t lo, int n, uint32_t step);
 
 int z80_ram_unscheduled_poll(uint32_t a);
 [[noreturn]] void watchdog_check(uint32_t a, int kind);

@@ -230,14 +230,85 @@ inline uint32_t recomp_pop32() {
 // MOVEM to -(An): mask bit i is D0-D7 (0-7) and A0-A7 (8-15); the highest
 // register goes first, at the highest address. An itself, when listed, is
 // stored with its value from before the instruction, as the 68000 does.
-inline void recomp_movem_predec(int an, uint16_t mask, bool is_long, bool counted = true) {
-    guest_movem_predec(an, mask, is_long, counted);
+//
+// Where the run can be made in one pass (guest_movem_plain_stores), the data
+// moves here, unrolled over the call site's list; otherwise access by access.
+template <bool Long>
+[[gnu::always_inline]] inline void recomp_movem_predec_sized(int an, uint16_t mask, bool counted) {
+    constexpr uint32_t step = Long ? 4 : 2;
+    const int n = __builtin_popcount(mask);
+    const uint32_t bytes = step * static_cast<uint32_t>(n);
+    const uint32_t lo = g_cpu.A[an] - bytes;
+    if (!guest_movem_plain_stores(lo, n, step)) [[unlikely]] {
+        guest_movem_predec(an, mask, Long, counted);
+        return;
+    }
+    // From the lowest address up; the listed An with its value from
+    // before, as it moves after the run.
+    uint8_t *const at = g_ram + (lo & 0xFFFF);
+    uint32_t off = 0;
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+        if (!(mask & (1u << r))) continue;
+        const uint32_t v = r < 8 ? g_cpu.D[r] : g_cpu.A[r - 8];
+        if constexpr (Long) {
+            const uint32_t be = __builtin_bswap32(v);
+            __builtin_memcpy(at + off, &be, sizeof be);
+        } else {
+            const uint16_t be = __builtin_bswap16(static_cast<uint16_t>(v));
+            __builtin_memcpy(at + off, &be, sizeof be);
+        }
+        off += step;
+    }
+    g_cpu.A[an] = lo;
+    if (an == 7 && counted) g_split_sp_popped -= static_cast<int32_t>(bytes);
+}
+[[gnu::always_inline]] inline void recomp_movem_predec(int an, uint16_t mask, bool is_long,
+                                                       bool counted = true) {
+    if (is_long) recomp_movem_predec_sized<true>(an, mask, counted);
+    else recomp_movem_predec_sized<false>(an, mask, counted);
 }
 // MOVEM from (An)+: D0 first; word loads are sign-extended to 32 bits.
 // counted = false for A7 over data that is not this invocation's (as
-// recomp_sp_add_uncounted).
-inline void recomp_movem_postinc(int an, uint16_t mask, bool is_long, bool counted = true) {
-    guest_movem_postinc(an, mask, is_long, counted);
+// recomp_sp_add_uncounted). In one pass (guest_movem_plain_loads) as
+// above where the run allows it.
+template <bool Long>
+[[gnu::always_inline]] inline void recomp_movem_postinc_sized(int an, uint16_t mask, bool counted) {
+    constexpr uint32_t step = Long ? 4 : 2;
+    const int n = __builtin_popcount(mask);
+    const uint32_t bytes = step * static_cast<uint32_t>(n);
+    const uint32_t lo = g_cpu.A[an];
+    if (!guest_movem_plain_loads(lo, n, step)) [[unlikely]] {
+        guest_movem_postinc(an, mask, Long, counted);
+        return;
+    }
+    // The listed An takes its moved value after the run.
+    const uint8_t *const at = g_ram + (lo & 0xFFFF);
+    uint32_t off = 0;
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+        if (!(mask & (1u << r))) continue;
+        uint32_t v;
+        if constexpr (Long) {
+            __builtin_memcpy(&v, at + off, sizeof v);
+            v = __builtin_bswap32(v);
+        } else {
+            uint16_t w;
+            __builtin_memcpy(&w, at + off, sizeof w);
+            v = static_cast<uint32_t>(
+                static_cast<int32_t>(static_cast<int16_t>(__builtin_bswap16(w))));
+        }
+        if (r < 8) g_cpu.D[r] = v;
+        else g_cpu.A[r - 8] = v;
+        off += step;
+    }
+    g_cpu.A[an] = lo + bytes;
+    if (an == 7 && counted) g_split_sp_popped += static_cast<int32_t>(bytes);
+}
+[[gnu::always_inline]] inline void recomp_movem_postinc(int an, uint16_t mask, bool is_long,
+                                                        bool counted = true) {
+    if (is_long) recomp_movem_postinc_sized<true>(an, mask, counted);
+    else recomp_movem_postinc_sized<false>(an, mask, counted);
 }
 
 // ---------------------------------------------------------------------------
