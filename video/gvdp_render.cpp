@@ -299,6 +299,20 @@ inline void changes_catch_up() {
     if (s_changes.generation != g_vram_generation) changes_scan();
 }
 
+#if defined(GVDP_HAS_AVX2)
+// True when no block of `blocks` is in `changed`, sixteen words in four steps.
+GVDP_AVX2 bool no_block_in_avx2(const uint64_t *changed, const uint64_t (&blocks)[kReadWords]) {
+    static_assert(kReadWords == 16, "four steps of four words");
+    __m256i any = _mm256_setzero_si256();
+    for (int w = 0; w < kReadWords; w += 4)
+        any = _mm256_or_si256(
+            any,
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(changed + w)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + w))));
+    return _mm256_testz_si256(any, any);
+}
+#endif
+
 // blocks_unchanged for a drawing dated `generation` at span `span`, by the
 // spans since when they are all kept (changes_catch_up has looked at VRAM
 // since the last write).
@@ -308,6 +322,10 @@ bool blocks_unchanged_since(uint64_t generation, uint64_t span,
     if (s_changes.span - span >= kChangeSpans) return blocks_unchanged(generation, blocks);
     const int at = int(span % kChangeSpans);
     const uint64_t *changed = s_changes.blocks_since[at];
+#if defined(GVDP_HAS_AVX2)
+    // A word of words_since is set where that word of the blocks is not 0.
+    if (s_wide_vectors) return no_block_in_avx2(changed, blocks);
+#endif
     for (uint32_t m = s_changes.words_since[at]; m; m &= m - 1) {
         const int w = std::countr_zero(m);
         if (changed[w] & blocks[w]) return false;

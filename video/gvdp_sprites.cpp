@@ -39,6 +39,23 @@ void clear_sprite_flags() {
     s_sprite_rare_dirty = false;
 }
 
+#if defined(GVDP_HAS_AVX2)
+// clear_sprite_flags thirty-two bytes a step: the last step may clear up
+// to 31 bytes past the range, which lie in the range's flags or the slack
+// after the line, both 0 already.
+GVDP_AVX2 void clear_sprite_flags_wide() {
+    const int from = s_sprite_dirty_from & ~15, to = s_sprite_dirty_to;
+    const __m256i zero = _mm256_setzero_si256();
+    for (int k = 1; k < (s_sprite_rare_dirty ? 6 : 3); k++) {
+        uint8_t *b = s_sprite_bufs[k] + kSpriteFront;
+        for (int x = from; x < to; x += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(b + x), zero);
+    }
+    s_sprite_dirty_from = s_sprite_dirty_to = 0;
+    s_sprite_rare_dirty = false;
+}
+#endif
+
 void mark_sprite_flags(int from, int to) {
     if (from < 0) from = 0;
     if (to > kLineMax) to = kLineMax;
@@ -634,10 +651,14 @@ void gvdp_sprite_eval_line(uint32_t output_line) {
 void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
     if (width > kLineMax) width = kLineMax;
     if (width < 0) width = 0;
-    // Opaque, operator, drawn and priority flags all start at 0 (priority too,
-    // so that the compositors may read it anywhere); the colours need no
-    // clearing, only pixels with a flag are read.
-    clear_sprite_flags();
+        // Opaque, operator, drawn and priority flags all start at 0 (priority too,
+        // so that the compositors may read it anywhere); the colours need no
+        // clearing, only pixels with a flag are read.
+#if defined(GVDP_HAS_AVX2)
+    if (s_wide_vectors) clear_sprite_flags_wide();
+    else
+#endif
+        clear_sprite_flags();
     if (!s_scalar_path) {
 #if defined(GVDP_HAS_AVX2)
         if (s_wide_vectors) {
