@@ -719,6 +719,15 @@ bool guest_movem_plain_stores(uint32_t lo, int n, uint32_t step) {
 
 bool guest_movem_plain_loads(uint32_t lo, int n, uint32_t step) {
     const uint32_t bytes = step * static_cast<uint32_t>(n);
+    if (g_native_register_budget.interrupt_service) {
+        // While a handler runs natively every read ends the spin-read run
+        // (and no check is due): each access leaves it cleared.
+        if (!(n > 0 && plain_run(lo, bytes, n))) return false;
+        count_plain_run(n);
+        s_spin_addr = 0;
+        s_spin_count = 0;
+        return true;
+    }
     if (!(n > 0 && plain_run(lo, bytes, n) && !g_native_register_budget.interrupt_service &&
           !g_idle_recording && !(n == 1 && (lo & 0xFFFFFF) == s_spin_addr) &&
           !((lo & 0xFFFFFF) == s_spin_addr && s_spin_count >= kSpinReadLimit)))
