@@ -369,12 +369,16 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
     uint32_t base_accum = s_master_accum, base_pending = s_pending, base_time = 0;
     uint32_t room = kYm2612RingFrames - s_scratch_write - base_pending;
     uint32_t changes = s_dac_change_count;
-    uint32_t accum = base_accum, pending = base_pending;
+    auto clocks_to = [&](uint32_t at) { return uint64_t(base_accum) + (at - base_time); };
+    auto pending_at = [&](uint32_t at) {
+        const uint64_t n = clocks_to(at) / kYm2612ClocksPerSample;
+        return base_pending + uint32_t(std::min<uint64_t>(n, room));
+    };
+    // The path's counters set to where they stand at a time.
     auto settle = [&](uint32_t at) {
-        const uint64_t acc = uint64_t(base_accum) + (at - base_time);
-        const uint64_t n = acc / kYm2612ClocksPerSample;
-        pending = base_pending + uint32_t(std::min<uint64_t>(n, room));
-        accum = uint32_t(acc % kYm2612ClocksPerSample);
+        s_master_accum = uint32_t(clocks_to(at) % kYm2612ClocksPerSample);
+        s_pending = pending_at(at);
+        s_dac_change_count = changes;
     };
     uint32_t horizon = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -390,7 +394,7 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
             chip.write(1, e.value);
             const int32_t now = chip.dac_value();
             if (now == before) continue;
-            settle(horizon);
+            const uint32_t pending = pending_at(horizon);
             if (pending == 0) continue;
             if (changes == 0) s_dac_before = int16_t(before);
             if (changes && s_dac_changes[changes - 1].at == pending) {
@@ -401,9 +405,6 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
             continue;
         }
         settle(horizon);
-        s_master_accum = accum;
-        s_pending = pending;
-        s_dac_change_count = changes;
         render_pending();
         base_accum = s_master_accum;
         base_pending = s_pending;
@@ -413,9 +414,6 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
         chip.write(e.port, e.value);
     }
     settle(std::max(horizon, end_time));
-    s_master_accum = accum;
-    s_pending = pending;
-    s_dac_change_count = changes;
 }
 
 uint32_t ym2612_master_accum() { return s_master_accum; }
