@@ -276,21 +276,22 @@ template <uint16_t Base, bool Plain>
                                             0x0F, 0x10, 0x12, 0x13, 0x16, 0x18, 0x1B};
     static constexpr uint8_t kRBefore[14] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
     GbusState *const bus = &g_machine.bus;
-    // The loop's operands: nothing the run does writes Z80 RAM.
-    const uint8_t n_d = ram(Base + 0x06), n_add = ram(Base + 0x11);
-    const uint8_t n_e = ram(Base + 0x14), n_dd = ram(Base + 0x15);
-    // The plain run's chip writes and sample reads (see stream_plain): the
-    // line's base time, the queue and the bank window's cartridge address
-    // less $8000, which none of its writes changes.
-    const uint32_t line_base = s_line_base;
-    const auto push = g_machine_links.audio_event_push;
+    // The loop's operands, read where they run (nothing the run does writes
+    // Z80 RAM).
+    const auto n_d = [] { return ram(Base + 0x06); };
+    const auto n_add = [] { return ram(Base + 0x11); };
+    const auto n_e = [] { return ram(Base + 0x14); };
+    const auto n_dd = [] { return ram(Base + 0x15); };
+    // The plain run's chip writes and sample reads (see stream_plain), with
+    // the bank window's cartridge address less $8000 (none of its writes
+    // changes the bank).
     const uint32_t window = bus->z80_bank * 0x8000u - 0x8000u;
     // LD (IX+0),$2A at position at: the DAC register's address.
     const auto dac_address = [&](uint32_t at) {
         if constexpr (Plain) {
             bus->ym_addr_latch[0] = 0x2A;
             g_snd_pcz = Base + 0x04;
-            push(line_base + at * kMclkPerZ80Cycle, 0, 0x2A);
+            g_machine_links.audio_event_push(s_line_base + at * kMclkPerZ80Cycle, 0, 0x2A);
         } else {
             stream_chip(bus, g_z80.ix, 0x2A, at, Base + 0x04);
         }
@@ -298,10 +299,10 @@ template <uint16_t Base, bool Plain>
     // LD ($4001),A at position at: the data port, its address first.
     const auto dac_data = [&](uint32_t at, uint8_t value) {
         if constexpr (Plain) {
-            const uint32_t t = line_base + at * kMclkPerZ80Cycle;
+            const uint32_t t = s_line_base + at * kMclkPerZ80Cycle;
             g_snd_pcz = Base + 0x0F;
-            push(t, 0, bus->ym_addr_latch[0]);
-            push(t, 1, value);
+            g_machine_links.audio_event_push(t, 0, bus->ym_addr_latch[0]);
+            g_machine_links.audio_event_push(t, 1, value);
         } else {
             stream_chip(bus, 0x4001, value, at, Base + 0x0F);
         }
@@ -315,8 +316,7 @@ template <uint16_t Base, bool Plain>
             return stream_fetch(address, at, Base + 0x05);
         }
     };
-    const uint32_t h0 = h_run;
-    uint32_t h = h0;
+    uint32_t h = h_run;  // h_run itself holds the start until the end
     uint8_t a = g_z80.a, c = g_z80.c, d = g_z80.d, e = g_z80.e;
     uint8_t or_a = 0;  // OR A's operand, once LD A,C has replaced it
     uint16_t hl_now = hl();
@@ -354,7 +354,7 @@ template <uint16_t Base, bool Plain>
             // instructions.
             dac_address(h);
             e = sample(hl_now, h + 19);
-            d = n_d;
+            d = n_d();
             a = stream_fetch(uint16_t(d << 8 | e), h + 33, Base + 0x08);
             if (a == 0) {  // OR A, then JP Z taken
                 h += 54;
@@ -363,10 +363,10 @@ template <uint16_t Base, bool Plain>
                 goto ended;
             }
             dac_data(h + 54, a);
-            const unsigned add = unsigned(c) + n_add;
+            const unsigned add = unsigned(c) + n_add();
             a = c = uint8_t(add);
-            d = n_dd;
-            e = n_e;
+            d = n_dd();
+            e = n_e();
             adc_hl = hl_now;
             const unsigned sum = unsigned(hl_now) + unsigned(d << 8 | e) + (add >> 8);
             hl_now = uint16_t(sum);
@@ -389,7 +389,7 @@ template <uint16_t Base, bool Plain>
     i2:  // LD D,n
         TVXQ_STREAM_ROOM(2)
         h += 7;
-        d = n_d;
+        d = n_d();
     i3:  // LD A,(DE)
         TVXQ_STREAM_ROOM(3)
         a = stream_fetch(uint16_t(d << 8 | e), h, Base + 0x08);
@@ -419,7 +419,7 @@ template <uint16_t Base, bool Plain>
     i8 : {  // ADD A,n
         TVXQ_STREAM_ROOM(8)
         h += 7;
-        const unsigned sum = unsigned(a) + n_add;
+        const unsigned sum = unsigned(a) + n_add();
         a = uint8_t(sum);
         carry = sum >> 8;
     }
@@ -430,8 +430,8 @@ template <uint16_t Base, bool Plain>
     i10:  // LD DE,nn
         TVXQ_STREAM_ROOM(10)
         h += 10;
-        d = n_dd;
-        e = n_e;
+        d = n_dd();
+        e = n_e();
     i11 : {  // ADC HL,DE
         TVXQ_STREAM_ROOM(11)
         h += 15;
@@ -460,7 +460,7 @@ stopped:
 ended : {
     // Instructions run, the last one's index and how many instructions back
     // the latest ADC ran.
-    const uint32_t cycles = h - h0;
+    const uint32_t cycles = h - h_run;
     const uint32_t ran = wraps * 13 + k - entry;
     const unsigned last = k - 1;
     const unsigned since_adc = (last + 2) % 13;
