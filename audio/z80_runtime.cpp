@@ -135,10 +135,15 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
                 const Z80PageRun &run = g_z80_page_runs[g_z80.pc >> 10];
                 if (run.run && run.page == g_z80_page_table[g_z80.pc >> 10]) {
                     uint32_t at = run.stream ? run.stream(h, end, &ran) : h;
-                    if (!ran) {
-                        streamed_only = false;
-                        at = run.run(h, end, &ran);
+                    if (ran) {
+                        // No EI delay and no interrupt due after a stream
+                        // (see Z80PageRun): on from where it ended.
+                        s_native_steps += ran;
+                        h = at;
+                        continue;
                     }
+                    streamed_only = false;
+                    at = run.run(h, end, &ran);
                     if (ran) {
                         // The run stopped after its last instruction: the
                         // checks below see that one, from where it ended.

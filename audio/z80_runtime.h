@@ -39,7 +39,9 @@ typedef uint32_t (*Z80PageRunFn)(uint32_t h, uint32_t end, uint32_t *steps);
 // off). stream, where the page has a loop the driver spends its time in, is
 // the same kind of function for that loop alone, tried first: it runs
 // nothing (0 steps) where PC is not on the loop or the loop cannot run
-// there, and run then goes on as without it.
+// there, and run then goes on as without it. A stream runs only where no
+// interrupt is due and changes neither IFF1 nor the EI delay, so it leaves
+// nothing to check after its last instruction.
 struct Z80PageRun {
     Z80PageFn page;
     Z80PageRunFn run;
