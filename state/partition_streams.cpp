@@ -90,19 +90,66 @@ struct Cursor {
         XXH64_update(&s, at(), n);
         moved(n);
     }
-    void finish() {
-        while (!done()) {
-            const size_t n = keep_bound(span->size - off);
-            XXH64_update(&s, at(), n);
-            moved(n);
-        }
-    }
+    void finish();
 };
 
-#if defined(__x86_64__)
 constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
 constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 
+inline uint64_t rotl31(uint64_t v) { return (v << 31) | (v >> 33); }
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "XXH64 reads its words little-endian");
+inline uint64_t word_at(const uint8_t *p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// k stripes of one stream in place, the four lanes kept in registers (the
+// library's update keeps them in its state between stripes, which puts a
+// store and a load on every lane's chain: about two thirds of this speed);
+// kept states are stored on the way.
+void stripes_one(Cursor &c, size_t k) {
+    uint64_t v0 = c.s.v[0], v1 = c.s.v[1], v2 = c.s.v[2], v3 = c.s.v[3];
+    const uint8_t *p = c.at();
+    size_t to_keep = c.stripes_to_keep();
+    size_t done = 0;
+    while (done < k) {
+        const size_t n = std::min(k - done, to_keep);
+        const uint8_t *const end = p + n * kStripe;
+        while (p != end) {
+            const uint64_t m0 = word_at(p) * kPrime2, m1 = word_at(p + 8) * kPrime2;
+            const uint64_t m2 = word_at(p + 16) * kPrime2, m3 = word_at(p + 24) * kPrime2;
+            v0 = rotl31(v0 + m0) * kPrime1;
+            v1 = rotl31(v1 + m1) * kPrime1;
+            v2 = rotl31(v2 + m2) * kPrime1;
+            v3 = rotl31(v3 + m3) * kPrime1;
+            p += kStripe;
+        }
+        done += n;
+        to_keep -= n;
+        if (to_keep == 0) {
+            const uint64_t lanes[4] = {v0, v1, v2, v3};
+            c.store_keep(lanes, done * kStripe);
+            to_keep = c.keep_left ? kKeepStep / kStripe : SIZE_MAX;
+        }
+    }
+    c.s.v[0] = v0;
+    c.s.v[1] = v1;
+    c.s.v[2] = v2;
+    c.s.v[3] = v3;
+    c.took_kept_stripes(k);
+}
+
+// Whole stripes in place, the bytes around them through the library.
+void Cursor::finish() {
+    while (!done()) {
+        if (const size_t k = run()) stripes_one(*this, k);
+        else through_library();
+    }
+}
+
+#if defined(__x86_64__)
 // k stripes of each stream, the four lanes of each in one register; the
 // streams' kept states are stored on the way without leaving the loop.
 __attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(Cursor &a, Cursor &b,

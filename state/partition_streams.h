@@ -2,8 +2,8 @@
 // first and hashed afterwards, so that two partitions can be hashed side by
 // side: one stream's four lanes each wait on their own multiply chain, and a
 // second stream's lanes fill the gaps (on a CPU with 64-bit vector
-// multiplies). Each stream gives the value XXH64 gives over its bytes in
-// order.
+// multiplies); a stream hashed alone keeps its lanes in registers. Each
+// stream gives the value XXH64 gives over its bytes in order.
 #pragma once
 
 #define XXH_STATIC_LINKING_ONLY

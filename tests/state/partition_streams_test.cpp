@@ -58,9 +58,11 @@ struct Case {
 TEST(PartitionStreams, GiveXxh64OverTheirBytesHoweverCut) {
     struct Sizes {
         size_t a, keeps_a, b, keeps_b;
-    } sizes[] = {{0, 0, 0, 0},       {5, 0, 70000, 64},  {65536, 64, 90656, 64},
-                 {100, 0, 31, 0},    {33000, 20, 2, 0},  {65536, 0, 65536, 0},
-                 {1024, 1, 4096, 3}, {70000, 64, 40, 0}, {3000, 2, 3000, 2}};
+    } sizes[] = {{0, 0, 0, 0},           {5, 0, 70000, 64},      {65536, 64, 90656, 64},
+                 {100, 0, 31, 0},        {33000, 20, 2, 0},      {65536, 0, 65536, 0},
+                 {1024, 1, 4096, 3},     {70000, 64, 40, 0},     {3000, 2, 3000, 2},
+                 {40000, 39, 90656, 64}, {90000, 64, 30000, 29}, {65536, 64, 20000, 0},
+                 {2000, 0, 9000, 8}};
     const bool had = partition_streams::side_by_side();
     for (bool together : {true, false}) {
         partition_streams::set_side_by_side(together);
