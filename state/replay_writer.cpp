@@ -1,5 +1,6 @@
 #include "state/replay_writer.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -101,6 +103,31 @@ const char *status_text(int s) {
     }
 }
 
+// The ring's bytes, untouched until records land in them. A ring of 2 MiB
+// or more asks for huge pages: a page's first write costs the recording
+// frame a page fault, several microseconds on a virtual machine, and with
+// 4 KiB pages that came about one frame in twelve of live play.
+struct RingFree {
+    void operator()(uint8_t *p) const { std::free(p); }
+};
+using RingBytes = std::unique_ptr<uint8_t[], RingFree>;
+
+RingBytes make_ring(uint64_t capacity) {
+    constexpr uint64_t kHugePage = uint64_t(2) << 20;
+    void *p = nullptr;
+    if (capacity >= kHugePage) {
+        const uint64_t size = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, size);
+#if defined(MADV_HUGEPAGE)
+        if (p) ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(capacity);
+    }
+    if (!p) throw std::bad_alloc();
+    return RingBytes(static_cast<uint8_t *>(p));
+}
+
 }  // namespace
 
 struct ReplayWriter::Impl {
@@ -108,7 +135,7 @@ struct ReplayWriter::Impl {
     uint64_t capacity;
     // Left unwritten until records land in it: the ring is large, and
     // filling it up front would touch every page of it at start-up.
-    std::unique_ptr<uint8_t[]> ring;
+    RingBytes ring;
     std::atomic<uint64_t> read_pos{0};
     std::atomic<uint64_t> published{0};
     std::atomic<int> status{0};
@@ -138,7 +165,7 @@ struct ReplayWriter::Impl {
         return s == 3 && !failure.empty() ? failure.c_str() : status_text(s);
     }
 
-    Impl(Format f, uint64_t cap) : format(f), capacity(cap), ring(new uint8_t[cap]) {}
+    Impl(Format f, uint64_t cap) : format(f), capacity(cap), ring(make_ring(cap)) {}
 
     uint64_t free_space() const {
         const uint64_t rp = read_pos.load(std::memory_order_acquire);
