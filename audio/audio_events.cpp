@@ -92,31 +92,6 @@ extern "C" void audio_event_push(uint32_t time, uint8_t port, uint8_t value) {
         count_overflow();
 }
 
-extern "C" void audio_event_push_pair(uint32_t time, uint8_t address_port, uint8_t latch,
-                                      uint8_t value) {
-    if (!s_push_plain) [[unlikely]] {
-        audio_event_push(time, address_port, latch);
-        return audio_event_push(time, uint8_t(address_port + 1), value);
-    }
-    g_snd_line = time / 3420;
-    // Both slots as whole words; a ring with room for one takes the first
-    // event and drops the second, as two pushes would.
-    const size_t head = s_head;
-    const size_t next = (head + 1) & kAudioEventRingMask;
-    const size_t after = (head + 2) & kAudioEventRingMask;
-    const size_t tail = s_tail;
-    if (next == tail || after == tail) [[unlikely]] {
-        audio_event_push(time, address_port, latch);
-        return audio_event_push(time, uint8_t(address_port + 1), value);
-    }
-    const uint64_t stamp = time;
-    const uint64_t first = stamp | uint64_t(address_port) << 32 | uint64_t(latch) << 40;
-    const uint64_t second = stamp | uint64_t(address_port + 1) << 32 | uint64_t(value) << 40;
-    std::memcpy(&s_ring[head], &first, sizeof first);
-    std::memcpy(&s_ring[next], &second, sizeof second);
-    s_head = after;
-}
-
 uint32_t audio_event_queue_count() { return uint32_t((s_head - s_tail) & kAudioEventRingMask); }
 
 uint64_t audio_event_overflow_count() { return s_overflow_count; }
@@ -167,83 +142,13 @@ uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity) {
     return n;
 }
 
-namespace {
-
-// The guarded move of n events from one span of the ring, leaving out an
-// address write that repeats the one pushed just before it and comes with
-// its own data write (a driver that sets the address, then writes the
-// data with the latch again). The frame list then holds the first address
-// write at the data's time, just before the data, where the stable sort
-// puts the second one: what goes missing is the first write's latch at its
-// own time, which no data write of its pair reads when none sorts between
-// the two. Such a data write has been pushed before them at a later time
-// than the first (checked: no drop then) or after them at an earlier time
-// than the second (found: the move starts over without drops). Only
-// events up to the frame's end go: the split then sees the same list
-// from the last event up to the end. Returns the number of events moved
-// out, or UINT32_MAX when the move must start over.
-uint32_t move_dropping(const AudioEvent *in, uint32_t n, MixerFrameEvent *out, uint32_t *psg_count,
-                       MixerFrameEvent *psg_out) {
-    uint32_t open[2] = {UINT32_MAX, UINT32_MAX};
-    uint32_t data_max[2] = {0, 0};    // latest time of the pair's data writes so far
-    uint32_t dropped_to[2] = {0, 0};  // latest second-write time of the pair's drops
-    uint32_t o = 0, psg = 0;
-    for (uint32_t r = 0; r < n; ++r) {
-        const AudioEvent &e = in[r];
-        MixerFrameEvent &m = out[o];
-        std::memcpy(&m, &e, sizeof e);
-        m.seq = o;
-        const uint32_t port = e.port;
-        if (port > 3) [[unlikely]] {
-            if (psg_out) psg_out[psg] = m;
-            ++psg;
-            ++o;
-            continue;
-        }
-        const uint32_t pair = port >> 1;
-        if (port & 1) {
-            if (e.time < dropped_to[pair]) [[unlikely]]
-                return UINT32_MAX;
-            data_max[pair] = std::max(data_max[pair], e.time);
-            if (open[pair] != UINT32_MAX) out[open[pair]].time = e.time;
-            open[pair] = UINT32_MAX;
-            ++o;
-            continue;
-        }
-        const uint32_t before = open[pair];
-        if (before != UINT32_MAX && before + 1 == o && r + 1 < n && out[before].port == port &&
-            out[before].value == e.value && in[r + 1].port == port + 1 &&
-            in[r + 1].time == e.time && out[before].time <= e.time && e.time <= kAudioFrameEnd &&
-            data_max[pair] <= out[before].time) {
-            dropped_to[pair] = std::max(dropped_to[pair], e.time);
-            continue;
-        }
-        open[pair] = o++;
-    }
-    *psg_count = psg;
-    return o;
-}
-
-}  // namespace
-
 uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool pair_guard,
-                                 uint32_t *psg_events, MixerFrameEvent *psg_out,
-                                 bool drop_repeats) {
+                                 uint32_t *psg_events, MixerFrameEvent *psg_out) {
     // The ring's occupied slots as one or two spans.
     const size_t tail = s_tail, head = s_head;
     const size_t queued = (head - tail) & kAudioEventRingMask;
     const uint32_t n = uint32_t(queued < capacity ? queued : capacity);
     const uint32_t first = uint32_t(std::min<size_t>(n, kAudioEventRingSize - tail));
-    if (drop_repeats && pair_guard && first == n) {
-        uint32_t psg = 0;
-        const uint32_t kept = move_dropping(s_ring + tail, n, out, &psg, psg_out);
-        if (kept != UINT32_MAX) {
-            s_tail = (tail + n) & kAudioEventRingMask;
-            if (s_tail == s_head) s_head = s_tail = 0;
-            if (psg_events) *psg_events = psg;
-            return kept;
-        }
-    }
     // open[pair]: the pair's address write with no write of the pair after
     // it yet (none: n); the PSG's port counts as an address port of a third
     // pair that is never read.

@@ -28,10 +28,6 @@ extern "C" {
 // Appends one event and stores time / 3420 into g_snd_line. A full ring
 // drops the event and counts it.
 void audio_event_push(uint32_t time, uint8_t port, uint8_t value);
-// The same as audio_event_push(time, address_port, latch) then
-// audio_event_push(time, address_port + 1, value): a data port write with
-// the address latch it goes to.
-void audio_event_push_pair(uint32_t time, uint8_t address_port, uint8_t latch, uint8_t value);
 }
 
 // Events currently queued.
@@ -60,12 +56,6 @@ bool audio_event_requeue(uint32_t time, uint8_t port, uint8_t value);
 // *psg_events receives the number of PSG events moved; psg_out, when not
 // null, also receives a copy of each of them in push order.
 struct MixerFrameEvent;
-// With drop_repeats (and pair_guard), an address write that repeats the
-// one pushed just before it, with its own data write right after it, is
-// left out where no data write of its pair can sort between the two (the
-// YM2612 path then sees the same latch at every data write); the count
-// returned is that of the events moved out.
 uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool pair_guard,
-                                 uint32_t *psg_events, MixerFrameEvent *psg_out = nullptr,
-                                 bool drop_repeats = false);
+                                 uint32_t *psg_events, MixerFrameEvent *psg_out = nullptr);
 void audio_event_count_overflow();

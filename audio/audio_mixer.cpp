@@ -392,14 +392,9 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     // holds the PSG events of the whole list in that list's order (the sort
     // keeps push order among equal times) and the PSG pass walks only it;
     // else the pass picks them out of the whole list.
-    // The canonical path alone, with no shadow to feed and no dump to
-    // write, gets the list without the address writes that change no latch
-    // a data write reads.
-    const bool armed = shadow_armed();
-    const bool lean = fm_path() == ym2612_fm_ops() && !armed && !s_applied_dump;
     uint32_t psg_events = 0;
     uint32_t n = audio_event_drain_frame(s_frame, kAudioEventRingSize, !sw.no_pairguard,
-                                         &psg_events, s_psg_frame, lean);
+                                         &psg_events, s_psg_frame);
     sort_by_time(s_frame, n);
     const bool psg_listed = psg_events < 2 || run_end(s_psg_frame, 1, psg_events) == psg_events;
     // 4. Split at the audio frame end; later events go to the next frame.
@@ -444,6 +439,7 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
         {psg_listed ? s_psg_frame : s_frame, psg_apply, kAudioFrameEnd, psg_out, psg_cap, s_raw_psg,
          0, sw.no_leftover, psg_events != 0},
     };
+    const bool armed = shadow_armed();
     // 5-6. Replay, with the shadow on the worker when one is installed.
     if (s_executor && armed && s_shadow->job && usable && fm_cap && psg_cap &&
         !overlaps(fm_out, fm_cap * 4, psg_out, psg_cap * 2)) {
