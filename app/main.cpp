@@ -56,6 +56,7 @@ void wire_machine_links() {
     z80_runtime_install_links();
     z80_pages_install();
     l.audio_event_push = audio_event_push;
+    l.audio_event_push_pair = audio_event_push_pair;
     l.audio_end_frame = audio_end_frame;
     l.colour_cb = colour_cb;
     l.colour_cache_rebuild = gvdp_colour_cache_rebuild;

@@ -92,6 +92,37 @@ extern "C" void audio_event_push(uint32_t time, uint8_t port, uint8_t value) {
         count_overflow();
 }
 
+namespace {
+
+// The pair as two pushes: with the dump looked for or written, or a ring
+// with room for fewer than two (it then takes the first event and drops
+// the second, or drops both).
+__attribute__((noinline)) void push_pair_apart(uint32_t time, uint8_t address_port, uint8_t latch,
+                                               uint8_t value) {
+    audio_event_push(time, address_port, latch);
+    audio_event_push(time, uint8_t(address_port + 1), value);
+}
+
+}  // namespace
+
+extern "C" void audio_event_push_pair(uint32_t time, uint8_t address_port, uint8_t latch,
+                                      uint8_t value) {
+    const size_t head = s_head;
+    const size_t next = (head + 1) & kAudioEventRingMask;
+    const size_t after = (head + 2) & kAudioEventRingMask;
+    const size_t tail = s_tail;
+    if (!s_push_plain || next == tail || after == tail) [[unlikely]]
+        return push_pair_apart(time, address_port, latch, value);
+    g_snd_line = time / 3420;
+    // Both slots as whole words.
+    const uint64_t stamp = time;
+    const uint64_t first = stamp | uint64_t(address_port) << 32 | uint64_t(latch) << 40;
+    const uint64_t second = stamp | uint64_t(address_port + 1) << 32 | uint64_t(value) << 40;
+    std::memcpy(&s_ring[head], &first, sizeof first);
+    std::memcpy(&s_ring[next], &second, sizeof second);
+    s_head = after;
+}
+
 uint32_t audio_event_queue_count() { return uint32_t((s_head - s_tail) & kAudioEventRingMask); }
 
 uint64_t audio_event_overflow_count() { return s_overflow_count; }

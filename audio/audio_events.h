@@ -28,6 +28,10 @@ extern "C" {
 // Appends one event and stores time / 3420 into g_snd_line. A full ring
 // drops the event and counts it.
 void audio_event_push(uint32_t time, uint8_t port, uint8_t value);
+// The same as audio_event_push(time, address_port, latch) then
+// audio_event_push(time, address_port + 1, value): a data port write with
+// the address latch it goes to.
+void audio_event_push_pair(uint32_t time, uint8_t address_port, uint8_t latch, uint8_t value);
 }
 
 // Events currently queued.

@@ -35,9 +35,9 @@ inline void gbus_ym_write_effect(GbusState *bus, int port, uint8_t value, uint32
     gbus_ym_write_effect(bus, p, v, t);
     g_snd_pcz = pc;
     if (p & 1)
-        g_machine_links.audio_event_push(t, static_cast<uint8_t>(p - 1),
-                                         bus->ym_addr_latch[p >> 1]);
-    g_machine_links.audio_event_push(t, static_cast<uint8_t>(p), v);
+        g_machine_links.audio_event_push_pair(t, static_cast<uint8_t>(p - 1),
+                                              bus->ym_addr_latch[p >> 1], v);
+    else g_machine_links.audio_event_push(t, static_cast<uint8_t>(p), v);
 }
 
 // The same, stamped at the Z80's own published position in the line, by

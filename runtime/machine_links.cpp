@@ -19,6 +19,13 @@ uint32_t default_z80_run_span(uint32_t start, uint32_t end) {
 uint64_t default_z80_progress() { return s_default_z80_progress; }
 void default_nothing() {}
 void default_audio_event_push(uint32_t, uint8_t, uint8_t) {}
+// Goes through the single push, so that a recorder installed there alone
+// still sees both events.
+void default_audio_event_push_pair(uint32_t time, uint8_t address_port, uint8_t latch,
+                                   uint8_t value) {
+    g_machine_links.audio_event_push(time, address_port, latch);
+    g_machine_links.audio_event_push(time, uint8_t(address_port + 1), value);
+}
 void default_audio_end_frame(int16_t *, uint32_t, int16_t *, uint32_t, uint32_t *fm_frames,
                              uint32_t *psg_samples) {
     *fm_frames = 0;
@@ -65,6 +72,7 @@ constexpr MachineLinks kHeadlessLinks = {
     .z80_progress = default_z80_progress,
     .z80_runtime_reset = default_nothing,
     .audio_event_push = default_audio_event_push,
+    .audio_event_push_pair = default_audio_event_push_pair,
     .audio_end_frame = default_audio_end_frame,
     .colour_cb = default_colour_cb,
     .colour_cache_rebuild = default_nothing,

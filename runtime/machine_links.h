@@ -68,6 +68,11 @@ struct MachineLinks {
     // Audio event queue: one stamped chip write (port 0-3 YM2612, 4 PSG).
     // Default: the event is dropped.
     void (*audio_event_push)(uint32_t time, uint8_t port, uint8_t value);
+    // A data port write with its address latch: the same two events as
+    // push(time, address_port, latch) then push(time, address_port + 1,
+    // value), in one call. Default: those two pushes through audio_event_push.
+    void (*audio_event_push_pair)(uint32_t time, uint8_t address_port, uint8_t latch,
+                                  uint8_t value);
     // End-of-frame sound: sorts and applies the frame's events and renders
     // into the given buffers (never null here); returns the counts produced.
     // Default: nothing produced.

@@ -378,6 +378,68 @@ TEST_F(Mixer, RingHoldsAtMost262143EventsAndReportsTheFirstDrops) {
     EXPECT_EQ(audio_event_queue_count(), 0u);
 }
 
+// A data write pushed with its latch in one call leaves the queue, the
+// overflow count and the line exactly as the two single pushes do: with
+// room to spare, with room for two, one or none, and across the ring's end.
+TEST_F(Mixer, PairPushQueuesWhatTwoPushesQueue) {
+    struct Case {
+        const char *name;
+        uint32_t before;   // events pushed first
+        uint32_t drained;  // of those, moved out again
+        uint32_t time;
+        uint8_t port, latch, value;
+    };
+    constexpr uint32_t kFull = kAudioEventRingSize - 1;
+    const Case cases[] = {
+        {"empty ring, part I", 0, 0, 1000, 0, 0x2A, 0x80},
+        {"part II after a few", 3, 0, 3420 * 7 + 5, 2, 0xB4, 0xC0},
+        {"room for exactly two", kFull - 2, 0, 895700, 0, 0x28, 0xF0},
+        {"room for one: the data is dropped", kFull - 1, 0, 2000, 2, 0x30, 0x71},
+        {"full: both dropped", kFull, 0, 2000, 0, 0x2A, 0x11},
+        {"the pair straddles the ring's end", kFull, kFull, 500, 0, 0x2A, 0x7F},
+        {"the pair fills the ring's last two slots", kFull - 1, kFull - 1, 600, 2, 0xA4, 0x22},
+        {"one queued, the pair straddles the end", kFull, kFull - 1, 700, 0, 0x2B, 0x80},
+    };
+    struct Result {
+        std::vector<uint8_t> image;
+        uint64_t dropped;
+        uint32_t line;
+    };
+    auto run = [&](const Case &c, bool pair) {
+        SetUp();
+        // One push first, so that both forms take their common path.
+        audio_event_push(0, 4, 0x9F);
+        audio_event_queue_clear();
+        testing::internal::CaptureStderr();
+        for (uint32_t i = 0; i < c.before; ++i) audio_event_push(i % 800000, 4, uint8_t(i));
+        static std::vector<AudioEvent> out(kAudioEventRingSize);
+        EXPECT_EQ(audio_event_drain(out.data(), c.drained), c.drained);
+        g_snd_line = 0;
+        const uint64_t base = audio_event_overflow_count();
+        if (pair) {
+            audio_event_push_pair(c.time, c.port, c.latch, c.value);
+        } else {
+            audio_event_push(c.time, c.port, c.latch);
+            audio_event_push(c.time, uint8_t(c.port + 1), c.value);
+        }
+        testing::internal::GetCapturedStderr();
+        Result r;
+        r.image.resize(audio_event_queue_save(nullptr, 0));
+        audio_event_queue_save(r.image.data(), r.image.size());
+        r.dropped = audio_event_overflow_count() - base;
+        r.line = g_snd_line;
+        TearDown();
+        return r;
+    };
+    for (const Case &c : cases) {
+        const Result two = run(c, false), one = run(c, true);
+        EXPECT_EQ(one.image, two.image) << c.name;
+        EXPECT_EQ(one.dropped, two.dropped) << c.name;
+        EXPECT_EQ(one.line, two.line) << c.name;
+        EXPECT_EQ(one.line, c.time / 3420) << c.name;
+    }
+}
+
 TEST_F(Mixer, QueueSectionRoundTripAndRefusals) {
     audio_event_push(100, 0, 0x28);
     audio_event_push(200, 4, 0x9F);
