@@ -180,27 +180,31 @@ uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool p
     const size_t queued = (head - tail) & kAudioEventRingMask;
     const uint32_t n = uint32_t(queued < capacity ? queued : capacity);
     const uint32_t first = uint32_t(std::min<size_t>(n, kAudioEventRingSize - tail));
-    // open[pair]: the pair's address write with no write of the pair after
-    // it yet (none: n); the PSG's port counts as an address port of a third
-    // pair that is never read.
-    uint32_t open[3] = {n, n, n};
+    // where[pair]: the time of the pair's address write with no write of
+    // the pair after it yet, or a spare word when there is none (or the
+    // guard is off): a data write stores its time there. The PSG's port
+    // counts as an address port of a third pair that is never read.
+    uint32_t spare = 0;
+    uint32_t *where[3] = {&spare, &spare, &spare};
     uint32_t psg = 0;
     auto move = [&](const AudioEvent &e, uint32_t i) {
+        uint64_t word;
+        std::memcpy(&word, &e, sizeof word);
         MixerFrameEvent &o = out[i];
-        std::memcpy(&o, &e, sizeof e);
+        std::memcpy(&o, &word, sizeof word);
         o.seq = i;
-        const uint32_t port = e.port;
+        const uint32_t port = uint8_t(word >> 32);
         if (port > 3) [[unlikely]] {
             if (psg_out) psg_out[psg] = o;
             ++psg;
         }
         const uint32_t pair = port >> 1;
-        if ((port & 1) == 0) {
-            open[pair] = i;
-            return;
+        if (port & 1) {
+            *where[pair] = uint32_t(word);
+            where[pair] = &spare;
+        } else {
+            where[pair] = pair_guard ? &o.time : &spare;
         }
-        if (pair_guard && open[pair] != n) out[open[pair]].time = e.time;
-        open[pair] = n;
     };
     for (uint32_t i = 0; i < first; ++i) move(s_ring[tail + i], i);
     for (uint32_t i = first; i < n; ++i) move(s_ring[i - first], i);
