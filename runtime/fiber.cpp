@@ -510,6 +510,23 @@ void game_stack_note(const char *reason) {
     game_stack_note_at(reason, const_cast<const char *>(&probe));
 }
 
+namespace {
+
+// game_stack_note at the budget check that ends a chunk, with the test that
+// nearly always finds nothing to report in line: the report itself (and the
+// stop of a runaway) is game_stack_note_at's.
+[[gnu::always_inline]] inline void budget_stack_note() {
+    if (!s_game_fiber || s_current != s_game_fiber) return;
+    volatile char probe = 0;
+    const uintptr_t top = reinterpret_cast<uintptr_t>(s_game_stack_top);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(const_cast<const char *>(&probe));
+    const size_t used = top > at ? top - at : at - top;
+    if (used >= s_game_stack_last_report + (1u << 20) || used > kFiberStackRunaway)
+        game_stack_note_at("cycle-budget", const_cast<const char *>(&probe));
+}
+
+}  // namespace
+
 extern "C" void check_cycle_budget(void) {
     if (g_idle_recording) idle_note_check();
     NativeRegisterBudget &b = g_native_register_budget;
@@ -520,7 +537,7 @@ extern "C" void check_cycle_budget(void) {
     if (b.remaining <= 0) {
         s_watchdog_counter = 0;
         if (g_idle_recording) idle_note_budget_yield();
-        if (s_game_stack_top && s_game_running) game_stack_note("cycle-budget");
+        if (s_game_stack_top && s_game_running) budget_stack_note();
         s_yield_site = kYieldBudget;
         if (scheduler_next_line_here()) {
             open_quiet_gate_at_resume();  // as the resume would

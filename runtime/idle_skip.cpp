@@ -290,6 +290,10 @@ uint32_t s_pass_steps, s_pass_restarts;
 // the pass finds), after the last (the streak it leaves is one more), and
 // the longest streak a restart begins within the pass.
 uint32_t s_pass_head, s_pass_tail, s_pass_inner;
+// Before check j of the pass: the bus accesses and the restarts of the
+// checks ahead of it (j up to the pass's length).
+uint32_t s_accesses_before[kTraceMax + 1];
+uint32_t s_restarts_before[kTraceMax + 1];
 int32_t s_v_watchdog;
 struct Crossing {
     uint64_t pass;
@@ -309,14 +313,80 @@ void read_env() {
     if (v && v[0] == '0' && v[1] == 0) g_idle_on = 0;
 }
 
+// The restarts among checks [from, to) of one pass.
+inline uint32_t restarts_in(uint32_t from, uint32_t to) {
+    return s_restarts_before[to] - s_restarts_before[from];
+}
+
+// spend_chunk's walk at once, for a pass without spin-read steps (nothing
+// yields on the streak, so the budget alone ends the chunk) whose checks
+// from the position on come at the budget's stamp or after it: the chunk
+// ends at the first check at or after the yield time, in the first pass
+// whose last check gets there, and the last crossing of the call site is
+// at that pass's start. The streak is 1 once a restart was walked over;
+// the watchdog is what the walk ends with. False (nothing changed) where
+// the walk itself has to run.
+bool spend_without_steps(uint32_t &stamp, int32_t &remaining, int64_t &t) {
+    const uint32_t n = s_trace_n;
+    const uint64_t len = s_pass_len;
+    if (s_pass_steps != 0 || s_pos_pending || len == 0) return false;
+    uint64_t pass = s_pos_pass;
+    uint32_t check = s_pos_check;
+    if (check == n) {  // as the walk's first step: the pass begins again
+        ++pass;
+        check = 0;
+    }
+    const int64_t at = int64_t(s_t0) + int64_t(pass * len);
+    if (at + s_trace[check].offset < int64_t(stamp)) return false;
+    const int64_t yield_at = int64_t(stamp) + remaining;
+    const int64_t last = at + s_trace[n - 1].offset;
+    const uint64_t ahead = last < yield_at ? uint64_t(yield_at - last + int64_t(len) - 1) / len : 0;
+    const uint64_t end_pass = pass + ahead;
+    const int64_t base = int64_t(s_t0) + int64_t(end_pass * len);
+    uint32_t lo = ahead ? 0 : check, hi = n;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (base + s_trace[mid].offset < yield_at) lo = mid + 1;
+        else hi = mid;
+    }
+    const int64_t end = base + s_trace[lo].offset;
+    if (lo == n || end > int64_t(UINT32_MAX)) return false;
+    bool restarted;
+    if (ahead) {
+        // The crossing at the start of the last pass: every check before it walked.
+        restarted = restarts_in(check, n) != 0 || (ahead > 1 && s_pass_restarts != 0);
+        const uint32_t spin = restarted ? 1 : s_v_spin;
+        const uint64_t accesses = uint64_t(s_accesses_before[n] - s_accesses_before[check]) +
+                                  (ahead - 1) * s_pass_accesses;
+        const uint32_t crossed = static_cast<uint32_t>(base - int64_t(len) + s_trace[n - 1].offset);
+        s_cross = {end_pass, spin, s_v_watchdog + static_cast<int32_t>(accesses), crossed,
+                   remaining - static_cast<int32_t>(crossed - stamp)};
+        restarted = restarted || restarts_in(0, lo + 1) != 0;
+    } else {
+        if (check == 0 && pass != s_pos_pass)
+            s_cross = {pass, s_v_spin, s_v_watchdog, stamp, remaining};
+        restarted = restarts_in(check, lo + 1) != 0;
+    }
+    if (restarted) s_v_spin = 1;
+    s_v_watchdog = 0;
+    s_pos_pass = end_pass;
+    s_pos_check = lo + 1;
+    t = end;
+    const uint32_t now = static_cast<uint32_t>(end);
+    remaining -= static_cast<int32_t>(now - stamp);
+    stamp = now;
+    return true;
+}
+
 // Spends a line budget on the recorded passes, check by check, as the
 // accessors and check_cycle_budget would: the streak of spin reads and its
 // yield, the watchdog count, the budget and the counters where it yields.
+// A pass without spin-read steps is spent at once (spend_without_steps).
 void spend_chunk(uint32_t stamp, int32_t remaining) {
     const Chunk begun = {stamp, remaining, 0, 0, false, 0, 0};
     int32_t site = kYieldBudget;
     int64_t t = 0;
-    for (;;) {
+    for (bool walk = !spend_without_steps(stamp, remaining, t); walk;) {
         if (s_pos_check == s_trace_n) {
             ++s_pos_pass;
             s_pos_check = 0;
@@ -425,7 +495,11 @@ void go_to_sleep(int slot) {
     s_pass_head = 0;
     s_pass_tail = 0;
     s_pass_inner = 0;
+    s_accesses_before[0] = 0;
+    s_restarts_before[0] = 0;
     for (uint32_t i = 0; i < s_trace_n; ++i) {
+        s_accesses_before[i + 1] = s_accesses_before[i] + s_trace[i].accesses;
+        s_restarts_before[i + 1] = s_restarts_before[i] + (s_trace[i].spin == kSpinRestart);
         s_pass_accesses += s_trace[i].accesses;
         s_pass_steps += s_trace[i].spin == kSpinStep;
         s_pass_restarts += s_trace[i].spin == kSpinRestart;
