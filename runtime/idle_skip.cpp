@@ -264,6 +264,7 @@ uint64_t s_trace_insns;  // the instruction count as the recording began
 int s_trace_owner = -1;  // the candidate whose pass s_trace holds
 bool s_replaying;
 bool s_env_read;
+bool s_check_walks;  // GENESIS_IDLE_SKIP=check: every line spent at once is walked too
 IdleSkipStats s_stats;
 
 // The sleep: the fiber stands at the call site of s_cand[s_sleeper] at
@@ -311,6 +312,37 @@ void read_env() {
     s_env_read = true;
     const char *v = std::getenv("GENESIS_IDLE_SKIP");
     if (v && v[0] == '0' && v[1] == 0) g_idle_on = 0;
+    if (v && std::strcmp(v, "check") == 0) s_check_walks = true;
+}
+
+// Where a walk over the recorded passes stands, with the budget.
+struct WalkEnd {
+    uint64_t pass;
+    uint32_t check;
+    bool pending;
+    uint32_t spin;
+    int32_t watchdog;
+    Crossing cross;
+    uint32_t stamp;
+    int32_t remaining;
+    int64_t t;
+};
+
+void walk_end_restore(const WalkEnd &w) {
+    s_pos_pass = w.pass;
+    s_pos_check = w.check;
+    s_pos_pending = w.pending;
+    s_v_spin = w.spin;
+    s_v_watchdog = w.watchdog;
+    s_cross = w.cross;
+}
+
+bool walk_end_same(const WalkEnd &a, const WalkEnd &b) {
+    return a.pass == b.pass && a.check == b.check && a.pending == b.pending && a.spin == b.spin &&
+           a.watchdog == b.watchdog && a.cross.pass == b.cross.pass &&
+           a.cross.spin == b.cross.spin && a.cross.watchdog == b.cross.watchdog &&
+           a.cross.stamp == b.cross.stamp && a.cross.remaining == b.cross.remaining &&
+           a.stamp == b.stamp && a.remaining == b.remaining && a.t == b.t;
 }
 
 // The restarts among checks [from, to) of one pass.
@@ -326,7 +358,8 @@ inline uint32_t restarts_in(uint32_t from, uint32_t to) {
 // at that pass's start. The streak is 1 once a restart was walked over;
 // the watchdog is what the walk ends with. False (nothing changed) where
 // the walk itself has to run.
-bool spend_without_steps(uint32_t &stamp, int32_t &remaining, int64_t &t) {
+[[gnu::always_inline]] inline bool spend_without_steps(uint32_t &stamp, int32_t &remaining,
+                                                       int64_t &t) {
     const uint32_t n = s_trace_n;
     const uint64_t len = s_pass_len;
     if (s_pass_steps != 0 || s_pos_pending || len == 0) return false;
@@ -378,6 +411,33 @@ bool spend_without_steps(uint32_t &stamp, int32_t &remaining, int64_t &t) {
     return true;
 }
 
+// The check of GENESIS_IDLE_SKIP=check: the line spent at once from the
+// position (what it ends with in at_once), which is then put back for the
+// walk; false when the line cannot be spent at once.
+[[gnu::noinline]] bool spend_at_once_aside(uint32_t stamp, int32_t remaining, WalkEnd &at_once) {
+    const WalkEnd from = {s_pos_pass, s_pos_check, s_pos_pending, s_v_spin, s_v_watchdog,
+                          s_cross,    stamp,       remaining,     0};
+    int64_t t = 0;
+    if (!spend_without_steps(stamp, remaining, t)) return false;
+    at_once = {s_pos_pass, s_pos_check, s_pos_pending, s_v_spin, s_v_watchdog,
+               s_cross,    stamp,       remaining,     t};
+    walk_end_restore(from);
+    return true;
+}
+
+// The walk must end where the line spent at once ended.
+[[gnu::noinline]] void compare_walk_end(const WalkEnd &at_once, const WalkEnd &walked,
+                                        int32_t site) {
+    if (site == kYieldBudget && walk_end_same(at_once, walked)) return;
+    std::fprintf(stderr,
+                 "[IDLE] a line spent at once ended elsewhere than its walk (pass %llu check %u, "
+                 "walked: pass %llu check %u) at frame %llu\n",
+                 static_cast<unsigned long long>(at_once.pass), at_once.check,
+                 static_cast<unsigned long long>(walked.pass), walked.check,
+                 static_cast<unsigned long long>(g_frame_count));
+    std::abort();
+}
+
 // Spends a line budget on the recorded passes, check by check, as the
 // accessors and check_cycle_budget would: the streak of spin reads and its
 // yield, the watchdog count, the budget and the counters where it yields.
@@ -386,7 +446,10 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
     const Chunk begun = {stamp, remaining, 0, 0, false, 0, 0};
     int32_t site = kYieldBudget;
     int64_t t = 0;
-    for (bool walk = !spend_without_steps(stamp, remaining, t); walk;) {
+    WalkEnd once;
+    const bool compare = s_check_walks && spend_at_once_aside(stamp, remaining, once);
+    const bool at_once = !s_check_walks && spend_without_steps(stamp, remaining, t);
+    for (bool walk = !at_once; walk;) {
         if (s_pos_check == s_trace_n) {
             ++s_pos_pass;
             s_pos_check = 0;
@@ -453,6 +516,11 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
             break;
         }
     }
+    if (compare)
+        compare_walk_end(once,
+                         {s_pos_pass, s_pos_check, s_pos_pending, s_v_spin, s_v_watchdog, s_cross,
+                          stamp, remaining, t},
+                         site);
     const uint32_t offset = static_cast<uint32_t>(t - int64_t(s_t0));
     g_audio_cycle_counter = s_t0 + offset;
     g_cycle_accumulator = s_acc0 + offset;

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Runs the synthetic cartridge with the wait-loop skip off and on, frame by frame.
 
-Each case runs the program twice, with GENESIS_IDLE_SKIP=0 and with the skip
-on, and compares what the guest made of every frame: the picture hash of each
+Each case runs the program three times, with GENESIS_IDLE_SKIP=0, with the skip
+on, and with it on and checked (GENESIS_IDLE_SKIP=check: every line spent
+asleep at once is walked check by check as well, and the program stops where
+the two end apart), and compares what the guest made of every frame: the picture hash of each
 frame, the feedback replay's per-frame state digests (every state section),
 the sound as a WAV file, byte for byte, and the benchmark line's machine and
-audio state hashes. The run with the skip on must have slept in a wait loop,
-and neither may report a woken loop that left its record.
+audio state hashes. The runs with the skip on must have slept in a wait loop,
+and none may report a woken loop that left its record.
 
 The set-up menu case starts both runs from a state another process saved
 at the menu, with its place in the game's code; a sanitizer build keeps no
@@ -157,6 +159,7 @@ def main(argv):
         state = menu_state(program, cart, workdir) if from_menu else None
         off = one_run(program, cart, workdir, name, args, script, '0', state)
         on = one_run(program, cart, workdir, name, args, script, '1', state)
+        checked = one_run(program, cart, workdir, name, args, script, 'check', state)
         if off['passes'] != 0:
             fail('%s: passes skipped with the skip off' % name)
         if on['passes'] < floor * len(on['hashes']):
@@ -165,12 +168,20 @@ def main(argv):
         if len(off['hashes']) < 600 or len(off['digests']) < 600:
             fail('%s: %d frame hashes, %d state digests' %
                  (name, len(off['hashes']), len(off['digests'])))
+        if checked['passes'] != on['passes']:
+            fail('%s: %d passes skipped checked, %d unchecked' %
+                 (name, checked['passes'], on['passes']))
         for what in ('hashes', 'digests'):
             if off[what] != on[what]:
                 fail('%s: %s differ at %s' % (name, what, first_difference(off[what], on[what])))
+            if off[what] != checked[what]:
+                fail('%s: %s differ checked at %s' %
+                     (name, what, first_difference(off[what], checked[what])))
         if len(off['sound']) < 1000 or off['sound'] != on['sound']:
             fail('%s: the sound differs (%d and %d bytes)' %
                  (name, len(off['sound']), len(on['sound'])))
+        if off['sound'] != checked['sound'] or off['bench'] != checked['bench']:
+            fail('%s: the checked run ends otherwise' % name)
         if off['bench'] != on['bench']:
             fail('%s: benchmark states %s and %s' % (name, off['bench'], on['bench']))
         print('e2e_idle_skip: %s: %d frames identical, %d passes skipped' %
