@@ -555,13 +555,15 @@ TEST_F(Z80Pages, RunsMeetTheirOwnWritesAndInterruptsAsSingleStepsDo) {
     for (const RunCase &c : cases) expect_run_as_single_steps(start, c);
 }
 
+// The addresses of the streaming loop's instructions.
+constexpr uint16_t kStreamingLoop[] = {0x007D, 0x0081, 0x0082, 0x0084, 0x0085, 0x0086, 0x0089,
+                                       0x008C, 0x008D, 0x008F, 0x0090, 0x0093, 0x0095};
+
 // The streaming loop entered at each of its instructions and left before
 // each one (every span end over two passes), with F set and clear, the
 // window's carry out of HL and a sample's end byte on the way: run at once,
 // it must leave what the blocks and steps do.
 TEST_F(Z80Pages, StreamingLoopFromAndToEveryInstructionRunsAsSingleStepsDo) {
-    static constexpr uint16_t kLoop[] = {0x007D, 0x0081, 0x0082, 0x0084, 0x0085, 0x0086, 0x0089,
-                                         0x008C, 0x008D, 0x008F, 0x0090, 0x0093, 0x0095};
     const struct {
         const char *what;
         uint16_t hl, whole;
@@ -592,7 +594,7 @@ TEST_F(Z80Pages, StreamingLoopFromAndToEveryInstructionRunsAsSingleStepsDo) {
         g_z80.a = 0x5A;
         g_z80.c = sample.c;
         const Z80World start = capture();
-        for (const uint16_t pc : kLoop)
+        for (const uint16_t pc : kStreamingLoop)
             for (uint32_t end = 1; end <= 240; ++end) {
                 SCOPED_TRACE(testing::Message() << sample.what << ", PC $" << std::hex << pc
                                                 << std::dec << ", span end " << end);
@@ -618,8 +620,6 @@ void record_event_and_pc(uint32_t time, uint8_t port, uint8_t value) {
 // stamps, latches and timers (and the writing PCs and MEMPTR as the pages
 // leave them a step at a time).
 TEST_F(Z80Pages, StreamingLoopUnderEveryBusConditionRunsAsTheInterpreterDoes) {
-    static constexpr uint16_t kLoop[] = {0x007D, 0x0081, 0x0082, 0x0084, 0x0085, 0x0086, 0x0089,
-                                         0x008C, 0x008D, 0x008F, 0x0090, 0x0093, 0x0095};
     struct Condition {
         const char *what;
         uint16_t ix, hl;
@@ -663,7 +663,7 @@ TEST_F(Z80Pages, StreamingLoopUnderEveryBusConditionRunsAsTheInterpreterDoes) {
         for (uint32_t i = 0; i < 0x8000; ++i) g_rom[bank * 0x8000 + i] = uint8_t(i * 7 + bank);
     const Z80World loaded = capture();
     for (const Condition &k : conditions) {
-        for (const uint16_t pc : kLoop)
+        for (const uint16_t pc : kStreamingLoop)
             for (uint32_t end = 1; end <= 240; end += (end < 20 ? 1 : 3)) {
                 SCOPED_TRACE(testing::Message() << k.what << ", PC $" << std::hex << pc << std::dec
                                                 << ", span end " << end);
