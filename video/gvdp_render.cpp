@@ -10,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/gbus.h"
@@ -122,32 +123,80 @@ alignas(8) uint8_t s_line_b[kLineMax + kLinePad];
 // interrupts and the address increment).
 constexpr uint8_t kPictureRegs[] = {1, 2, 3, 4, 5, 7, 11, 12, 13, 16, 17, 18};
 
-// The picture registers in place as three words of the register file
-// (registers 1-8, 9-16 and 17-23), the others masked off.
-constexpr uint64_t regs_mask(int first, int from) {
-    uint64_t m = 0;
-    for (uint8_t r : kPictureRegs)
-        if (r >= from && r < first + 8) m |= 0xFFull << 8 * (r - first);
+// VSRAM and the register file lie side by side in the VDP block, so a
+// line's key holds them as one 128-byte image taken from VSRAM on: all of
+// VSRAM, the picture registers, and nothing of the bytes after the
+// registers (kImageMask). A key is then tested in eight 16-byte steps.
+constexpr size_t kImageAt = offsetof(GvdpState, vsram);
+constexpr size_t kImageRegs = offsetof(GvdpState, regs) - kImageAt;
+constexpr int kImageWords = 16;
+static_assert(kImageRegs == sizeof(GvdpState::vsram) && sizeof(GvdpState::regs) == 24 &&
+                  kImageRegs + 24 <= 8 * kImageWords &&
+                  kImageAt + 8 * kImageWords <= sizeof(GvdpState),
+              "VSRAM and the registers lie within the key's image");
+static_assert(kPictureRegs[0] >= 1 && kPictureRegs[sizeof kPictureRegs - 1] <= 23,
+              "the picture registers lie within the register file");
+
+struct ImageMask {
+    uint64_t w[kImageWords];
+};
+constexpr ImageMask make_image_mask() {
+    ImageMask m{};
+    for (size_t b = 0; b < kImageRegs; b++) m.w[b / 8] |= 0xFFull << 8 * (b % 8);
+    for (uint8_t r : kPictureRegs) {
+        const size_t b = kImageRegs + r;
+        m.w[b / 8] |= 0xFFull << 8 * (b % 8);
+    }
     return m;
 }
-constexpr uint64_t kRegsMask[3] = {regs_mask(1, 1), regs_mask(9, 9), regs_mask(16, 17)};
-constexpr int kRegsAt[3] = {1, 9, 16};
-static_assert(kPictureRegs[0] >= 1 && kPictureRegs[sizeof kPictureRegs - 1] <= 23 &&
-                  sizeof(GvdpState::regs) >= 24,
-              "the picture registers lie within the three words");
+alignas(64) constexpr ImageMask kImageMask = make_image_mask();
 
-struct LineKey {
-    uint64_t regs[3];  // kRegsMask's bytes of the words at kRegsAt
-    uint16_t vsram[40];
+// The renderer's switches a line is drawn under, packed by
+// switches_changed so that a key tests them as three words.
+struct Switches {
     int32_t ws_extra, ws_canvas_w, ws_bar_black, ws_bgdiag;
     uint32_t unlimited;
     int32_t scalar;
 };
+constexpr int kSwitchWords = sizeof(Switches) / 8;
+static_assert(sizeof(Switches) == 8 * kSwitchWords, "the switches pack into whole words");
+alignas(8) Switches s_switches;
 
-uint64_t regs_word(const GvdpState *vdp, int k) {
-    uint64_t w;
-    memcpy(&w, vdp->regs + kRegsAt[k], sizeof w);
-    return w & kRegsMask[k];
+struct LineKey {
+    alignas(16) uint64_t image[kImageWords];  // kImageMask's bytes of the image
+    alignas(8) Switches switches;
+};
+
+const uint8_t *key_image(const GvdpState *vdp) {
+    return reinterpret_cast<const uint8_t *>(vdp) + kImageAt;
+}
+
+void line_key(const GvdpState *vdp, LineKey *key) {
+    const uint8_t *at = key_image(vdp);
+    for (int w = 0; w < kImageWords; w++) {
+        uint64_t now;
+        memcpy(&now, at + 8 * w, 8);
+        key->image[w] = now & kImageMask.w[w];
+    }
+    key->switches = s_switches;
+}
+
+// True when `key` is the key line_key would build now, compared in place.
+inline bool line_key_holds(const LineKey &key, const GvdpState *vdp) {
+    const uint8_t *at = key_image(vdp);
+    uint64_t diff = 0;
+    for (int w = 0; w < kImageWords; w++) {
+        uint64_t now;
+        memcpy(&now, at + 8 * w, 8);
+        diff |= (now & kImageMask.w[w]) ^ key.image[w];
+    }
+    for (int w = 0; w < kSwitchWords; w++) {
+        uint64_t was, now;
+        memcpy(&was, reinterpret_cast<const uint8_t *>(&key.switches) + 8 * w, 8);
+        memcpy(&now, reinterpret_cast<const uint8_t *>(&s_switches) + 8 * w, 8);
+        diff |= was ^ now;
+    }
+    return diff == 0;
 }
 
 struct CachedLine {
@@ -187,34 +236,6 @@ struct CachedPlanes {
     alignas(16) uint8_t b[kLineMax + kLinePad];
 };
 CachedPlanes s_cached_planes[kCachedLines];
-
-void line_key(const GvdpState *vdp, LineKey *key) {
-    for (int k = 0; k < 3; k++) key->regs[k] = regs_word(vdp, k);
-    memcpy(key->vsram, vdp->vsram, sizeof key->vsram);
-    key->ws_extra = s_ws_extra;
-    key->ws_canvas_w = s_ws_canvas_w;
-    key->ws_bar_black = s_ws_bar_black;
-    key->ws_bgdiag = s_ws_bgdiag;
-    key->unlimited = s_unlimited_sprites;
-    key->scalar = s_scalar_path;
-}
-
-// True when `key` is the key line_key would build now, compared in place.
-bool line_key_holds(const LineKey &key, const GvdpState *vdp) {
-    uint64_t diff = 0;
-    for (int k = 0; k < 3; k++) diff |= key.regs[k] ^ regs_word(vdp, k);
-    static_assert(sizeof key.vsram % 8 == 0 && sizeof key.vsram == sizeof vdp->vsram);
-    for (size_t at = 0; at < sizeof key.vsram; at += 8) {
-        uint64_t was, now;
-        memcpy(&was, reinterpret_cast<const uint8_t *>(key.vsram) + at, 8);
-        memcpy(&now, reinterpret_cast<const uint8_t *>(vdp->vsram) + at, 8);
-        diff |= was ^ now;
-    }
-    diff |= uint32_t(key.ws_extra ^ s_ws_extra) | uint32_t(key.ws_canvas_w ^ s_ws_canvas_w) |
-            uint32_t(key.ws_bar_black ^ s_ws_bar_black) | uint32_t(key.ws_bgdiag ^ s_ws_bgdiag) |
-            (key.unlimited ^ s_unlimited_sprites) | uint32_t(key.scalar ^ s_scalar_path);
-    return diff == 0;
-}
 
 // True when none of the blocks changed after `generation`.
 bool blocks_unchanged(uint64_t generation, const uint64_t (&blocks)[kReadWords]) {
@@ -364,6 +385,11 @@ void line_cache_forget() {
 
 }  // namespace
 
+void switches_changed() {
+    s_switches = Switches{s_ws_extra,  s_ws_canvas_w,       s_ws_bar_black,
+                          s_ws_bgdiag, s_unlimited_sprites, s_scalar_path};
+}
+
 }  // namespace gvdp_detail
 
 using namespace gvdp_detail;
@@ -381,6 +407,7 @@ void gvdp_set_widescreen(int extra, int canvas_w, int bar_black, int bgdiag) {
     s_ws_canvas_w = canvas_w;
     s_ws_bar_black = bar_black;
     s_ws_bgdiag = bgdiag;
+    switches_changed();
 }
 
 void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag) {
@@ -390,7 +417,10 @@ void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag)
     if (bgdiag) *bgdiag = s_ws_bgdiag;
 }
 
-void gvdp_set_scalar_compose(int on) { s_scalar_path = on; }
+void gvdp_set_scalar_compose(int on) {
+    s_scalar_path = on;
+    switches_changed();
+}
 
 int gvdp_set_wide_vectors(int on) {
     s_wide_vectors = on && cpu_has_avx2() ? 1 : 0;

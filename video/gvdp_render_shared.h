@@ -33,6 +33,9 @@ extern int s_ws_canvas_w;
 extern int s_ws_bar_black;
 extern int s_ws_bgdiag;
 extern int s_scalar_path;  // the pixel-by-pixel reference path for every step of a line
+// After any of the switches above changed: the line cache's packed copy
+// of them follows.
+void switches_changed();
 // The default path's 256-bit steps (GVDP_AVX2 functions) in place of its
 // SSE2 ones; set at start when the CPU has AVX2.
 extern int s_wide_vectors;

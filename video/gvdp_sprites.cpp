@@ -619,7 +619,10 @@ using namespace gvdp_detail;
 extern "C" {
 
 uint32_t gvdp_unlimited_sprites(void) { return s_unlimited_sprites; }
-void gvdp_set_unlimited_sprites(uint32_t value) { s_unlimited_sprites = value; }
+void gvdp_set_unlimited_sprites(uint32_t value) {
+    s_unlimited_sprites = value;
+    switches_changed();
+}
 
 const uint8_t *gvdp_sprite_line(int which) {
     switch (which) {
