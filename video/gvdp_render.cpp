@@ -354,6 +354,39 @@ bool blocks_unchanged_since(uint64_t generation, uint64_t span,
     return true;
 }
 
+#if defined(GVDP_HAS_AVX2)
+// Both tests of a cached line at once: bit 0 set when a block of `reads`
+// is in `changed`, bit 1 when one of `table` is.
+GVDP_AVX2 int blocks_in_pair_avx2(const uint64_t *changed, const uint64_t (&reads)[kReadWords],
+                                  const uint64_t (&table)[kReadWords]) {
+    static_assert(kReadWords == 16, "four steps of four words");
+    __m256i in_reads = _mm256_setzero_si256(), in_table = _mm256_setzero_si256();
+    for (int w = 0; w < kReadWords; w += 4) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(changed + w));
+        in_reads = _mm256_or_si256(
+            in_reads,
+            _mm256_and_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reads + w))));
+        in_table = _mm256_or_si256(
+            in_table,
+            _mm256_and_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table + w))));
+    }
+    return (_mm256_testz_si256(in_reads, in_reads) ? 0 : 1) |
+           (_mm256_testz_si256(in_table, in_table) ? 0 : 2);
+}
+#endif
+
+// For a line dated `generation` at `span` (not now): bit 0 set when a
+// block of `reads` changed since, bit 1 when one of `table` did.
+int blocks_changed_pair(uint64_t generation, uint64_t span, const uint64_t (&reads)[kReadWords],
+                        const uint64_t (&table)[kReadWords]) {
+#if defined(GVDP_HAS_AVX2)
+    if (s_wide_vectors && s_changes.span - span < kChangeSpans)
+        return blocks_in_pair_avx2(s_changes.blocks_since[span % kChangeSpans], reads, table);
+#endif
+    return (blocks_unchanged_since(generation, span, reads) ? 0 : 1) |
+           (blocks_unchanged_since(generation, span, table) ? 0 : 2);
+}
+
 // True when the scroll entries read hold the bytes they held.
 bool scroll_reads_hold(const GvdpState *vdp, const ScrollReads &r) {
     for (uint32_t k = 0; k < r.count; k++)
@@ -368,10 +401,9 @@ bool scroll_reads_hold(const GvdpState *vdp, const ScrollReads &r) {
 bool line_unchanged(CachedLine &c, const GvdpState *vdp, int line) {
     if (c.generation == g_vram_generation) return true;
     if (!scroll_reads_hold(vdp, c.scroll)) return false;
-    if (!blocks_unchanged_since(c.generation, c.span, c.reads)) return false;
-    if (!blocks_unchanged_since(c.generation, c.span, c.sprites.table) &&
-        !sprite_signature_holds(vdp, line, c.sprites))
-        return false;
+    const int changed = blocks_changed_pair(c.generation, c.span, c.reads, c.sprites.table);
+    if (changed & 1) return false;
+    if ((changed & 2) && !sprite_signature_holds(vdp, line, c.sprites)) return false;
     c.generation = g_vram_generation;
     c.span = s_changes.span;
     return true;
