@@ -744,7 +744,7 @@ inline int render_cached(GvdpState *vdp, int line, uint8_t *indices, bool lend,
 
 bool line_cached(const GvdpState *vdp, int line) {
     return s_line_cache_on && vdp == &g_machine.vdp && uint32_t(line) < uint32_t(kCachedLines) &&
-           !gvdp_hd_enabled();
+           !g_gvdp_hd_on;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ struct SpanBuf {
 uint32_t *s_build;         // frame under construction or null
 const GvdpState *s_owner;  // VDP block that began it
 int s_line;
-bool s_enabled;
 uint64_t s_serial_counter;
 SpanBuf s_a, s_b, s_s;
 HdCache s_pattern_cache;
@@ -70,6 +69,7 @@ inline uint32_t *line_record(uint32_t *frame, int line) {
 extern "C" {
 
 int g_gvdp_hd_capture_active;
+bool g_gvdp_hd_on;
 uint32_t *s_frames;
 int s_published = -1;
 
@@ -186,7 +186,7 @@ int compare_span(const void *a, const void *b) {
 
 bool gvdp_hd_alloc(void) {
     if (s_frames) {
-        s_enabled = true;
+        g_gvdp_hd_on = true;
         return true;
     }
     uint32_t *frames = static_cast<uint32_t *>(calloc(3, kHdFrameBytes));
@@ -202,12 +202,12 @@ bool gvdp_hd_alloc(void) {
     s_published = -1;
     s_build = nullptr;
     s_owner = nullptr;
-    s_enabled = true;
+    g_gvdp_hd_on = true;
     return true;
 }
 
 void gvdp_hd_free(void) {
-    s_enabled = false;
+    g_gvdp_hd_on = false;
     g_gvdp_hd_capture_active = 0;
     s_build = nullptr;
     s_owner = nullptr;
@@ -218,13 +218,13 @@ void gvdp_hd_free(void) {
     hd_cache_free(&s_palette_cache);
 }
 
-bool gvdp_hd_enabled(void) { return s_enabled; }
-void gvdp_hd_set_enabled(bool on) { s_enabled = on && s_frames; }
+bool gvdp_hd_enabled(void) { return g_gvdp_hd_on; }
+void gvdp_hd_set_enabled(bool on) { g_gvdp_hd_on = on && s_frames; }
 
 void gvdp_hd_begin_row(const GvdpState *vdp, int line, int out_width, int left_bar,
                        int rendered_width, int backdrop, int bar_fill, int display_enabled,
                        int shadow_highlight) {
-    if (!s_enabled || !s_frames) return;
+    if (!g_gvdp_hd_on || !s_frames) return;
     if (line == 0) {
         g_gvdp_hd_capture_active = 0;
         release_build();

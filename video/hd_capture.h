@@ -83,6 +83,8 @@ struct HdCache {
 extern "C" {
 
 extern int g_gvdp_hd_capture_active;
+// What gvdp_hd_enabled says, for the renderer's per-line test.
+extern bool g_gvdp_hd_on;
 extern uint32_t *s_frames;  // three frames, or null
 extern int s_published;     // 0-2, or -1
 
