@@ -114,12 +114,12 @@ bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
     return memcmp(vram + sat, w.table, head) == 0 && memcmp(vram, w.table + head, n - head) == 0;
 }
 
-// sprite_walk past its quickest answer: the table looked at, the walk
-// built again when it changed.
-[[gnu::noinline]] SpriteWalk &sprite_walk_checked(const GvdpState *vdp, uint32_t sat,
-                                                  uint8_t mode) {
+SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
     SpriteWalk &w = s_walk;
     if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode) {
+        // While the line cache dates g_machine's VRAM, a walk checked at
+        // this generation needs no second look.
+        if (s_dated && w.checked == g_vram_generation) return w;
         if (walk_table_same(vdp->vram, sat, w)) {
             w.checked = s_dated ? g_vram_generation : 0;
             return w;
@@ -167,16 +167,6 @@ bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
     w.version = ++s_walks;
     w.checked = s_dated ? g_vram_generation : 0;
     return w;
-}
-
-// The walk of the table at `sat` in `mode`. While the line cache dates
-// g_machine's VRAM, a walk checked at this generation needs no second look.
-inline SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
-    SpriteWalk &w = s_walk;
-    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode && s_dated &&
-        w.checked == g_vram_generation)
-        return w;
-    return sprite_walk_checked(vdp, sat, mode);
 }
 
 // The entries of a walk covering `line`, one bit each in walk order.
@@ -434,9 +424,8 @@ GVDP_AVX2 inline __m256i leading_ones(int m) {
 // cx, cx + 8, ... (cx >= -7, the first and last visible), thirty-two
 // bytes at a time.
 template <bool kCapture>
-GVDP_AVX2 inline void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width,
-                                        const uint32_t raw[4], bool hflip, bool operators,
-                                        uint32_t pal, uint32_t prio) {
+GVDP_AVX2 void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[4],
+                                 bool hflip, bool operators, uint32_t pal, uint32_t prio) {
     const __m128i low4x = _mm_set1_epi8(0x0F);
     const __m128i rows = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw));
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4x),
@@ -502,10 +491,8 @@ GVDP_AVX2 inline void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width
 }
 #endif
 
-// The sprites of a line on the default path; with kWide on the AVX2 steps,
-// inlined into a caller built for AVX2 (sprite_slice_wide).
-template <bool kCapture, bool kWide>
-[[gnu::always_inline]] inline void sprite_slice_body(GvdpState *vdp, int line, int width, int x0) {
+template <bool kCapture>
+void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;
     const bool shadow_hl = vdp->regs[12] & 8;
@@ -548,7 +535,7 @@ template <bool kCapture, bool kWide>
             while (c < c_end && sx0 + 8 * c + 8 <= 0) c++;
             while (c_end > c && sx0 + 8 * (c_end - 1) >= width) c_end--;
 #if defined(GVDP_HAS_AVX2)
-            if constexpr (kWide) {
+            if (s_wide_vectors && c < c_end) {
                 // The visible cells (at most four) at once.
                 uint32_t raw[4] = {0, 0, 0, 0};
                 for (int j = c; j < c_end; j++) {
@@ -558,9 +545,8 @@ template <bool kCapture, bool kWide>
                     mark_read(at);
                     memcpy(&raw[j - c], vdp->vram + at, 4);
                 }
-                if (c < c_end)
-                    sprite_cells_avx2<kCapture>(vdp, sx0 + 8 * c, c_end - c, width, raw, hflip,
-                                                operators, pal, prio);
+                sprite_cells_avx2<kCapture>(vdp, sx0 + 8 * c, c_end - c, width, raw, hflip,
+                                            operators, pal, prio);
                 c = c_end;
             }
 #endif
@@ -597,19 +583,6 @@ template <bool kCapture, bool kWide>
         }
     }
 }
-
-template <bool kCapture>
-void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
-    sprite_slice_body<kCapture, false>(vdp, line, width, x0);
-}
-
-#if defined(GVDP_HAS_AVX2)
-template <bool kCapture>
-GVDP_AVX2 void sprite_slice_wide(GvdpState *vdp, int line, int width, int x0) {
-    sprite_slice_body<kCapture, true>(vdp, line, width, x0);
-}
-#endif
-
 }  // namespace
 
 }  // namespace gvdp_detail
@@ -663,13 +636,6 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
 #endif
         clear_sprite_flags();
     if (!s_scalar_path) {
-#if defined(GVDP_HAS_AVX2)
-        if (s_wide_vectors) {
-            if (g_gvdp_hd_capture_active) sprite_slice_wide<true>(vdp, line, width, x0);
-            else sprite_slice_wide<false>(vdp, line, width, x0);
-            return;
-        }
-#endif
         if (g_gvdp_hd_capture_active) sprite_slice_fast<true>(vdp, line, width, x0);
         else sprite_slice_fast<false>(vdp, line, width, x0);
         return;
