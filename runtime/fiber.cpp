@@ -273,6 +273,19 @@ void open_quiet_gate_at_resume() {
     if (s_yield_site == kYieldBudget && b.remaining > 0 && b.stamp == now) open_quiet_gate(now);
 }
 
+// open_quiet_gate_at_resume where scheduler_next_line_here has just granted
+// the next line's chunk in place, with what its tests find there left out:
+// the grant set the chunk (chunk mode, divisor 1, a whole line left, stamp
+// now, the instruction run restarted) outside interrupt service, on the
+// game fiber, and the fiber goes on only with nothing recorded and no
+// interrupt latched. Only the tests on the counters remain.
+void open_quiet_gate_granted() {
+    const uint32_t now = g_audio_cycle_counter;
+    const uint32_t left = static_cast<uint32_t>(g_native_register_budget.remaining);
+    if (g_cycle_accumulator > kBudgetChecksFrom && left <= ~g_cycle_accumulator && left <= ~now)
+        g_budget_quiet_until = now + left;
+}
+
 }  // namespace
 
 void fiber_switch(Fiber *target) {
@@ -540,7 +553,7 @@ extern "C" void check_cycle_budget(void) {
         if (s_game_stack_top && s_game_running) budget_stack_note();
         s_yield_site = kYieldBudget;
         if (scheduler_next_line_here()) {
-            open_quiet_gate_at_resume();  // as the resume would
+            open_quiet_gate_granted();  // as the resume would
             return;
         }
         fiber_switch(s_main_fiber);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "runtime/dispatch_state.h"
+#include "runtime/recomp_contract.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;
@@ -102,6 +103,46 @@ TEST_F(SchedulerTest, EveryLineGrantsOneChunk) {
     EXPECT_EQ(g_machine.vdp.line, 261);
     EXPECT_EQ(s_line_base, 261u * 3420);
     EXPECT_EQ(s_z80_line_target, 228u);
+}
+
+// The gate each line's chunk opens, as the game sees it at its first
+// instruction in the line: the whole line's budget past the first two
+// frames (for the lines the fiber goes on with in place and for those it
+// is resumed for alike), none before them.
+std::map<uint32_t, uint32_t> s_gate_of_line;
+void gate_recording_game() {
+    g_cpu.SR = 0x2700;  // no vertical interrupt: every line but the frame's last goes on in place
+    uint32_t line = ~0u;
+    for (uint32_t i = 0;; i = (i + 2) & 0x3FE) {
+        m68k_write16(0xFF8000 + i, static_cast<uint16_t>(i));
+        recomp_step(8);  // as a routine charges, below the gate without a check
+        if (g_snd_line != line) {
+            line = g_snd_line;
+            const uint32_t q = g_budget_quiet_until;
+            s_gate_of_line[line] = q ? q - g_native_register_budget.stamp : 0;
+        }
+    }
+}
+
+TEST_F(SchedulerTest, EachLinesChunkOpensTheGateToTheWholeLine) {
+    struct Row {
+        uint32_t accumulator;  // g_cycle_accumulator at the frame's start
+        uint32_t gate;         // the gate above the chunk's stamp (0: shut)
+    } rows[] = {{300000, 488}, {0, 0}};
+    for (const Row &row : rows) {
+        reset_runtime();
+        SetUp();
+        s_gate_of_line.clear();
+        start(gate_recording_game);
+        g_cycle_accumulator = row.accumulator;
+        machine_run_frame_ex(nullptr);
+        ASSERT_EQ(s_lines.size(), 262u);
+        for (uint32_t line = 1; line < 262; ++line) {
+            ASSERT_EQ(used_in_line(line), 488u) << line;
+            ASSERT_EQ(s_gate_of_line.count(line), 1u) << line;
+            EXPECT_EQ(s_gate_of_line[line], row.gate) << row.accumulator << " line " << line;
+        }
+    }
 }
 
 TEST_F(SchedulerTest, HandlerCyclesAreTakenOffTheFollowingChunks) {
