@@ -261,15 +261,20 @@ inline bool budget_check_due() {
     return g_audio_cycle_counter >= g_budget_quiet_until && b.chunk_mode && !b.interrupt_service;
 }
 
-// spin_read when it would call nothing (no pass recorded, no yield): does
-// what it does and returns true; otherwise changes nothing and returns false.
+// Below the quiet gate no budget check is due, and no pass is recorded: a
+// recording shuts the gate before it begins and keeps it shut (no gate
+// opens while one runs).
+inline bool below_quiet_gate() { return g_audio_cycle_counter < g_budget_quiet_until; }
+
+// spin_read below the quiet gate when it would call nothing (no yield):
+// does what it does and returns true; otherwise changes nothing and
+// returns false.
 inline bool spin_read_quiet(uint32_t a) {
     if (g_native_register_budget.interrupt_service) {
         s_spin_addr = 0;
         s_spin_count = 0;
         return true;
     }
-    if (g_idle_recording) return false;
     if (a != s_spin_addr) {
         s_spin_addr = a;
         s_spin_count = 1;
@@ -288,18 +293,9 @@ __attribute__((noinline)) uint16_t plain_read16_spin(uint32_t p) {
     budget_step();
     return bus_read16(p);
 }
-__attribute__((noinline)) uint16_t plain_read16_check(uint32_t p) {
-    check_cycle_budget();
-    return bus_read16(p);
-}
 __attribute__((noinline)) uint32_t plain_read32_spin(uint32_t p) {
     spin_read(p);
     budget_step();
-    const uint32_t hi = bus_read16(p);
-    return hi << 16 | bus_read16(p + 2);
-}
-__attribute__((noinline)) uint32_t plain_read32_check(uint32_t p) {
-    check_cycle_budget();
     const uint32_t hi = bus_read16(p);
     return hi << 16 | bus_read16(p + 2);
 }
@@ -489,16 +485,15 @@ inline const uint8_t *in_place_at(uint32_t p) {
 // inside it. There the general path's Z80 catch-up and poll checks come to
 // nothing and a read disturbs no wait loop, so such accesses (and work-RAM
 // writes) take only the rest of it, in the same order. Each region's reads
-// have their own copy of the path.
+// have their own copy of the path. A word or long read at or above the
+// quiet gate goes on out of line from the spin-read run, whole.
 template <bool Ram>
 [[gnu::always_inline]] inline uint16_t plain_read16(uint32_t p) {
     if (watchdog_runs_out()) [[unlikely]]
         return watchdog_fired<uint16_t>(p);
-    if (!spin_read_quiet(p)) [[unlikely]]
+    if (!below_quiet_gate() || !spin_read_quiet(p)) [[unlikely]]
         return plain_read16_spin(p);
     g_hybrid_cycle_counter += 10;
-    if (budget_check_due()) [[unlikely]]
-        return plain_read16_check(p);
     if (sram_reaches<Ram>(p, p)) [[unlikely]]
         return plain_read16_bus(p);
     return in_place16(in_place_at<Ram>(p));
@@ -508,11 +503,9 @@ template <bool Ram>
 [[gnu::always_inline]] inline uint32_t plain_read32(uint32_t p) {
     if (watchdog_runs_out()) [[unlikely]]
         return watchdog_fired<uint32_t>(p);
-    if (!spin_read_quiet(p)) [[unlikely]]
+    if (!below_quiet_gate() || !spin_read_quiet(p)) [[unlikely]]
         return plain_read32_spin(p);
     g_hybrid_cycle_counter += 10;
-    if (budget_check_due()) [[unlikely]]
-        return plain_read32_check(p);
     // Both words in place when no battery window reaches either.
     if (sram_reaches<Ram>(p, p + 2)) [[unlikely]]
         return plain_read32_bus(p);

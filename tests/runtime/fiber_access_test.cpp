@@ -2,6 +2,8 @@
 // the budget, the watchdogs, the Z80 catch-up during interrupt service.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -263,6 +265,47 @@ TEST_F(FiberTest, SpinRunsAlsoCountLongReadsAndRestartOnANewAddress) {
     });
     EXPECT_EQ(run_chunk(1 << 30), kYieldSpinRead);
     EXPECT_EQ(s_steps, 256u);
+}
+
+// A plain word or long read in a chunk checks the budget from the quiet
+// gate on and not below it, and counts its spin-read run either way; a
+// handler's reads end the run.
+TEST_F(FiberTest, PlainReadsCheckTheBudgetFromTheQuietGateOn) {
+    struct Row {
+        int size;          // 2 or 4
+        uint32_t address;  // work RAM or the cartridge
+        uint32_t gate;     // g_budget_quiet_until above the time now
+        bool service;
+        bool checked;
+    } rows[] = {
+        {2, 0xFF1000, 1, false, false}, {2, 0xFF1000, 0, false, true},
+        {4, 0xFF1000, 1, false, false}, {4, 0xFF1000, 0, false, true},
+        {2, 0x000200, 1, false, false}, {4, 0x000200, 0, false, true},
+        {2, 0xFF1000, 1, true, false},  {4, 0xFF1000, 0, true, false},
+    };
+    for (const Row &row : rows) {
+        reset_runtime();
+        NativeRegisterBudget &b = g_native_register_budget;
+        g_audio_cycle_counter = 5000;
+        b.chunk_mode = 1;
+        b.interrupt_service = row.service ? 1 : 0;
+        b.remaining = 1000;
+        b.stamp = 4990;
+        s_spin_addr = row.address;
+        s_spin_count = 3;
+        g_budget_quiet_until = row.gate ? 5000 + row.gate : 5000;
+        if (row.size == 2) m68k_read16(row.address);
+        else m68k_read32(row.address);
+        const std::string at = std::to_string(row.size) + " " + std::to_string(row.address) + " " +
+                               std::to_string(row.gate) + " " + std::to_string(row.service);
+        EXPECT_EQ(b.stamp, row.checked ? 5000u : 4990u) << at;
+        EXPECT_EQ(b.remaining, row.checked ? 990 : 1000) << at;
+        EXPECT_EQ(g_budget_quiet_until, row.checked ? 0u : 5000 + row.gate) << at;
+        EXPECT_EQ(g_hybrid_cycle_counter, 10u) << at;
+        EXPECT_EQ(s_watchdog_counter, 1) << at;
+        EXPECT_EQ(s_spin_addr, row.service ? 0u : row.address) << at;
+        EXPECT_EQ(s_spin_count, row.service ? 0u : 4u) << at;
+    }
 }
 
 TEST_F(FiberTest, MailboxPollsYieldUntilTheBoundThenAnswerZero) {
