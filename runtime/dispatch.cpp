@@ -239,15 +239,6 @@ void recomp_tail_native(uint32_t address, RecompRoutine routine) {
     g_native_direct_tails++;
 }
 
-uint32_t recomp_push_return(uint32_t return_address) {
-    uint32_t a7 = g_cpu.A[7];
-    if (a7 >= 0x1000000u) a7 &= 0xFFFFFF;
-    a7 = a7 < 0xFFFFF7u ? a7 - 4 : 0xFFFFF2u;
-    g_cpu.A[7] = a7;
-    m68k_write32(a7, return_address);
-    return a7;
-}
-
 uint32_t recomp_resolve_ram_trampoline(uint32_t address) {
     uint32_t t = address & 0xFFFFFF;
     for (int hop = 0; hop < kTrampolineHops; ++hop) {
