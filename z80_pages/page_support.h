@@ -299,10 +299,9 @@ template <uint16_t Base, bool Plain>
     // LD ($4001),A at position at: the data port, its address first.
     const auto dac_data = [&](uint32_t at, uint8_t value) {
         if constexpr (Plain) {
-            const uint32_t t = s_line_base + at * kMclkPerZ80Cycle;
             g_snd_pcz = Base + 0x0F;
-            g_machine_links.audio_event_push(t, 0, bus->ym_addr_latch[0]);
-            g_machine_links.audio_event_push(t, 1, value);
+            g_machine_links.audio_event_push_pair(s_line_base + at * kMclkPerZ80Cycle, 0,
+                                                  bus->ym_addr_latch[0], value);
         } else {
             stream_chip(bus, 0x4001, value, at, Base + 0x0F);
         }
