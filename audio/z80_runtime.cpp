@@ -101,6 +101,9 @@ inline void stream_regs_to_core(const Z80Regs &r, Z80Core &c) {
     c.flags = kZ80FlagsReversed[r.f];
 }
 
+[[gnu::noinline]] uint32_t span_from(uint32_t start, uint32_t h, uint32_t end,
+                                     uint64_t steps_before, bool streamed_only);
+
 }  // namespace
 
 extern "C" {
@@ -117,10 +120,38 @@ Z80PageRun g_z80_page_runs[16] = {};
 void z80_page_fallback(void) { sms_dispatch_miss(g_z80.pc); }
 
 uint32_t z80_run_span(uint32_t start, uint32_t end) {
-    uint32_t h = start;
-    const uint64_t steps_before = s_native_steps + s_fallback_steps;
+    // The span a page's streaming loop takes whole, as the loop below runs
+    // it (the first turn's stream, then nothing left), without its set-up.
+    if (start < end && !g_z80.halted && g_z80.pc <= 0x3FFF && !g_z80.ei_delay) {
+        const Z80PageRun &run = g_z80_page_runs[g_z80.pc >> 10];
+        if (run.stream && run.run && run.page == g_z80_page_table[g_z80.pc >> 10]) {
+            s_z80_off = start * kMclkPerZ80Cycle;
+            uint32_t ran = 0;
+            const uint32_t h = run.stream(start, end, &ran);
+            if (ran) {
+                s_native_steps += ran;
+                if (h < end)
+                    return span_from(start, h, end, s_native_steps + s_fallback_steps - ran, true);
+                stream_regs_to_core(g_z80, g_machine.z80);
+                g_machine_links.gunit_add(kUnitZ80Insns, ran);
+                g_machine_links.gunit_add(kUnitZ80Cycles, h - start);
+                s_z80_progress += h - start;
+                return h;
+            }
+        }
+    }
+    return span_from(start, start, end, s_native_steps + s_fallback_steps, start < end);
+}
+
+}  // extern "C"
+
+namespace {
+
+// The span from position h on, steps_before the step count at its start;
+// streamed_only while only a streaming loop has run in it.
+uint32_t span_from(uint32_t start, uint32_t h, uint32_t end, uint64_t steps_before,
+                   bool streamed_only) {
     uint32_t *const offset = &s_z80_off;
-    bool streamed_only = start < end;  // only a streaming loop ran
     while (h < end) {
         *offset = h * kMclkPerZ80Cycle;
         uint64_t cycles_before = g_z80.cycles;
@@ -187,6 +218,10 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
     s_z80_progress += h - start;
     return h;
 }
+
+}  // namespace
+
+extern "C" {
 
 void sms_dispatch_miss(uint16_t pc) {
     uint8_t &seen = s_fallback_seen[pc >> 3];

@@ -228,20 +228,27 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 //
 // Where the run's chip writes and sample reads are plain (stream_plain), it
 // takes a copy of the loop that makes them without the bus decode's tests.
+//
+// The offset in the line is published in its slot (s_z80_off); a loop run
+// gives back the position it reached and the instructions it ran.
 inline bool stream_plain(uint16_t hl);
+struct StreamEnd {
+    uint32_t h, ran;
+};
 template <uint16_t Base, bool Plain>
-[[gnu::noinline]] void stream_loop(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n,
-                                   unsigned entry);
+[[gnu::noinline]] StreamEnd stream_loop(uint32_t h_run, uint32_t end, unsigned entry);
 
 template <uint16_t Base>
-[[gnu::noinline]] void stream_run(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n) {
+[[gnu::always_inline]] inline void stream_run(uint32_t &h_run, uint32_t end, uint32_t &n) {
     // The index of the instruction at each offset from Base (13: none).
     static constexpr uint8_t kIndexAt[0x19] = {0,  13, 13, 13, 1,  2, 13, 3,  4,  5,  13, 13, 6,
                                                13, 13, 7,  8,  13, 9, 10, 13, 13, 11, 13, 12};
     const unsigned from = unsigned(g_z80.pc - Base);
     if (from > 0x18 || kIndexAt[from] == 13) return;  // not an instruction of the loop
-    if (stream_plain(hl())) return stream_loop<Base, true>(h_run, end, offset, n, kIndexAt[from]);
-    stream_loop<Base, false>(h_run, end, offset, n, kIndexAt[from]);
+    const StreamEnd e = stream_plain(hl()) ? stream_loop<Base, true>(h_run, end, kIndexAt[from])
+                                           : stream_loop<Base, false>(h_run, end, kIndexAt[from]);
+    h_run = e.h;
+    n += e.ran;
 }
 
 // Whether a streaming run from HL makes only plain chip writes and sample
@@ -267,8 +274,7 @@ inline bool stream_plain(uint16_t hl) {
 }
 
 template <uint16_t Base, bool Plain>
-[[gnu::noinline]] void stream_loop(uint32_t &h_run, uint32_t end, uint32_t *offset, uint32_t &n,
-                                   unsigned entry) {
+[[gnu::noinline]] StreamEnd stream_loop(uint32_t h_run, uint32_t end, unsigned entry) {
     // Per instruction of the loop (index 0-12): its cycles; then its
     // offset from Base and R's steps before each index (13: a whole pass).
     static constexpr uint8_t kCycles[13] = {19, 7, 7, 7, 4, 10, 13, 4, 7, 4, 10, 15, 10};
@@ -315,7 +321,7 @@ template <uint16_t Base, bool Plain>
             return stream_fetch(address, at, Base + 0x05);
         }
     };
-    uint32_t h = h_run;  // h_run itself holds the start until the end
+    uint32_t h = h_run;
     uint8_t a = g_z80.a, c = g_z80.c, d = g_z80.d, e = g_z80.e;
     uint8_t or_a = 0;  // OR A's operand, once LD A,C has replaced it
     uint16_t hl_now = hl();
@@ -484,7 +490,7 @@ ended : {
         const uint8_t add_n = ram(Base + 0x11);
         if (ran > last - 8) z80f::add8(uint8_t(a - add_n), add_n, 0, f);
     }
-    *offset = (h - kCycles[last]) * kMclkPerZ80Cycle;
+    s_z80_off = (h - kCycles[last]) * kMclkPerZ80Cycle;
     g_z80.a = a;
     g_z80.f = f;
     g_z80.c = c;
@@ -495,8 +501,7 @@ ended : {
     g_z80.pc = pc;
     g_z80.cycles += cycles;
     step_r(wraps * 15 + kRBefore[k] - kRBefore[entry]);
-    n += ran;
-    h_run = h;
+    return {h, ran};
 }
 }
 

@@ -409,7 +409,7 @@ def stream_loop_run(start, mem, labels, leave):
     instructions came to it (one copy of the run in the function)."""
     exits = [start + len(STREAM_LOOP) + 2, mem(start + 0x0A) | mem(start + 0x0B) << 8]
     out = ['stream_%04X:' % start,
-           '    z80p::stream_run<%s>(h, end, offset, n);' % h16(start),
+           '    z80p::stream_run<%s>(h, end, n);' % h16(start),
            '    if (h >= end) goto done;']
     out += leave(exits, '    ', False)
     return out
@@ -431,7 +431,7 @@ def stream_function(number, mem, starts):
                 h16(start), len(STREAM_LOOP) - 1),
             '        uint16_t(g_z80.ix - 0x4000) < 0x2000 && %s) {' % guard_test(
                 stream_loop_guard(mem, start)),
-            '        z80p::stream_run<%s>(h, end, &s_z80_off, n);' % h16(start),
+            '        z80p::stream_run<%s>(h, end, n);' % h16(start),
             '        *steps = n;',
             '        return h;',
             '    }',
