@@ -3,6 +3,7 @@
 // default path, and the exported span fetch.
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -144,8 +145,9 @@ struct PlaneRuns {
     // `stride` cells after the one before (a plain run: 1 and 0).
     uint8_t columns[kBatchRuns];
     uint8_t stride[kBatchRuns];
-    alignas(32) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
-    alignas(32) uint16_t row_off[kBatchCells + 8];
+    // Room for the column groups' 32-byte stores past the last cell.
+    alignas(32) uint16_t names[kBatchCells + 16];  // as stored (big-endian)
+    alignas(32) uint16_t row_off[kBatchCells + 16];
     alignas(32) uint16_t addr[kBatchCells + 8];
     alignas(32) uint32_t rows[kBatchCells + 8];  // as stored
     alignas(32) uint8_t pixels[8 * (kBatchCells + 8) + 16];
@@ -454,6 +456,16 @@ void column_places(ColumnPlaces &cp, const uint16_t *vs, int n, uint32_t line, u
     }
 }
 
+// The VDP block's VSRAM as the column steps read it: an eight-column step
+// of the last columns reads up to 15 words past VSRAM's 40 (the registers
+// and the fields after them, inside the block), in lanes it then drops.
+constexpr size_t kColumnReadEnd = offsetof(GvdpState, vsram) + 2 * (1 + 2 * 19 + 16);
+static_assert(kColumnReadEnd <= sizeof(GvdpState), "column steps read inside the VDP block");
+inline const uint16_t *column_scroll(const GvdpState *vdp) {
+    return reinterpret_cast<const uint16_t *>(reinterpret_cast<const uint8_t *>(vdp) +
+                                              offsetof(GvdpState, vsram));
+}
+
 #if defined(GVDP_HAS_AVX2)
 // column_places eight columns a step.
 template <bool kCell16>
@@ -490,6 +502,76 @@ GVDP_AVX2 void column_places_avx2(ColumnPlaces &cp, const uint16_t *vs, int n, u
     }
     cp.fits &= n < 32 ? (1u << n) - 1 : ~0u;
 }
+
+// A column group's names and row offsets (column j's `cells` cells at
+// p.names[k + cells * j]) without read marks, eight columns a step: the
+// names gathered and packed in registers. False, with nothing kept, unless
+// every column's names lie side by side in the table and in VRAM. Each
+// step stores whole 32-byte words, up to 14 entries past the group.
+template <bool kCell16>
+GVDP_AVX2 bool column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *vram,
+                                 const uint16_t *vs, int n, uint32_t line, uint32_t base,
+                                 uint32_t width, uint32_t py_mask, uint32_t col0) {
+    constexpr int kCellShift = kCell16 ? 4 : 3, kCellH = 1 << kCellShift;
+    constexpr int kVmask = kCell16 ? 0x7FF : 0x3FF;
+    const __m128i row_shift = _mm_cvtsi32_si128(std::countr_zero(width) + 1);
+    const __m256i two_apart = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+    const __m256i wmask = _mm256_set1_epi32(int(width - 1)), vmask = _mm256_set1_epi32(kVmask);
+    const __m256i lines = _mm256_set1_epi32(int(line)), rows = _mm256_set1_epi32(int(py_mask));
+    const __m256i bases = _mm256_set1_epi32(int(base)), vram_mask = _mm256_set1_epi32(0xFFFF);
+    const __m256i last_col = _mm256_set1_epi32(int(width - 2)),
+                  last_src = _mm256_set1_epi32(0xFFF9);
+    const __m256i in_cell_mask = _mm256_set1_epi32(kCellH - 1);
+    // Three cells a column: the first six bytes of each column's eight,
+    // packed into 24 bytes; the row offsets of four columns spread to three
+    // words each.
+    const __m256i pick6 = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1,
+                                           0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+    const __m256i pack24 = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m256i spread3 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 0, 1,
+                                             4, 5, 4, 5, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i quarter[2] = {_mm256_setr_epi32(0, 1, 2, 0, 2, 3, 0, 0),
+                                _mm256_setr_epi32(4, 5, 6, 0, 6, 7, 0, 0)};
+    for (int j = 0; j < n; j += 8) {
+        const __m256i v = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vs + 2 * j)), vmask);
+        const __m256i py = _mm256_and_si256(_mm256_add_epi32(v, lines), rows);
+        const __m256i rb =
+            _mm256_add_epi32(bases, _mm256_sll_epi32(_mm256_srli_epi32(py, kCellShift), row_shift));
+        const __m256i col = _mm256_and_si256(
+            _mm256_add_epi32(_mm256_set1_epi32(int(col0 + 2 * uint32_t(j))), two_apart), wmask);
+        const __m256i src =
+            _mm256_and_si256(_mm256_add_epi32(rb, _mm256_slli_epi32(col, 1)), vram_mask);
+        const __m256i fits =
+            _mm256_and_si256(_mm256_cmpgt_epi32(last_col, col), _mm256_cmpgt_epi32(last_src, src));
+        const int in_group = n - j < 8 ? (1 << (n - j)) - 1 : 0xFF;
+        if ((_mm256_movemask_ps(_mm256_castsi256_ps(fits)) & in_group) != in_group) return false;
+        // Byte offsets of the columns' pattern rows, one a 32-bit lane.
+        const __m256i ro = _mm256_slli_epi32(_mm256_and_si256(py, in_cell_mask), 2);
+        uint16_t *const names = p.names + k + cells * j;
+        uint16_t *const row_off = p.row_off + k + cells * j;
+        if (cells == 2) {
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(names),
+                _mm256_i32gather_epi32(reinterpret_cast<const int *>(vram), src, 1));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(row_off),
+                                _mm256_or_si256(ro, _mm256_slli_epi32(ro, 16)));
+            continue;
+        }
+        for (int h = 0; h < 2 && j + 4 * h < n; h++) {
+            const __m128i at = h ? _mm256_extracti128_si256(src, 1) : _mm256_castsi256_si128(src);
+            const __m256i eight =
+                _mm256_i32gather_epi64(reinterpret_cast<const long long *>(vram), at, 1);
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(names + 12 * h),
+                _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(eight, pick6), pack24));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(row_off + 12 * h),
+                _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(ro, quarter[h]), spread3));
+        }
+    }
+    return true;
+}
 #endif
 
 // One column group of the 16-pixel columns c in [c_from, c_to), each with
@@ -512,11 +594,20 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
     p.first[r] = uint8_t(first);
     p.columns[r] = uint8_t(n);
     p.stride[r] = uint8_t(cells);
-    // VSRAM with room after it for the eight-column steps.
-    alignas(32) uint16_t vs[64] = {};
-    memcpy(vs, vdp->vsram, sizeof vdp->vsram);
+    // VSRAM read where it lies: a copy just stored would hold up the
+    // eight-column loads that straddle its stores.
+    const uint16_t *const vs = column_scroll(vdp);
     const uint32_t width = s.width_cells, wmask = width - 1;
     const uint32_t col0 = (uint32_t(16 * c_from - hscroll) & s.px_mask) >> 3;
+    const bool marking = s_marking;
+#if defined(GVDP_HAS_AVX2)
+    if (s_wide_vectors && !marking &&
+        column_names_avx2<kCell16>(p, k, cells, vram, vs + plane + 2 * c_from, n, uint32_t(line),
+                                   s.base, width, s.py_mask, col0)) {
+        p.cells = k + cells * n;
+        return;
+    }
+#endif
     ColumnPlaces cp;
 #if defined(GVDP_HAS_AVX2)
     if (s_wide_vectors)
@@ -526,7 +617,6 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
 #endif
         column_places<kCell16>(cp, vs + plane + 2 * c_from, n, uint32_t(line), s.base, width,
                                s.py_mask, col0);
-    const bool marking = s_marking;
     ReadMarks marks;
     for (int j = 0; j < n; j++, k += cells) {
         memcpy(&p.row_off[k], &kRowOffsets[cp.in_cell[j]], 8);
