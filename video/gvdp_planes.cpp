@@ -505,11 +505,11 @@ GVDP_AVX2 void column_places_avx2(ColumnPlaces &cp, const uint16_t *vs, int n, u
 
 // A column group's names and row offsets (column j's `cells` cells at
 // p.names[k + cells * j]) without read marks, eight columns a step: the
-// names gathered and packed in registers. False, with nothing kept, unless
-// every column's names lie side by side in the table and in VRAM. Each
+// names gathered and packed in registers, and those of a column whose names
+// wrap at the table's right edge or VRAM's end read again one by one. Each
 // step stores whole 32-byte words, up to 14 entries past the group.
 template <bool kCell16>
-GVDP_AVX2 bool column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *vram,
+GVDP_AVX2 void column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *vram,
                                  const uint16_t *vs, int n, uint32_t line, uint32_t base,
                                  uint32_t width, uint32_t py_mask, uint32_t col0) {
     constexpr int kCellShift = kCell16 ? 4 : 3, kCellH = 1 << kCellShift;
@@ -545,7 +545,7 @@ GVDP_AVX2 bool column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *
         const __m256i fits =
             _mm256_and_si256(_mm256_cmpgt_epi32(last_col, col), _mm256_cmpgt_epi32(last_src, src));
         const int in_group = n - j < 8 ? (1 << (n - j)) - 1 : 0xFF;
-        if ((_mm256_movemask_ps(_mm256_castsi256_ps(fits)) & in_group) != in_group) return false;
+        const int wrapped = ~_mm256_movemask_ps(_mm256_castsi256_ps(fits)) & in_group;
         // Byte offsets of the columns' pattern rows, one a 32-bit lane.
         const __m256i ro = _mm256_slli_epi32(_mm256_and_si256(py, in_cell_mask), 2);
         uint16_t *const names = p.names + k + cells * j;
@@ -556,9 +556,8 @@ GVDP_AVX2 bool column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *
                 _mm256_i32gather_epi32(reinterpret_cast<const int *>(vram), src, 1));
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(row_off),
                                 _mm256_or_si256(ro, _mm256_slli_epi32(ro, 16)));
-            continue;
         }
-        for (int h = 0; h < 2 && j + 4 * h < n; h++) {
+        for (int h = 0; h < 2 && j + 4 * h < n && cells == 3; h++) {
             const __m128i at = h ? _mm256_extracti128_si256(src, 1) : _mm256_castsi256_si128(src);
             const __m256i eight =
                 _mm256_i32gather_epi64(reinterpret_cast<const long long *>(vram), at, 1);
@@ -569,8 +568,20 @@ GVDP_AVX2 bool column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *
                 reinterpret_cast<__m256i *>(row_off + 12 * h),
                 _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(ro, quarter[h]), spread3));
         }
+        if (wrapped) {
+            alignas(32) uint32_t row_base[8], first_col[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(row_base), rb);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(first_col), col);
+            for (int m = wrapped; m; m &= m - 1) {
+                const int c = std::countr_zero(uint32_t(m));
+                for (int i = 0; i < cells; i++) {
+                    const uint32_t at =
+                        (row_base[c] + 2 * ((first_col[c] + uint32_t(i)) & (width - 1))) & 0xFFFE;
+                    memcpy(&names[cells * c + i], vram + at, 2);
+                }
+            }
+        }
     }
-    return true;
 }
 #endif
 
@@ -601,9 +612,9 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
     const uint32_t col0 = (uint32_t(16 * c_from - hscroll) & s.px_mask) >> 3;
     const bool marking = s_marking;
 #if defined(GVDP_HAS_AVX2)
-    if (s_wide_vectors && !marking &&
+    if (s_wide_vectors && !marking) {
         column_names_avx2<kCell16>(p, k, cells, vram, vs + plane + 2 * c_from, n, uint32_t(line),
-                                   s.base, width, s.py_mask, col0)) {
+                                   s.base, width, s.py_mask, col0);
         p.cells = k + cells * n;
         return;
     }
