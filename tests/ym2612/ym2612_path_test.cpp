@@ -447,7 +447,8 @@ TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
 // A frame's list taken whole gives what its events one by one give (the
 // clocks from the latest time seen advanced before each write, then those
 // to the frame's end): the same rings, the same section. The lists mix
-// address writes, DAC values that change and that stay, other data writes
+// address writes, DAC values that change and that stay, runs of the DAC
+// stream (its address written again before each value), other data writes
 // (which render what waits), events of other ports, times that go back,
 // and a frame long enough to fill the rings.
 TEST_F(Ym2612Path, FrameListTakenWholeGivesItsEventsOneByOne) {
@@ -467,7 +468,7 @@ TEST_F(Ym2612Path, FrameListTakenWholeGivesItsEventsOneByOne) {
         };
         const int n = long_frame ? 300 : 40 + int(rng() % 400);
         for (int i = 0; i < n; i++) {
-            const uint32_t kind = rng() % 16;
+            const uint32_t kind = rng() % 17;
             // Mostly forward, sometimes back a little, sometimes past the end.
             if (rng() % 8 == 0 && t > 500) t -= rng() % 500;
             else t += rng() % (long_frame ? 60000u : 700u);
@@ -491,8 +492,19 @@ TEST_F(Ym2612Path, FrameListTakenWholeGivesItsEventsOneByOne) {
                 ev(uint8_t(part + 1), uint8_t(rng() % 0x30));
             } else if (kind == 14) {
                 ev(0, 0x2A);  // an address with no data after it
-            } else {
+            } else if (kind == 15) {
                 ev(1, uint8_t(rng()));  // data to whatever address is latched
+            } else {
+                // A run of the DAC stream's form: the address, the address
+                // again with the value, the value often held or back.
+                const int run = 1 + int(rng() % 12);
+                for (int j = 0; j < run; j++) {
+                    ev(0, 0x2A);
+                    t += rng() % 900u;
+                    ev(0, 0x2A);
+                    ev(1, uint8_t(rng() % 4 == 0 ? 0x80 : 0x60 + rng() % 0x40));
+                    t += rng() % 900u;
+                }
             }
         }
         frames.push_back(fr);
