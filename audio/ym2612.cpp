@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/audio_mixer.h"
 #include "audio/psg_common.h"
 
@@ -132,11 +136,51 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
         }
     }
     // The same rule in 32 bits: nothing saturates, and v / 65536 truncates
-    // toward zero as a shift with the bias for negative v does. Both sides
-    // in one loop, so that their chains of products overlap. The scaled
+    // toward zero as a shift with the bias for negative v does. The scaled
     // sums are within 16 bits: they are the raw frames as they stand.
     const int16_t *scale = k_scale.x + kMaxSum;
     int32_t xl = x_prev[0], yl = y_prev[0], xr = x_prev[1], yr = y_prev[1];
+#if defined(__SSE2__)
+    // Both sides at once, a 32-bit lane each (the left one first): every
+    // input and output is within 16 bits, so each lane's sum of products
+    // is two multiply-adds of 16-bit pairs, (x_prev, x) by (9484, 9484)
+    // and (y, y) by (23284, 23284). The biased sum's upper half is the
+    // quotient: the next (y, y) pairs are those halves, each twice.
+    if (k > 0) {
+        const __m128i kx = _mm_set1_epi16(9484);
+        const __m128i ky = _mm_set1_epi16(23284);
+        auto words = [](int32_t lo, int32_t hi) {
+            return uint32_t(uint16_t(lo)) | uint32_t(hi) << 16;
+        };
+        __m128i before = _mm_cvtsi32_si128(int32_t(words(xl, xr)));
+        __m128i y2 = _mm_shufflelo_epi16(_mm_cvtsi32_si128(int32_t(words(yl, yr))), 0x50);
+        __m128i q = _mm_setzero_si128();
+        uint32_t now = 0;
+        // Counted up to 0 from -k, from the ends: one register steps all
+        // three arrays.
+        const int32_t(*const sums_end)[2] = sums + k;
+        int16_t *const filtered_end = filtered + size_t(k) * 2;
+        int16_t *const raw_end = raw + size_t(k) * 2;
+        for (intptr_t i = -intptr_t(k); i != 0; i++) {
+            now = words(scale[sums_end[i][0]], scale[sums_end[i][1]]);
+            const __m128i x = _mm_cvtsi32_si128(int32_t(now));
+            const __m128i v = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(before, x), kx),
+                                            _mm_madd_epi16(y2, ky));
+            q = _mm_add_epi32(v, _mm_srli_epi32(_mm_srai_epi32(v, 31), 16));
+            y2 = _mm_shufflelo_epi16(q, 0xF5);
+            before = x;
+            const uint32_t out = uint32_t(_mm_cvtsi128_si32(_mm_shufflelo_epi16(q, 0x0D)));
+            std::memcpy(filtered_end + 2 * i, &out, 4);
+            std::memcpy(raw_end + 2 * i, &now, 4);
+        }
+        xl = int16_t(now);
+        xr = int16_t(now >> 16);
+        q = _mm_srai_epi32(q, 16);
+        yl = _mm_cvtsi128_si32(q);
+        yr = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 0x01));
+    }
+#else
+    // Both sides in one loop, so that their chains of products overlap.
     const int32_t *sum = sums[0];
     for (const int32_t *end = sum + size_t(k) * 2; sum != end; sum += 2) {
         const int32_t l = scale[sum[0]];
@@ -162,6 +206,7 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
         filtered += 2;
         raw += 2;
     }
+#endif
     x_prev[0] = xl;
     y_prev[0] = yl;
     x_prev[1] = xr;
