@@ -426,20 +426,17 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
         s_dac_change_count = changes;
     };
     uint32_t horizon = 0;
-    // A DAC value written at the horizon: noted at the first waiting sample
-    // it applies to when it changes the value.
-    auto dac_write = [&](uint8_t value) {
-        const int32_t before = chip.dac_value();
-        chip.write(1, value);
-        const int32_t now = chip.dac_value();
-        if (now == before) return;
+    // A DAC value that changed at the horizon (from before): noted at the
+    // first waiting sample it applies to.
+    auto dac_changed = [&](int32_t before) {
         const uint32_t pending = pending_at(horizon);
         if (pending == 0) return;
+        const int16_t now = int16_t(chip.dac_value());
         if (changes == 0) s_dac_before = int16_t(before);
         if (changes && s_dac_changes[changes - 1].at == pending) {
-            s_dac_changes[changes - 1].value = int16_t(now);
+            s_dac_changes[changes - 1].value = now;
         } else {
-            s_dac_changes[changes++] = {pending, int16_t(now)};
+            s_dac_changes[changes++] = {pending, now};
         }
     };
     for (uint32_t i = 0; i < count; ++i) {
@@ -451,21 +448,25 @@ void ym2612_apply_events(const MixerFrameEvent *events, uint32_t count, uint32_t
             continue;
         }
         if (e.port == 1 && chip.latch(0) == 0x2A) {
-            dac_write(e.value);
             // The DAC stream: its values, each after part I's address set
             // to the DAC register again (which changes nothing), in one
             // loop while the events keep to that form.
-            for (; i + 1 < count; ++i) {
-                const MixerFrameEvent &next = events[i + 1];
-                const bool again = next.port == 0 && next.value == 0x2A;
-                if (!again && next.port != 1) break;
-                horizon = next.time > horizon ? next.time : horizon;
-                if (!again) dac_write(next.value);
+            const MixerFrameEvent *p = &e;
+            for (const MixerFrameEvent *const end = events + count;;) {
+                const int32_t before = chip.dac_value();
+                if (chip.write_dac(p->value)) dac_changed(before);
+                for (++p; p != end && p->port == 0 && p->value == 0x2A; ++p)
+                    horizon = p->time > horizon ? p->time : horizon;
+                if (p == end || p->port != 1) break;
+                horizon = p->time > horizon ? p->time : horizon;
             }
+            i = uint32_t(p - events) - 1;
             continue;
         }
         if (e.port == 1 && chip.latch(0) == 0x2C) {
-            dac_write(e.value);
+            const int32_t before = chip.dac_value();
+            chip.write(1, e.value);
+            if (chip.dac_value() != before) dac_changed(before);
             continue;
         }
         settle(horizon);

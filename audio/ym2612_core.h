@@ -84,6 +84,15 @@ public:
         write_data(port >> 1, data);
     }
 
+    // What write(1, data) does with part I's address on the DAC's value
+    // (2Ah); returns whether the value changed.
+    bool write_dac(uint8_t data) {
+        m_regs[0x2A] = data;
+        const uint16_t before = m_dac;
+        m_dac = uint16_t((m_dac & 1) | (uint32_t(data ^ 0x80) << 1));
+        return m_dac != before;
+    }
+
     // One engine clock for the channels in chanmask (normally all).
     void clock(uint32_t chanmask = ALL_CHANNELS);
 

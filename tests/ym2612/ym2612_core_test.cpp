@@ -156,6 +156,33 @@ TEST(Ym2612Core, DacRegister) {
     EXPECT_FALSE(c.chip.dac_enabled());
 }
 
+// write_dac is write(1, data) with part I's address on 2Ah, and says
+// whether the DAC's value moved: the same register and value from every
+// low bit (2Ch) and byte before, for bytes that change the value and one
+// that does not.
+TEST(Ym2612Core, WriteDacIsTheDataPortOnTheDacRegister) {
+    const uint8_t befores[] = {0x00, 0x7F, 0x80, 0x81, 0xFF};
+    const uint8_t datas[] = {0x00, 0x7F, 0x80, 0x81, 0xFF};
+    for (uint8_t r2c : {uint8_t(0x00), uint8_t(0x08)}) {
+        for (uint8_t before : befores) {
+            for (uint8_t data : datas) {
+                Chip a, b;
+                for (Chip *c : {&a, &b}) {
+                    c->w(0, 0x2C, r2c);
+                    c->w(0, 0x2A, before);
+                }
+                const int32_t was = a.chip.dac_value();
+                a.chip.write(1, data);
+                EXPECT_EQ(b.chip.write_dac(data), a.chip.dac_value() != was)
+                    << std::hex << int(r2c) << " " << int(before) << " " << int(data);
+                EXPECT_EQ(b.chip.dac_value(), a.chip.dac_value());
+                EXPECT_EQ(b.chip.reg(0x2A), a.chip.reg(0x2A));
+                EXPECT_EQ(b.chip.latch(0), a.chip.latch(0));
+            }
+        }
+    }
+}
+
 // Channel 1 with operator 4 alone as the carrier (algorithm 7, the others
 // silent): AR 31, the given decay rate, sustain at the bottom, the given
 // SSG-EG byte, keyed on with block and fnum from the arguments.
