@@ -308,6 +308,37 @@ TEST_F(FiberTest, PlainReadsCheckTheBudgetFromTheQuietGateOn) {
     }
 }
 
+// Word and long reads at the edges of work RAM and of the cartridge: an
+// access whose bytes all lie inside one reads it in place, one that runs
+// past the end wraps as the bus decode wraps it, below the quiet gate and
+// above it.
+TEST_F(FiberTest, ReadsAtTheEdgesOfWorkRamAndTheCartridge) {
+    const uint8_t ram[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};  // $FF0000, then $FFFFFA on
+    for (int i = 0; i < 2; ++i) g_ram[i] = ram[i];
+    for (int i = 0; i < 6; ++i) g_ram[0xFFFA + i] = ram[i];
+    g_ram[0] = 0x5A;
+    g_rom[0] = 0xA1;
+    g_rom[1] = 0xB2;
+    for (int i = 0; i < 4; ++i) g_rom[0x3FFFFC + i] = static_cast<uint8_t>(0xC0 + i);
+    struct Row {
+        int size;
+        uint32_t address;
+        uint32_t expected;
+    } rows[] = {
+        {2, 0xFF0000, 0x5A22},     {2, 0x01FF0000, 0x5A22},  // only the low 24 bits count
+        {2, 0xFFFFFE, 0x5566},     {2, 0xFFFFFF, 0x665A},    // the last byte, then $FF0000
+        {2, 0x3FFFFE, 0xC2C3},     {4, 0xFFFFFC, 0x33445566},
+        {4, 0xFFFFFE, 0x5566A1B2}, {4, 0x3FFFFC, 0xC0C1C2C3},  // on into the cartridge
+    };
+    for (uint32_t gate : {0u, ~0u}) {  // shut, and open (the accessors' shortest path)
+        g_budget_quiet_until = gate;
+        for (const Row &row : rows) {
+            const uint32_t v = row.size == 2 ? m68k_read16(row.address) : m68k_read32(row.address);
+            EXPECT_EQ(v, row.expected) << row.size << " " << std::hex << row.address << " " << gate;
+        }
+    }
+}
+
 TEST_F(FiberTest, MailboxPollsYieldUntilTheBoundThenAnswerZero) {
     g_machine.bus.z80_ram[0x1FFF] = 0x55;
     start_game([] {
