@@ -331,8 +331,27 @@ template <uint16_t Base, bool Plain>
     unsigned k = 0;      // the index not run
     uint32_t wraps = 0;  // passes gone round from JP NC to the top
     uint16_t pc = 0;
+    // Cycles from each instruction's start to JP NC's: from an entry with
+    // room for the rest of its pass, that rest runs without a check.
+    static constexpr uint8_t kToJpNc[13] = {107, 88, 81, 74, 67, 63, 53, 40, 36, 29, 25, 15, 0};
+    if (entry == 0) goto i0;
+    if (h + kToJpNc[entry] < end) {
+        switch (entry) {
+            case 1: goto u1;
+            case 2: goto u2;
+            case 3: goto u3;
+            case 4: goto u4;
+            case 5: goto u5;
+            case 6: goto u6;
+            case 7: goto u7;
+            case 8: goto u8;
+            case 9: goto u9;
+            case 10: goto u10;
+            case 11: goto u11;
+            default: goto u12;
+        }
+    }
     switch (entry) {
-        case 0: goto i0;
         case 1: goto i1;
         case 2: goto i2;
         case 3: goto i3;
@@ -352,6 +371,67 @@ template <uint16_t Base, bool Plain>
         k = i;              \
         goto stopped;       \
     }
+#define TVXQ_STREAM_NO_ROOM_CHECK(i)
+// The loop's instructions after the first, labelled P1 ... P12, each
+// after room(i).
+#define TVXQ_STREAM_REST(P, room)                                             \
+    P##1 : /* LD E,(HL) */                                                    \
+           room(1) e = sample(hl_now, h);                                     \
+    h += 7;                                                                   \
+    P##2 : /* LD D,n */                                                       \
+           room(2) h += 7;                                                    \
+    d = n_d();                                                                \
+    P##3 : /* LD A,(DE) */                                                    \
+           room(3) a = stream_fetch(uint16_t(d << 8 | e), h, Base + 0x08);    \
+    h += 7;                                                                   \
+    P##4 : /* OR A */                                                         \
+           room(4) h += 4;                                                    \
+    zero = a == 0;                                                            \
+    carry = 0;                                                                \
+    P##5 : /* JP Z,nn */                                                      \
+           room(5) h += 10;                                                   \
+    if (zero) {                                                               \
+        k = 6;                                                                \
+        pc = uint16_t(ram(Base + 0x0A) | ram(Base + 0x0B) << 8);              \
+        goto ended;                                                           \
+    }                                                                         \
+    P##6 : /* LD ($4001),A */                                                 \
+           room(6) dac_data(h, a);                                            \
+    h += 13;                                                                  \
+    P##7 : /* LD A,C */                                                       \
+           room(7) h += 4;                                                    \
+    or_a = a;                                                                 \
+    a = c;                                                                    \
+    P##8 : /* ADD A,n */                                                      \
+           room(8) h += 7;                                                    \
+    {                                                                         \
+        const unsigned sum = unsigned(a) + n_add();                           \
+        a = uint8_t(sum);                                                     \
+        carry = sum >> 8;                                                     \
+    }                                                                         \
+    P##9 : /* LD C,A */                                                       \
+           room(9) h += 4;                                                    \
+    c = a;                                                                    \
+    P##10 : /* LD DE,nn */                                                    \
+            room(10) h += 10;                                                 \
+    d = n_dd();                                                               \
+    e = n_e();                                                                \
+    P##11 : /* ADC HL,DE */                                                   \
+            room(11) h += 15;                                                 \
+    {                                                                         \
+        adc_hl = hl_now;                                                      \
+        const unsigned sum = unsigned(hl_now) + unsigned(d << 8 | e) + carry; \
+        hl_now = uint16_t(sum);                                               \
+        carry = sum >> 16;                                                    \
+    }                                                                         \
+    P##12 : /* JP NC,Base */                                                  \
+            room(12) h += 10;                                                 \
+    if (carry) {                                                              \
+        k = 13;                                                               \
+        pc = uint16_t(Base + 0x1B);                                           \
+        goto ended;                                                           \
+    }                                                                         \
+    ++wraps;
     for (;;) {
     i0:  // LD (IX+0),$2A
         if (h + 107 < end) {
@@ -387,74 +467,13 @@ template <uint16_t Base, bool Plain>
         TVXQ_STREAM_ROOM(0)
         dac_address(h);
         h += 19;
-    i1:  // LD E,(HL)
-        TVXQ_STREAM_ROOM(1)
-        e = sample(hl_now, h);
-        h += 7;
-    i2:  // LD D,n
-        TVXQ_STREAM_ROOM(2)
-        h += 7;
-        d = n_d();
-    i3:  // LD A,(DE)
-        TVXQ_STREAM_ROOM(3)
-        a = stream_fetch(uint16_t(d << 8 | e), h, Base + 0x08);
-        h += 7;
-    i4:  // OR A
-        TVXQ_STREAM_ROOM(4)
-        h += 4;
-        zero = a == 0;
-        carry = 0;
-    i5:  // JP Z,nn
-        TVXQ_STREAM_ROOM(5)
-        h += 10;
-        if (zero) {
-            k = 6;
-            pc = uint16_t(ram(Base + 0x0A) | ram(Base + 0x0B) << 8);
-            goto ended;
-        }
-    i6:  // LD ($4001),A
-        TVXQ_STREAM_ROOM(6)
-        dac_data(h, a);
-        h += 13;
-    i7:  // LD A,C
-        TVXQ_STREAM_ROOM(7)
-        h += 4;
-        or_a = a;
-        a = c;
-    i8 : {  // ADD A,n
-        TVXQ_STREAM_ROOM(8)
-        h += 7;
-        const unsigned sum = unsigned(a) + n_add();
-        a = uint8_t(sum);
-        carry = sum >> 8;
+        TVXQ_STREAM_REST(i, TVXQ_STREAM_ROOM)
     }
-    i9:  // LD C,A
-        TVXQ_STREAM_ROOM(9)
-        h += 4;
-        c = a;
-    i10:  // LD DE,nn
-        TVXQ_STREAM_ROOM(10)
-        h += 10;
-        d = n_dd();
-        e = n_e();
-    i11 : {  // ADC HL,DE
-        TVXQ_STREAM_ROOM(11)
-        h += 15;
-        adc_hl = hl_now;
-        const unsigned sum = unsigned(hl_now) + unsigned(d << 8 | e) + carry;
-        hl_now = uint16_t(sum);
-        carry = sum >> 16;
-    }
-    i12:  // JP NC,Base
-        TVXQ_STREAM_ROOM(12)
-        h += 10;
-        if (carry) {
-            k = 13;
-            pc = uint16_t(Base + 0x1B);
-            goto ended;
-        }
-        ++wraps;
-    }
+    // The rest of the entry's pass, with room for all of it.
+    TVXQ_STREAM_REST(u, TVXQ_STREAM_NO_ROOM_CHECK)
+    goto i0;
+#undef TVXQ_STREAM_REST
+#undef TVXQ_STREAM_NO_ROOM_CHECK
 #undef TVXQ_STREAM_ROOM
 stopped:
     pc = uint16_t(Base + kOffset[k]);
