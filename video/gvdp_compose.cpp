@@ -189,7 +189,44 @@ GVDP_AVX2 inline __m256i flag32(const uint8_t *q) {
     return _mm256_cmpeq_epi8(_mm256_and_si256(ld32(q), ones), ones);
 }
 
+// compose_wide_avx2 without shadow and highlight: each choice made on the
+// top bit of its mask bytes alone, the one _mm256_blendv_epi8 reads. A
+// plane pixel's priority bit is its top bit already, and doubling the
+// byte moves its opaque bit there.
+GVDP_AVX2 void compose_plain_avx2(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i col_mask = _mm256_set1_epi8(0x3F), bg = _mm256_set1_epi8(char(in.backdrop));
+    int p = from;
+    for (; p + 32 <= to; p += 32) {
+        const __m256i a = ld32(in.a + p), b = ld32(in.b + p);
+        const __m256i a_opaque = _mm256_add_epi8(a, a), b_opaque = _mm256_add_epi8(b, b);
+        const __m256i b_high = _mm256_and_si256(b_opaque, b);
+        // A where opaque unless an opaque high B pixel covers a low one,
+        // else B where opaque, else the backdrop.
+        const __m256i a_wins = _mm256_andnot_si256(_mm256_andnot_si256(a, b_high), a_opaque);
+        const __m256i b_wins = _mm256_andnot_si256(a_wins, b_opaque);
+        const __m256i planes = sel32(a_wins, _mm256_and_si256(a, col_mask),
+                                     sel32(b_wins, _mm256_and_si256(b, col_mask), bg));
+        const __m256i sprites = ld32(in.sop + p);
+        if (_mm256_testz_si256(sprites, ones)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + p), planes);
+            continue;
+        }
+        // A sprite flag is bit 0 of its byte, moved to the top bit (the
+        // 16-bit shift carries nothing else there). An opaque sprite pixel
+        // shows when high, or when no opaque high plane pixel lies under it.
+        const __m256i sop = _mm256_slli_epi16(sprites, 7);
+        const __m256i shi = _mm256_slli_epi16(ld32(in.shi + p), 7);
+        const __m256i plane_high = _mm256_or_si256(_mm256_and_si256(a_opaque, a), b_high);
+        const __m256i s_wins = _mm256_andnot_si256(_mm256_andnot_si256(shi, plane_high), sop);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + p),
+                            sel32(s_wins, _mm256_and_si256(ld32(in.sidx + p), col_mask), planes));
+    }
+    compose_wide(in, dst, p, to);
+}
+
 GVDP_AVX2 void compose_wide_avx2(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    if (!in.shadow_hl) return compose_plain_avx2(in, dst, from, to);
     const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1),
                   ones = _mm256_set1_epi8(1);
     const __m256i bit6 = _mm256_set1_epi8(0x40);
