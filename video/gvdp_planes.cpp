@@ -254,7 +254,11 @@ GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
     if (s_marking)
         for (int k = 0; k < cells; k++) mark_read(p.addr[k]);
     const __m128i swap16x = _mm256_castsi256_si128(swap16);
-    const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
+    // A name's top four bits (priority, palette, vertical flip) -> the
+    // palette and priority bits of its pixels.
+    const __m128i attr_of =
+        _mm_setr_epi8(0, 0, 0x10, 0x10, 0x20, 0x20, 0x30, 0x30, char(0x80), char(0x80), char(0x90),
+                      char(0x90), char(0xA0), char(0xA0), char(0xB0), char(0xB0));
     const __m128i hflip_bit = _mm_set1_epi16(0x0800), flip_xor = _mm_set1_epi16(0x0700);
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     // Colour number -> plane pixel colour bits with the opaque bit.
@@ -280,8 +284,7 @@ GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
         const __m128i name = _mm_shuffle_epi8(
             _mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)), swap16x);
         const __m128i a = _mm_or_si128(
-            _mm_or_si128(_mm_srli_epi16(_mm_and_si128(name, pal_bits), 9),
-                         _mm_srli_epi16(_mm_and_si128(name, prio_bit), 8)),
+            _mm_shuffle_epi8(attr_of, _mm_srli_epi16(name, 12)),
             _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(name, hflip_bit), hflip_bit), flip_xor));
         const __m256i ab = _mm256_broadcastsi128_si256(a);
         // Rows 0, 1, 4, 5 | 2, 3, 6, 7, so that the unpacks give cells 0-3
