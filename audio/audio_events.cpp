@@ -40,6 +40,9 @@ static void open_writedump() {
                      path, why.c_str());
 }
 
+// A slot's two spare bytes are zero from the start, and every store into
+// the ring (here, the pair's whole words, a load) leaves them so: a push
+// writes only the time, the port and the value.
 static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {
     const size_t head = s_head;
     const size_t next = (head + 1) & kAudioEventRingMask;
@@ -48,7 +51,6 @@ static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {
     e.time = time;
     e.port = port;
     e.value = value;
-    e.zero[0] = e.zero[1] = 0;
     s_head = next;
     return true;
 }
