@@ -569,9 +569,17 @@ void render(uint32_t n, const DacChange *changes, uint32_t change_count, int16_t
         const uint32_t k0 = std::min(n - done, ymfm::ym2612::MAX_RUN);
         const int16_t *dac_values = nullptr;
         if (change_count) {
+            // The next noted change's sample (none: past every sample).
+            auto next_at = [&] {
+                return next_change < change_count ? changes[next_change].at : UINT32_MAX;
+            };
+            uint32_t at = next_at();
             for (uint32_t i = 0; i < k0; i++) {
-                while (next_change < change_count && changes[next_change].at <= done + i)
-                    dac_now = changes[next_change++].value;
+                if (done + i >= at) {
+                    while (next_change < change_count && changes[next_change].at <= done + i)
+                        dac_now = changes[next_change++].value;
+                    at = next_at();
+                }
                 dac[i] = dac_now;
             }
             dac_values = dac;
