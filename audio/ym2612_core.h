@@ -85,12 +85,13 @@ public:
     }
 
     // What write(1, data) does with part I's address on the DAC's value
-    // (2Ah); returns whether the value changed.
+    // (2Ah); returns whether the value changed (its eight upper bits, the
+    // register holding nine).
     bool write_dac(uint8_t data) {
         m_regs[0x2A] = data;
-        const uint16_t before = m_dac;
+        if (((m_dac >> 1) ^ 0x80) == data) return false;
         m_dac = uint16_t((m_dac & 1) | (uint32_t(data ^ 0x80) << 1));
-        return m_dac != before;
+        return true;
     }
 
     // One engine clock for the channels in chanmask (normally all).
