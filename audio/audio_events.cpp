@@ -190,12 +190,14 @@ uint32_t audio_event_drain_frame(MixerFrameEvent *out, uint32_t capacity, bool p
     uint32_t *where[3] = {&spare, &spare, &spare};
     uint32_t psg = 0;
     auto move = [&](const AudioEvent &e, uint32_t i) {
+        // The port read apart from the word: one load rather than taking
+        // it out of the word.
+        const uint32_t port = e.port;
         uint64_t word;
         std::memcpy(&word, &e, sizeof word);
         MixerFrameEvent &o = out[i];
         std::memcpy(&o, &word, sizeof word);
         o.seq = i;
-        const uint32_t port = uint8_t(word >> 32);
         if (port > 3) [[unlikely]] {
             if (psg_out) psg_out[psg] = o;
             ++psg;
