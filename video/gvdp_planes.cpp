@@ -470,38 +470,61 @@ inline const uint16_t *column_scroll(const GvdpState *vdp) {
 }
 
 #if defined(GVDP_HAS_AVX2)
+// The places of eight columns at a time, from the columns' scroll words:
+// each lane's name-table row base, first column, VRAM address of its first
+// name, row within the cell, and whether its names lie whole in one row of
+// the table and inside VRAM.
+template <bool kCell16>
+struct ColumnStep {
+    static constexpr int kCellShift = kCell16 ? 4 : 3, kCellH = 1 << kCellShift;
+    __m128i row_shift;
+    __m256i wmask, vmask, lines, rows, bases, last_col;
+    uint32_t col0;
+    struct Lanes {
+        __m256i py, rb, col, src, fits;
+    };
+    [[gnu::always_inline]] GVDP_AVX2 ColumnStep(uint32_t line, uint32_t base, uint32_t width,
+                                                uint32_t py_mask, uint32_t first_col)
+        : row_shift(_mm_cvtsi32_si128(std::countr_zero(width) + 1)),
+          wmask(_mm256_set1_epi32(int(width - 1))),
+          vmask(_mm256_set1_epi32(kCell16 ? 0x7FF : 0x3FF)),
+          lines(_mm256_set1_epi32(int(line))),
+          rows(_mm256_set1_epi32(int(py_mask))),
+          bases(_mm256_set1_epi32(int(base))),
+          last_col(_mm256_set1_epi32(int(width - 2))),
+          col0(first_col) {}
+    // Columns j to j + 7; vs holds two words a column, the scroll value low.
+    [[gnu::always_inline]] GVDP_AVX2 Lanes at(const uint16_t *vs, int j) const {
+        Lanes l;
+        const __m256i v = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vs + 2 * j)), vmask);
+        l.py = _mm256_and_si256(_mm256_add_epi32(v, lines), rows);
+        l.rb = _mm256_add_epi32(bases,
+                                _mm256_sll_epi32(_mm256_srli_epi32(l.py, kCellShift), row_shift));
+        l.col = _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(int(col0 + 2 * uint32_t(j))),
+                                                  _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14)),
+                                 wmask);
+        l.src = _mm256_and_si256(_mm256_add_epi32(l.rb, _mm256_slli_epi32(l.col, 1)),
+                                 _mm256_set1_epi32(0xFFFF));
+        l.fits = _mm256_and_si256(_mm256_cmpgt_epi32(last_col, l.col),
+                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(0xFFF9), l.src));
+        return l;
+    }
+};
+
 // column_places eight columns a step.
 template <bool kCell16>
 GVDP_AVX2 void column_places_avx2(ColumnPlaces &cp, const uint16_t *vs, int n, uint32_t line,
                                   uint32_t base, uint32_t width, uint32_t py_mask, uint32_t col0) {
-    constexpr int kCellShift = kCell16 ? 4 : 3, kCellH = 1 << kCellShift;
-    constexpr int kVmask = kCell16 ? 0x7FF : 0x3FF;
-    const __m128i row_shift = _mm_cvtsi32_si128(std::countr_zero(width) + 1);
-    const __m256i two_apart = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-    const __m256i wmask = _mm256_set1_epi32(int(width - 1)), vmask = _mm256_set1_epi32(kVmask);
-    const __m256i lines = _mm256_set1_epi32(int(line)), rows = _mm256_set1_epi32(int(py_mask));
-    const __m256i bases = _mm256_set1_epi32(int(base)), vram_mask = _mm256_set1_epi32(0xFFFF);
-    const __m256i last_col = _mm256_set1_epi32(int(width - 2)),
-                  last_src = _mm256_set1_epi32(0xFFF9);
+    const ColumnStep<kCell16> step(line, base, width, py_mask, col0);
     cp.fits = 0;
     for (int j = 0; j < n; j += 8) {
-        // The low word of each 32-bit lane: the scroll value of a column.
-        const __m256i v = _mm256_and_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vs + 2 * j)), vmask);
-        const __m256i py = _mm256_and_si256(_mm256_add_epi32(v, lines), rows);
-        const __m256i rb =
-            _mm256_add_epi32(bases, _mm256_sll_epi32(_mm256_srli_epi32(py, kCellShift), row_shift));
-        const __m256i col = _mm256_and_si256(
-            _mm256_add_epi32(_mm256_set1_epi32(int(col0 + 2 * uint32_t(j))), two_apart), wmask);
-        const __m256i src =
-            _mm256_and_si256(_mm256_add_epi32(rb, _mm256_slli_epi32(col, 1)), vram_mask);
-        const __m256i fits =
-            _mm256_and_si256(_mm256_cmpgt_epi32(last_col, col), _mm256_cmpgt_epi32(last_src, src));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.src + j), src);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.row_base + j), rb);
+        const auto l = step.at(vs, j);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.src + j), l.src);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(cp.row_base + j), l.rb);
         _mm256_store_si256(reinterpret_cast<__m256i *>(cp.in_cell + j),
-                           _mm256_and_si256(py, _mm256_set1_epi32(kCellH - 1)));
-        cp.fits |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(fits))) << j;
+                           _mm256_and_si256(l.py, _mm256_set1_epi32(step.kCellH - 1)));
+        cp.fits |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(l.fits))) << j;
     }
     cp.fits &= n < 32 ? (1u << n) - 1 : ~0u;
 }
@@ -515,16 +538,8 @@ template <bool kCell16>
 GVDP_AVX2 void column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *vram,
                                  const uint16_t *vs, int n, uint32_t line, uint32_t base,
                                  uint32_t width, uint32_t py_mask, uint32_t col0) {
-    constexpr int kCellShift = kCell16 ? 4 : 3, kCellH = 1 << kCellShift;
-    constexpr int kVmask = kCell16 ? 0x7FF : 0x3FF;
-    const __m128i row_shift = _mm_cvtsi32_si128(std::countr_zero(width) + 1);
-    const __m256i two_apart = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-    const __m256i wmask = _mm256_set1_epi32(int(width - 1)), vmask = _mm256_set1_epi32(kVmask);
-    const __m256i lines = _mm256_set1_epi32(int(line)), rows = _mm256_set1_epi32(int(py_mask));
-    const __m256i bases = _mm256_set1_epi32(int(base)), vram_mask = _mm256_set1_epi32(0xFFFF);
-    const __m256i last_col = _mm256_set1_epi32(int(width - 2)),
-                  last_src = _mm256_set1_epi32(0xFFF9);
-    const __m256i in_cell_mask = _mm256_set1_epi32(kCellH - 1);
+    const ColumnStep<kCell16> step(line, base, width, py_mask, col0);
+    const __m256i in_cell_mask = _mm256_set1_epi32(step.kCellH - 1);
     // Three cells a column: the first six bytes of each column's eight,
     // packed into 24 bytes; the row offsets of four columns spread to three
     // words each.
@@ -536,17 +551,7 @@ GVDP_AVX2 void column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *
     const __m256i quarter[2] = {_mm256_setr_epi32(0, 1, 2, 0, 2, 3, 0, 0),
                                 _mm256_setr_epi32(4, 5, 6, 0, 6, 7, 0, 0)};
     for (int j = 0; j < n; j += 8) {
-        const __m256i v = _mm256_and_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vs + 2 * j)), vmask);
-        const __m256i py = _mm256_and_si256(_mm256_add_epi32(v, lines), rows);
-        const __m256i rb =
-            _mm256_add_epi32(bases, _mm256_sll_epi32(_mm256_srli_epi32(py, kCellShift), row_shift));
-        const __m256i col = _mm256_and_si256(
-            _mm256_add_epi32(_mm256_set1_epi32(int(col0 + 2 * uint32_t(j))), two_apart), wmask);
-        const __m256i src =
-            _mm256_and_si256(_mm256_add_epi32(rb, _mm256_slli_epi32(col, 1)), vram_mask);
-        const __m256i fits =
-            _mm256_and_si256(_mm256_cmpgt_epi32(last_col, col), _mm256_cmpgt_epi32(last_src, src));
+        const auto [py, rb, col, src, fits] = step.at(vs, j);
         const int in_group = n - j < 8 ? (1 << (n - j)) - 1 : 0xFF;
         const int wrapped = ~_mm256_movemask_ps(_mm256_castsi256_ps(fits)) & in_group;
         // Byte offsets of the columns' pattern rows, one a 32-bit lane.
