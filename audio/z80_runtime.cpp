@@ -101,6 +101,18 @@ inline void stream_regs_to_core(const Z80Regs &r, Z80Core &c) {
     c.flags = kZ80FlagsReversed[r.f];
 }
 
+// A span's end at h: the registers back in the core (only those a
+// streaming loop changes when only such loops ran) and its steps and cycles
+// counted.
+inline uint32_t span_done(uint32_t start, uint32_t h, uint64_t steps, bool streamed_only) {
+    if (streamed_only) stream_regs_to_core(g_z80, g_machine.z80);
+    else z80_regs_to_core(g_z80, g_machine.z80);
+    g_machine_links.gunit_add(kUnitZ80Insns, steps);
+    g_machine_links.gunit_add(kUnitZ80Cycles, h - start);
+    s_z80_progress += h - start;
+    return h;
+}
+
 [[gnu::noinline]] uint32_t span_from(uint32_t start, uint32_t h, uint32_t end,
                                      uint64_t steps_before, bool streamed_only);
 
@@ -132,11 +144,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
                 s_native_steps += ran;
                 if (h < end)
                     return span_from(start, h, end, s_native_steps + s_fallback_steps - ran, true);
-                stream_regs_to_core(g_z80, g_machine.z80);
-                g_machine_links.gunit_add(kUnitZ80Insns, ran);
-                g_machine_links.gunit_add(kUnitZ80Cycles, h - start);
-                s_z80_progress += h - start;
-                return h;
+                return span_done(start, h, ran, true);
             }
         }
     }
@@ -211,12 +219,7 @@ uint32_t span_from(uint32_t start, uint32_t h, uint32_t end, uint64_t steps_befo
         }
         h += uint32_t(g_z80.cycles - cycles_before);
     }
-    if (streamed_only) stream_regs_to_core(g_z80, g_machine.z80);
-    else z80_regs_to_core(g_z80, g_machine.z80);
-    g_machine_links.gunit_add(kUnitZ80Insns, s_native_steps + s_fallback_steps - steps_before);
-    g_machine_links.gunit_add(kUnitZ80Cycles, h - start);
-    s_z80_progress += h - start;
-    return h;
+    return span_done(start, h, s_native_steps + s_fallback_steps - steps_before, streamed_only);
 }
 
 }  // namespace
