@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "base/crc32.h"
 #include "base/fnv.h"
 #include "base/sha256.h"
@@ -96,6 +98,42 @@ TEST(Crc32, CheckValueAndContinuation) {
     EXPECT_EQ(base_crc32(0, s, 9), 0xCBF43926u);
     EXPECT_EQ(base_crc32(base_crc32(0, s, 4), s + 4, 5), 0xCBF43926u);
     EXPECT_EQ(base_crc32(0, nullptr, 0), 0u);
+}
+
+std::vector<uint8_t> noise_bytes(size_t size, uint64_t x) {
+    std::vector<uint8_t> out(size);
+    for (uint8_t &b : out) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        b = uint8_t(x >> 29);
+    }
+    return out;
+}
+
+// The folded form is zlib's value for every length up to a few of its
+// 64-byte steps, from every start within 16 bytes, for running values that
+// are zero, all ones and neither; over bytes that are noise, zeros or all
+// ones; and over a cartridge-sized buffer whole and in odd pieces.
+TEST(Crc32, FoldedFormGivesZlibsValue) {
+    const std::vector<uint8_t> noise = noise_bytes(size_t(2 << 20) + 64, 0x2545F4914F6CDD1Dull);
+    const std::vector<uint8_t> zeros(700, 0), ones(700, 0xFF);
+    const uint32_t starts[] = {0, 0xFFFFFFFFu, 0xCBF43926u};
+    for (const std::vector<uint8_t> *b : {&noise, &zeros, &ones})
+        for (size_t offset = 0; offset < 16; offset++)
+            for (size_t n = 0; n <= 600; n++)
+                for (uint32_t c : starts)
+                    ASSERT_EQ(base_crc32(c, b->data() + offset, n),
+                              uint32_t(crc32_z(c, b->data() + offset, n)))
+                        << "offset " << offset << " length " << n << " start " << c;
+    const size_t rom = size_t(2) << 20;
+    for (size_t offset : {size_t(0), size_t(5)}) {
+        const uint32_t whole = uint32_t(crc32_z(0, noise.data() + offset, rom));
+        EXPECT_EQ(base_crc32(0, noise.data() + offset, rom), whole) << offset;
+        uint32_t pieces = 0;
+        for (size_t at = 0; at < rom; at += 4099)
+            pieces =
+                base_crc32(pieces, noise.data() + offset + at, std::min<size_t>(4099, rom - at));
+        EXPECT_EQ(pieces, whole) << offset;
+    }
 }
 
 TEST(Fnv, KnownValuesAndContinuation) {
