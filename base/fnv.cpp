@@ -1,5 +1,6 @@
 // fnv1a32_bulk: the FNV-1a 32 hash of a long buffer, the same value as the
-// byte loop of fnv1a32, faster on processors with 512-bit vectors.
+// byte loop of fnv1a32, faster on processors with 256- or 512-bit vectors
+// and carry-less multiplication of them.
 //
 // The byte loop is one dependency chain, (h ^ b) * prime, four cycles a byte.
 // Here the chain is broken in two places. The state's low byte depends on
@@ -14,7 +15,9 @@
 // state seeds the next block's; several blocks go through each plane in turn
 // so that one block's latency hides behind the others' work. With the low
 // bytes known, the upper 24 bits are a sum of known terms times powers of the
-// prime (see fnv1a32_wide), summed with ordinary vector multiplies.
+// prime (see fnv1a32_wide), summed with ordinary vector multiplies. A
+// 256-bit form of the same (fnv1a32_half) serves processors without 512-bit
+// vectors.
 #include "base/fnv.h"
 
 #include <cstring>
@@ -219,6 +222,218 @@ WIDE uint32_t fnv1a32_wide(const uint8_t *p, size_t groups, uint32_t hash) {
     return high << 8 | low;
 }
 
+// The same with 256-bit vectors (AVX2 and the VEX carry-less multiply): a
+// block is 256 positions; the three-input logic is spelled out in and, or
+// and xor, and a plane's word carries come from 16-entry tables.
+#define HALF __attribute__((target("avx2,pclmul,vpclmulqdq")))
+
+constexpr size_t kHalfBlockBytes = 256;
+constexpr size_t kHalfGroupBytes = kHalfBlockBytes * kBlocksInFlight;
+
+struct HalfBlock {
+    __m256i byte_bit[8];
+    __m256i x[8];
+    __m256i c1, c2, c3;
+};
+
+// kWordCarries for sets of four words, and the flip of each word as a mask.
+struct HalfCarries {
+    uint8_t of[16];
+    alignas(32) uint64_t flip[16][4];
+    constexpr HalfCarries() : of(), flip() {
+        for (int m = 0; m < 16; m++) {
+            of[m] = uint8_t(kWordCarries.of[m] & 0xF) | uint8_t((kWordCarries.of[m] >> 4) & 0x10);
+            for (int w = 0; w < 4; w++) flip[m][w] = (m >> w) & 1 ? ~0ull : 0;
+        }
+    }
+};
+constexpr HalfCarries kHalfCarries;
+
+HALF inline __m256i prefix_xor(__m256i y, uint32_t &in) {
+    const __m256i ones = _mm256_set1_epi64x(-1);
+    const __m256i lo = _mm256_clmulepi64_epi128(y, ones, 0x00);
+    const __m256i hi = _mm256_clmulepi64_epi128(y, ones, 0x01);
+    const __m256i within = _mm256_unpacklo_epi64(lo, hi);
+    const uint32_t odd = uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(within)));
+    const uint32_t carries = kHalfCarries.of[odd];
+    const uint32_t flip = (carries ^ (0u - in)) & 0xF;
+    in ^= carries >> 4;
+    return _mm256_xor_si256(
+        within, _mm256_load_si256(reinterpret_cast<const __m256i *>(kHalfCarries.flip[flip])));
+}
+
+template <int K>
+HALF inline void plane(HalfBlock &s, uint32_t &in) {
+    __m256i rest = _mm256_setzero_si256();
+    if constexpr (K >= 1) rest = _mm256_xor_si256(s.x[K - 1], s.c1);
+    if constexpr (K >= 4) rest = _mm256_xor_si256(rest, _mm256_xor_si256(s.x[K - 4], s.c2));
+    if constexpr (K >= 7) rest = _mm256_xor_si256(rest, _mm256_xor_si256(s.x[K - 7], s.c3));
+    const __m256i after = prefix_xor(_mm256_xor_si256(rest, s.byte_bit[K]), in);
+    const __m256i x = _mm256_xor_si256(after, rest);
+    s.x[K] = x;
+    if constexpr (K == 7) return;
+    // A full adder: sum a ^ t ^ c, carry (a & t) | ((a ^ t) & c).
+    __m256i a = x;
+    if constexpr (K >= 1) {
+        const __m256i t = s.x[K - 1];
+        const __m256i at = _mm256_xor_si256(a, t);
+        const __m256i carry = _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(at, s.c1));
+        a = _mm256_xor_si256(at, s.c1);
+        s.c1 = carry;
+    } else {
+        s.c1 = _mm256_setzero_si256();
+    }
+    if constexpr (K >= 4) {
+        const __m256i t = s.x[K - 4];
+        const __m256i at = _mm256_xor_si256(a, t);
+        const __m256i carry = _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(at, s.c2));
+        a = _mm256_xor_si256(at, s.c2);
+        s.c2 = carry;
+    } else {
+        s.c2 = _mm256_setzero_si256();
+    }
+    if constexpr (K >= 7) {
+        const __m256i t = s.x[K - 7];
+        s.c3 =
+            _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(_mm256_xor_si256(a, t), s.c3));
+    } else {
+        s.c3 = _mm256_setzero_si256();
+    }
+}
+
+// Bit k of every byte: each doubling brings the next bit to the top, where
+// the byte mask reads it. The masks go to memory and are read back as
+// planes only once the whole group is split (a vector read right after the
+// eight narrow writes it spans would wait for them).
+HALF inline void split_bytes(const uint8_t *p, uint32_t (&words)[8][8]) {
+    __m256i bytes[8];
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; w++)
+        bytes[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * w));
+#pragma GCC unroll 8
+    for (int k = 7; k >= 0; k--) {
+#pragma GCC unroll 8
+        for (int w = 0; w < 8; w++) {
+            words[k][w] = uint32_t(_mm256_movemask_epi8(bytes[w]));
+            bytes[w] = _mm256_add_epi8(bytes[w], bytes[w]);
+        }
+    }
+}
+
+// The block's factor bytes from their planes. Byte j of the 8 planes is an
+// 8 x 8 bit matrix (plane k's byte holds bit k of positions 8 j to 8 j + 7);
+// three rounds of swaps between planes transpose all 32 of them at once,
+// leaving in plane k's byte j the factor of position 8 j + k, and three
+// rounds of byte, word and doubleword interleaving put those in order
+// (within each 128-bit half; the halves are written apart).
+HALF inline void join_bytes(const HalfBlock &s, uint8_t *out) {
+    __m256i r[8];
+    for (int k = 0; k < 8; k++) r[k] = s.x[k];
+    const int64_t kColumns[3] = {0x5555555555555555, 0x3333333333333333, 0x0F0F0F0F0F0F0F0F};
+#pragma GCC unroll 3
+    for (int level = 0; level < 3; level++) {
+        const int d = 1 << level;
+        const __m256i columns = _mm256_set1_epi64x(kColumns[level]);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k++) {
+            if (k & d) continue;
+            const __m256i t =
+                _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(r[k], d), r[k + d]), columns);
+            r[k + d] = _mm256_xor_si256(r[k + d], t);
+            r[k] = _mm256_xor_si256(r[k], _mm256_slli_epi16(t, d));
+        }
+    }
+    __m256i t[8], u[8];
+    for (int k = 0; k < 4; k++) {
+        t[2 * k] = _mm256_unpacklo_epi8(r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm256_unpackhi_epi8(r[2 * k], r[2 * k + 1]);
+    }
+    for (int h = 0; h < 2; h++)
+        for (int k = 0; k < 2; k++) {
+            u[4 * h + 2 * k] = _mm256_unpacklo_epi16(t[4 * h + k], t[4 * h + k + 2]);
+            u[4 * h + 2 * k + 1] = _mm256_unpackhi_epi16(t[4 * h + k], t[4 * h + k + 2]);
+        }
+    // u[m] and u[m + 4] hold the planes 0-3 and 4-7 of the positions 32 m to
+    // 32 m + 31 (low half) and 128 on (high half).
+    for (int m = 0; m < 4; m++) {
+        const __m256i lo = _mm256_unpacklo_epi32(u[m], u[m + 4]);
+        const __m256i hi = _mm256_unpackhi_epi32(u[m], u[m + 4]);
+        auto *o = reinterpret_cast<__m128i *>(out + 32 * m);
+        _mm_store_si128(o, _mm256_castsi256_si128(lo));
+        _mm_store_si128(o + 1, _mm256_castsi256_si128(hi));
+        _mm_store_si128(o + 8, _mm256_extracti128_si256(lo, 1));
+        _mm_store_si128(o + 9, _mm256_extracti128_si256(hi, 1));
+    }
+}
+
+template <int K>
+HALF inline void planes(HalfBlock (&blocks)[kBlocksInFlight], uint32_t (&in)[8]) {
+    for (int b = 0; b < kBlocksInFlight; b++) plane<K>(blocks[b], in[K]);
+    if constexpr (K < 7) planes<K + 1>(blocks, in);
+}
+
+// As fnv1a32_wide, the upper bits summed 32 steps to four vectors of 8.
+HALF uint32_t fnv1a32_half(const uint8_t *p, size_t groups, uint32_t hash) {
+    uint32_t in[8];
+    for (int k = 0; k < 8; k++) in[k] = (hash >> k) & 1;
+    const __m256i prime_low = _mm256_set1_epi16(int16_t(kPrime & 0xFFFF));
+    const __m256i step32 = _mm256_set1_epi32(int(power(kPrime, 32)));
+    __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                      _mm256_setzero_si256()};
+    HalfBlock blocks[kBlocksInFlight];
+    alignas(32) uint32_t words[kBlocksInFlight][8][8];
+    alignas(32) uint8_t factors[kHalfBlockBytes];
+    for (size_t g = 0; g < groups; g++, p += kHalfGroupBytes) {
+        for (int b = 0; b < kBlocksInFlight; b++) split_bytes(p + b * kHalfBlockBytes, words[b]);
+        for (int b = 0; b < kBlocksInFlight; b++)
+            for (int k = 0; k < 8; k++)
+                blocks[b].byte_bit[k] =
+                    _mm256_load_si256(reinterpret_cast<const __m256i *>(words[b][k]));
+        planes<0>(blocks, in);
+        for (int b = 0; b < kBlocksInFlight; b++) {
+            join_bytes(blocks[b], factors);
+#pragma GCC unroll 2
+            for (size_t at = 0; at < kHalfBlockBytes; at += 32) {
+#pragma GCC unroll 2
+                for (int a = 0; a < 2; a++) {
+                    // (f * prime) >> 8 is f << 16 plus (f * 0x193) >> 8, the
+                    // high half of (f << 8) * 0x193: a 16-bit multiply, its
+                    // halves paired into 32-bit lanes.
+                    const __m256i f = _mm256_cvtepu8_epi16(
+                        _mm_load_si128(reinterpret_cast<const __m128i *>(factors + at + 16 * a)));
+                    const __m256i low = _mm256_mulhi_epu16(_mm256_slli_epi16(f, 8), prime_low);
+                    acc[2 * a] = _mm256_add_epi32(_mm256_mullo_epi32(acc[2 * a], step32),
+                                                  _mm256_unpacklo_epi16(low, f));
+                    acc[2 * a + 1] = _mm256_add_epi32(_mm256_mullo_epi32(acc[2 * a + 1], step32),
+                                                      _mm256_unpackhi_epi16(low, f));
+                }
+            }
+        }
+    }
+    // Lane j of acc[2 a] holds the steps 32 t + 16 a + j for j = 0-3 and
+    // 32 t + 16 a + 4 + j for j = 4-7 (the pairing works within 128-bit
+    // halves); acc[2 a + 1] those 4 steps on. Each is followed by the steps
+    // left within its 32.
+    alignas(32) uint32_t lanes[4][8];
+    for (int a = 0; a < 4; a++) _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[a]), acc[a]);
+    const uint64_t steps = uint64_t(groups) * kHalfGroupBytes;
+    uint32_t high = (hash >> 8) * power(kPrime, steps);
+    for (int a = 0; a < 4; a++)
+        for (int j = 0; j < 8; j++) {
+            const int step = 16 * (a / 2) + 4 * (a % 2) + (j < 4 ? j : j + 4);
+            high += lanes[a][j] * power(kPrime, uint64_t(31 - step));
+        }
+    uint32_t low = 0;
+    for (int k = 0; k < 8; k++) low |= in[k] << k;
+    return high << 8 | low;
+}
+
+bool half_supported() {
+    static const bool ok = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                           __builtin_cpu_supports("vpclmulqdq");
+    return ok;
+}
+
 bool wide_supported() {
     static const bool ok =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -237,6 +452,11 @@ uint32_t fnv1a32_bulk(const void *data, size_t size, uint32_t hash) {
         hash = fnv1a32_wide(p, groups, hash);
         p += groups * kGroupBytes;
         size -= groups * kGroupBytes;
+    } else if (size >= kHalfGroupBytes && half_supported()) {
+        const size_t groups = size / kHalfGroupBytes;
+        hash = fnv1a32_half(p, groups, hash);
+        p += groups * kHalfGroupBytes;
+        size -= groups * kHalfGroupBytes;
     }
 #endif
     return fnv1a32(p, size, hash);

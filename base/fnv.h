@@ -18,7 +18,7 @@ inline uint32_t fnv1a32(const void *data, size_t size, uint32_t hash = kFnv32Bas
 }
 
 // The same value as fnv1a32, several times faster over long buffers (a file,
-// a cartridge image) where the processor has 512-bit vectors.
+// a cartridge image) where the processor has AVX2 and VPCLMULQDQ.
 uint32_t fnv1a32_bulk(const void *data, size_t size, uint32_t hash = kFnv32Basis);
 
 inline uint64_t fnv1a64(const void *data, size_t size, uint64_t hash = kFnv64Basis) {

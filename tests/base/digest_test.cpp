@@ -147,37 +147,36 @@ TEST(Fnv, KnownValuesAndContinuation) {
 }
 
 // The bulk form is the byte loop's value for every length, start value and
-// content: lengths around its 4 KiB groups, offsets off any alignment, bytes
-// that leave the state's low bits alone (zeros) or flip them all (ones), and
-// a file-sized buffer hashed whole and in 64 KiB pieces.
+// content: every length up to 600 and as far past one, two and four of its
+// 2 and 4 KiB groups, starts off any alignment, bytes that leave the state's
+// low bits alone (zeros) or flip them all (ones), and a file-sized buffer
+// hashed whole and in pieces, each continuing from the one before.
 TEST(Fnv, BulkFormGivesTheByteLoopsValue) {
-    std::vector<uint8_t> noise(3 << 20);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (uint8_t &b : noise) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        b = uint8_t(x >> 29);
-    }
-    const std::vector<uint8_t> zeros(13000, 0), ones(13000, 0xFF);
+    const std::vector<uint8_t> noise = noise_bytes(size_t(3) << 20, 0x9E3779B97F4A7C15ull);
+    const std::vector<uint8_t> zeros(9000, 0), ones(9000, 0xFF);
     struct Buffer {
         const char *name;
         const std::vector<uint8_t> &bytes;
-    } buffers[] = {{"noise", noise}, {"zeros", zeros}, {"ones", ones}};
-    const size_t lengths[] = {0, 1, 511, 4095, 4096, 4097, 8191, 8192, 8193, 12997};
+        std::vector<size_t> offsets;
+    } buffers[] = {{"noise", noise, {0, 1, 3, 31}}, {"zeros", zeros, {0}}, {"ones", ones, {0}}};
     const uint32_t starts[] = {kFnv32Basis, 0, 0xFFFFFFFFu, 0x80000001u};
     for (const Buffer &b : buffers)
-        for (size_t offset : {size_t(0), size_t(3)})
-            for (size_t n : lengths)
-                for (uint32_t h : starts)
-                    ASSERT_EQ(fnv1a32_bulk(b.bytes.data() + offset, n, h),
-                              fnv1a32(b.bytes.data() + offset, n, h))
-                        << b.name << " offset " << offset << " length " << n << " start " << h;
+        for (size_t offset : b.offsets)
+            for (size_t base : {size_t(0), size_t(2048), size_t(4096), size_t(8192)})
+                for (size_t n = base; n <= base + 600; n++)
+                    for (uint32_t h : starts)
+                        ASSERT_EQ(fnv1a32_bulk(b.bytes.data() + offset, n, h),
+                                  fnv1a32(b.bytes.data() + offset, n, h))
+                            << b.name << " offset " << offset << " length " << n << " start " << h;
     const uint32_t whole = fnv1a32(noise.data(), noise.size());
     EXPECT_EQ(fnv1a32_bulk(noise.data(), noise.size()), whole);
-    uint32_t pieces = kFnv32Basis;
-    for (size_t at = 0; at < noise.size(); at += 65536)
-        pieces =
-            fnv1a32_bulk(noise.data() + at, std::min<size_t>(65536, noise.size() - at), pieces);
-    EXPECT_EQ(pieces, whole);
+    for (size_t piece : {size_t(2049), size_t(4095), size_t(65536)}) {
+        uint32_t pieces = kFnv32Basis;
+        for (size_t at = 0; at < noise.size(); at += piece)
+            pieces =
+                fnv1a32_bulk(noise.data() + at, std::min<size_t>(piece, noise.size() - at), pieces);
+        EXPECT_EQ(pieces, whole) << piece;
+    }
 }
 
 }  // namespace
