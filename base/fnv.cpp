@@ -301,34 +301,10 @@ HALF inline void plane(HalfBlock &s, uint32_t &in) {
     }
 }
 
-// Bit k of every byte: each doubling brings the next bit to the top, where
-// the byte mask reads it. The masks go to memory and are read back as
-// planes only once the whole group is split (a vector read right after the
-// eight narrow writes it spans would wait for them).
-HALF inline void split_bytes(const uint8_t *p, uint32_t (&words)[8][8]) {
-    __m256i bytes[8];
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; w++)
-        bytes[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * w));
-#pragma GCC unroll 8
-    for (int k = 7; k >= 0; k--) {
-#pragma GCC unroll 8
-        for (int w = 0; w < 8; w++) {
-            words[k][w] = uint32_t(_mm256_movemask_epi8(bytes[w]));
-            bytes[w] = _mm256_add_epi8(bytes[w], bytes[w]);
-        }
-    }
-}
-
-// The block's factor bytes from their planes. Byte j of the 8 planes is an
-// 8 x 8 bit matrix (plane k's byte holds bit k of positions 8 j to 8 j + 7);
-// three rounds of swaps between planes transpose all 32 of them at once,
-// leaving in plane k's byte j the factor of position 8 j + k, and three
-// rounds of byte, word and doubleword interleaving put those in order
-// (within each 128-bit half; the halves are written apart).
-HALF inline void join_bytes(const HalfBlock &s, uint8_t *out) {
-    __m256i r[8];
-    for (int k = 0; k < 8; k++) r[k] = s.x[k];
+// Byte j of 8 vectors as an 8 x 8 bit matrix, row k in vector k, bit i of
+// a byte its column: three rounds of swaps between the vectors transpose all
+// 32 matrices at once.
+HALF inline void transpose_bits(__m256i (&r)[8]) {
     const int64_t kColumns[3] = {0x5555555555555555, 0x3333333333333333, 0x0F0F0F0F0F0F0F0F};
 #pragma GCC unroll 3
     for (int level = 0; level < 3; level++) {
@@ -343,6 +319,53 @@ HALF inline void join_bytes(const HalfBlock &s, uint8_t *out) {
             r[k] = _mm256_xor_si256(r[k], _mm256_slli_epi16(t, d));
         }
     }
+}
+
+// The block's planes from its bytes. Vector m takes positions 16 m to
+// 16 m + 15 in its low half and 128 on in its high half; a byte shuffle pairs
+// the two bytes k of each half's two runs of 8, an 8 x 8 transpose of those
+// pairs gathers pair k of every vector into vector k (byte j the byte k of
+// the run of 8 positions from 8 j), and the bit transpose makes byte j of
+// vector k bit k of those 8 positions.
+HALF inline void split_bytes(const uint8_t *p, HalfBlock &s) {
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0,
+                                           8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    __m256i a[8], b[8], c[8];
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; m++) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * m));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 128 + 16 * m));
+        a[m] =
+            _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), pairs);
+    }
+    // Pairs 0-3 and 4-7 of vectors m and m + 1, interleaved.
+    for (int m = 0; m < 8; m += 2) {
+        b[m] = _mm256_unpacklo_epi16(a[m], a[m + 1]);
+        b[m + 1] = _mm256_unpackhi_epi16(a[m], a[m + 1]);
+    }
+    // Pairs 0-1, 2-3, 4-5, 6-7 of vectors 4 q to 4 q + 3.
+    for (int q = 0; q < 2; q++)
+        for (int h = 0; h < 2; h++) {
+            c[4 * q + 2 * h] = _mm256_unpacklo_epi32(b[4 * q + h], b[4 * q + h + 2]);
+            c[4 * q + 2 * h + 1] = _mm256_unpackhi_epi32(b[4 * q + h], b[4 * q + h + 2]);
+        }
+    __m256i r[8];
+    for (int k = 0; k < 4; k++) {
+        r[2 * k] = _mm256_unpacklo_epi64(c[k], c[k + 4]);
+        r[2 * k + 1] = _mm256_unpackhi_epi64(c[k], c[k + 4]);
+    }
+    transpose_bits(r);
+    for (int k = 0; k < 8; k++) s.byte_bit[k] = r[k];
+}
+
+// The block's factor bytes from their planes: the bit transpose leaves in
+// plane k's byte j the factor of position 8 j + k, and three
+// rounds of byte, word and doubleword interleaving put those in order
+// (within each 128-bit half; the halves are written apart).
+HALF inline void join_bytes(const HalfBlock &s, uint8_t *out) {
+    __m256i r[8];
+    for (int k = 0; k < 8; k++) r[k] = s.x[k];
+    transpose_bits(r);
     __m256i t[8], u[8];
     for (int k = 0; k < 4; k++) {
         t[2 * k] = _mm256_unpacklo_epi8(r[2 * k], r[2 * k + 1]);
@@ -381,14 +404,9 @@ HALF uint32_t fnv1a32_half(const uint8_t *p, size_t groups, uint32_t hash) {
     __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
                       _mm256_setzero_si256()};
     HalfBlock blocks[kBlocksInFlight];
-    alignas(32) uint32_t words[kBlocksInFlight][8][8];
     alignas(32) uint8_t factors[kHalfBlockBytes];
     for (size_t g = 0; g < groups; g++, p += kHalfGroupBytes) {
-        for (int b = 0; b < kBlocksInFlight; b++) split_bytes(p + b * kHalfBlockBytes, words[b]);
-        for (int b = 0; b < kBlocksInFlight; b++)
-            for (int k = 0; k < 8; k++)
-                blocks[b].byte_bit[k] =
-                    _mm256_load_si256(reinterpret_cast<const __m256i *>(words[b][k]));
+        for (int b = 0; b < kBlocksInFlight; b++) split_bytes(p + b * kHalfBlockBytes, blocks[b]);
         planes<0>(blocks, in);
         for (int b = 0; b < kBlocksInFlight; b++) {
             join_bytes(blocks[b], factors);
