@@ -233,7 +233,7 @@ constexpr size_t kHalfGroupBytes = kHalfBlockBytes * kBlocksInFlight;
 struct HalfBlock {
     __m256i byte_bit[8];
     __m256i x[8];
-    __m256i c1, c2, c3;
+    __m256i c1, c2;
 };
 
 // kWordCarries for sets of four words, and the flip of each word as a mask.
@@ -262,43 +262,38 @@ HALF inline __m256i prefix_xor(__m256i y, uint32_t &in) {
         within, _mm256_load_si256(reinterpret_cast<const __m256i *>(kHalfCarries.flip[flip])));
 }
 
+// A full adder's sum a ^ t ^ c and carry (a & t) | ((a ^ t) & c); with no
+// carry in (the first plane an adder works on) a half adder's.
+template <bool kCarryIn>
+HALF inline __m256i add_bits(__m256i a, __m256i t, __m256i &carry) {
+    const __m256i at = _mm256_xor_si256(a, t);
+    if constexpr (!kCarryIn) {
+        carry = _mm256_and_si256(a, t);
+        return at;
+    }
+    const __m256i sum = _mm256_xor_si256(at, carry);
+    carry = _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(at, carry));
+    return sum;
+}
+
+// As the 512-bit plane, with what is known to be zero left out: the first
+// adder's carry into planes 0 and 1, the second's into planes 0 to 4, and the
+// third's, which reaches no plane.
 template <int K>
 HALF inline void plane(HalfBlock &s, uint32_t &in) {
     __m256i rest = _mm256_setzero_si256();
-    if constexpr (K >= 1) rest = _mm256_xor_si256(s.x[K - 1], s.c1);
-    if constexpr (K >= 4) rest = _mm256_xor_si256(rest, _mm256_xor_si256(s.x[K - 4], s.c2));
-    if constexpr (K >= 7) rest = _mm256_xor_si256(rest, _mm256_xor_si256(s.x[K - 7], s.c3));
+    if constexpr (K >= 1) rest = s.x[K - 1];
+    if constexpr (K >= 2) rest = _mm256_xor_si256(rest, s.c1);
+    if constexpr (K >= 4) rest = _mm256_xor_si256(rest, s.x[K - 4]);
+    if constexpr (K >= 5) rest = _mm256_xor_si256(rest, s.c2);
+    if constexpr (K >= 7) rest = _mm256_xor_si256(rest, s.x[K - 7]);
     const __m256i after = prefix_xor(_mm256_xor_si256(rest, s.byte_bit[K]), in);
     const __m256i x = _mm256_xor_si256(after, rest);
     s.x[K] = x;
     if constexpr (K == 7) return;
-    // A full adder: sum a ^ t ^ c, carry (a & t) | ((a ^ t) & c).
     __m256i a = x;
-    if constexpr (K >= 1) {
-        const __m256i t = s.x[K - 1];
-        const __m256i at = _mm256_xor_si256(a, t);
-        const __m256i carry = _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(at, s.c1));
-        a = _mm256_xor_si256(at, s.c1);
-        s.c1 = carry;
-    } else {
-        s.c1 = _mm256_setzero_si256();
-    }
-    if constexpr (K >= 4) {
-        const __m256i t = s.x[K - 4];
-        const __m256i at = _mm256_xor_si256(a, t);
-        const __m256i carry = _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(at, s.c2));
-        a = _mm256_xor_si256(at, s.c2);
-        s.c2 = carry;
-    } else {
-        s.c2 = _mm256_setzero_si256();
-    }
-    if constexpr (K >= 7) {
-        const __m256i t = s.x[K - 7];
-        s.c3 =
-            _mm256_or_si256(_mm256_and_si256(a, t), _mm256_and_si256(_mm256_xor_si256(a, t), s.c3));
-    } else {
-        s.c3 = _mm256_setzero_si256();
-    }
+    if constexpr (K >= 1) a = add_bits<(K >= 2)>(a, s.x[K - 1], s.c1);
+    if constexpr (K >= 4) add_bits<(K >= 5)>(a, s.x[K - 4], s.c2);
 }
 
 // Byte j of 8 vectors as an 8 x 8 bit matrix, row k in vector k, bit i of
