@@ -41,6 +41,10 @@ std::mutex s_lock;
 std::atomic<int> s_active{0};
 std::atomic<int> s_shut{0};
 bool s_installed = false;
+// Signalled by a reader thread when its stream ends. Statically initialised
+// with no destructor: a reader that outlives the wait still finds them.
+pthread_mutex_t s_finish_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_finish_cv = PTHREAD_COND_INITIALIZER;
 
 double now_seconds() {
     timespec ts;
@@ -107,7 +111,10 @@ void *reader_main(void *arg) {
         console_capture_feed(idx, buf, (size_t)n);
     }
     console_capture_end_stream(idx);
+    pthread_mutex_lock(&s_finish_lock);
     s.finished.store(1);
+    pthread_cond_broadcast(&s_finish_cv);
+    pthread_mutex_unlock(&s_finish_lock);
     return nullptr;
 }
 
@@ -115,6 +122,25 @@ bool both_finished() {
     for (auto &s : s_streams)
         if (s.started && !s.finished.load()) return false;
     return true;
+}
+
+// Waits until both readers have seen their stream end, at most `ms`
+// milliseconds.
+void wait_both_finished(long ms) {
+    timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += ms / 1000;
+    until.tv_nsec += (ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec++;
+        until.tv_nsec -= 1000000000L;
+    }
+    pthread_mutex_lock(&s_finish_lock);
+    while (!both_finished())
+        if (pthread_cond_clockwait(&s_finish_cv, &s_finish_lock, CLOCK_MONOTONIC, &until) ==
+            ETIMEDOUT)
+            break;
+    pthread_mutex_unlock(&s_finish_lock);
 }
 
 void crash_hook() {
@@ -273,7 +299,7 @@ void console_capture_shutdown(void) {
     if (s_active.load()) {
         restore_target(s_streams[0]);
         restore_target(s_streams[1]);
-        for (int i = 0; i < 200 && !both_finished(); i++) usleep(5000);
+        wait_both_finished(1000);
         s_active.store(0);
     }
     std::fflush(stdout);

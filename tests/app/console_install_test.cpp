@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "app/console_capture.h"
@@ -55,6 +56,40 @@ TEST(ConsoleCaptureInstall, BytesPassUnchangedAndTheHistoryKeepsStampedLines) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(app_test::read_text(out), "out line /home/tester/a\nafter\n");
     EXPECT_EQ(app_test::read_text(err), "err line\n");
+}
+
+// A descriptor of the pipe still open elsewhere (here a child that writes a
+// line late) keeps the take-down waiting until the stream ends; the line
+// is then in the history, and the wait ends with the stream, not on a tick.
+TEST(ConsoleCaptureInstall, TakeDownWaitsForTheStreamsToEnd) {
+    app_test::TempDir dir;
+    int rc = in_child(dir.file("out"), dir.file("err"), [] {
+        unsetenv("GENESIS_CONSOLE_CAPTURE");
+        console_capture_history_clear();
+        if (!console_capture_install()) return 10;
+        pid_t late = fork();
+        if (late == 0) {
+            usleep(150000);
+            static const char k_line[] = "late line\n";
+            if (write(1, k_line, sizeof k_line - 1) < 0) _exit(1);
+            _exit(0);
+        }
+        if (late < 0) return 11;
+        timespec a, b;
+        clock_gettime(CLOCK_MONOTONIC, &a);
+        console_capture_shutdown();
+        clock_gettime(CLOCK_MONOTONIC, &b);
+        waitpid(late, nullptr, 0);
+        double ms = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+        static char hist[4096];
+        size_t n = console_capture_history(hist, sizeof hist - 1);
+        hist[n] = 0;
+        if (!std::strstr(hist, "] late line\n")) return 12;
+        if (ms < 100 || ms > 900) return 13;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(app_test::read_text(dir.file("out")), "late line\n");
 }
 
 TEST(ConsoleCaptureInstall, SwitchedOffByTheEnvironment) {
