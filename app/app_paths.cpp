@@ -95,9 +95,7 @@ static void *image_buffer(size_t size) {
 // The image is opened as a regular file only: a FIFO, device or folder is
 // refused with the path and the reason before any read can block, and the
 // size comes from the opened file itself.
-uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size) {
-    *out_words = 0;
-    *out_raw = nullptr;
+uint8_t *load_rom(const char *path, size_t *out_size) {
     *out_size = 0;
     std::string why;
     int fd = base_open_regular(path, FileUse::Read, &why);
@@ -113,11 +111,9 @@ uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_
         return nullptr;
     }
     uint8_t *raw = (uint8_t *)image_buffer((size_t)size);
-    size_t words = (size_t)size / 2;
-    uint16_t *view = (uint16_t *)image_buffer(words ? words * 2 : 2);
     size_t got = 0;
     int err = 0;
-    while (raw && view && got < (size_t)size) {
+    while (raw && got < (size_t)size) {
         ssize_t n = ::read(fd, raw + got, (size_t)size - got);
         if (n > 0) got += (size_t)n;
         else if (n < 0 && errno == EINTR) continue;
@@ -127,20 +123,16 @@ uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_
         }
     }
     ::close(fd);
-    if (!raw || !view || got != (size_t)size) {
+    if (!raw || got != (size_t)size) {
         std::fprintf(stderr, "ROM read error: %s: %s\n", path,
-                     !raw || !view ? "out of memory"
-                     : err         ? std::strerror(err)
-                                   : "file shrank while read");
+                     !raw  ? "out of memory"
+                     : err ? std::strerror(err)
+                           : "file shrank while read");
         std::free(raw);
-        std::free(view);
         return nullptr;
     }
-    for (size_t i = 0; i < words; i++) view[i] = (uint16_t)(raw[2 * i] << 8 | raw[2 * i + 1]);
-    *out_words = words;
-    *out_raw = raw;
     *out_size = (size_t)size;
-    return view;
+    return raw;
 }
 
 int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out) {

@@ -27,9 +27,9 @@ void app_set_data_dir_for_test(const char *dir);  // null or "" clears
 // non-empty path that does not is reported with its reason on stderr.
 int app_rom_path_opens(const char *path, int say);
 
-// Loads a cartridge file: returns the word view (caller frees) and the raw
-// bytes (caller frees), or null after printing the reason.
-uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size);
+// Loads a cartridge file: returns its bytes (caller frees) with their number
+// in *out_size, or null after printing the reason.
+uint8_t *load_rom(const char *path, size_t *out_size);
 
 // A numeric environment variable, read whole and range-checked: 1 with *out
 // set, 0 when unset or empty, -1 when the value is not a whole number in

@@ -105,13 +105,11 @@ int preloaded_verified_rom_changed(const char *path) {
     }
     genesis_preloaded_mod_set_image_hash("");
     if (!path || !*path) return 1;
-    size_t words = 0, size = 0;
-    uint8_t *raw = nullptr;
-    uint16_t *view = load_rom(path, &words, &raw, &size);
-    bool read = view != nullptr;
+    size_t size = 0;
+    uint8_t *raw = load_rom(path, &size);
+    bool read = raw != nullptr;
     char hex[65];
     if (read && image_digest(raw, size, hex)) store_image_hash(hex);
-    std::free(view);
     std::free(raw);
     // A file that cannot be read again is not the image the launcher
     // accepted: the launcher refuses it instead of playing an unbound image.

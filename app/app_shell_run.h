@@ -87,7 +87,6 @@ struct Run {
     RunOptions o;
     bool benchmark = false, measure = false, capture = false, automated = false;
     std::string rom_path, settings_path, rom_cfg_path;
-    uint16_t *rom_words = nullptr;
     uint8_t *rom_raw = nullptr;
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;

@@ -162,8 +162,6 @@ void release_everything(Run &r) {
     if (r.window) SDL_DestroyWindow(r.window);
     g_app_services.replay.shutdown();
     SDL_Quit();
-    std::free(r.rom_words);
-    r.rom_words = nullptr;
     std::fflush(stdout);
 }
 

@@ -232,16 +232,14 @@ int step_rom_choice(Run &r) {
 }
 
 void release_rom(Run &r) {
-    std::free(r.rom_words);
     std::free(r.rom_raw);
-    r.rom_words = nullptr;
     r.rom_raw = nullptr;
 }
 
 int step_rom_identity(Run &r) {
-    size_t words = 0, size = 0;
-    r.rom_words = load_rom(r.rom_path.c_str(), &words, &r.rom_raw, &size);
-    if (!r.rom_words) return 1;
+    size_t size = 0;
+    r.rom_raw = load_rom(r.rom_path.c_str(), &size);
+    if (!r.rom_raw) return 1;
     if (size != kRomSize) {
         std::fprintf(stderr,
                      "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute "
