@@ -1,4 +1,5 @@
 // The cartridge image in g_rom and the battery RAM window its header declares.
+#include <cstring>
 #include <vector>
 
 #include "runtime/cartridge.h"
@@ -65,6 +66,26 @@ TEST_F(Cartridge, ASwitchedOffWindowIsNoWindow) {
     uint8_t *bytes;
     uint32_t size;
     EXPECT_FALSE(cartridge_sram_window(&bytes, &size));
+}
+
+// Whatever the buffer held beyond the image (bytes of a larger image loaded
+// before) is cleared, for tails that start and end anywhere in a page.
+TEST_F(Cartridge, TheBufferBeyondTheImageIsCleared) {
+    const size_t sizes[] = {0x200000, 0x200001, 0x1FFFFF, 0x123457, 1,
+                            0x3FF000, 0x3FFFFF, 4095,     4097,     0x400000};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        for (size_t held : {size_t(0), size_t(7), size_t(4096), kRomBufferSize - 1}) {
+            std::memset(g_rom, 0, kRomBufferSize);
+            if (held < kRomBufferSize) g_rom[held] = 0x5A;  // left from an earlier image
+            g_rom[kRomBufferSize - 1] = 0xA5;
+            std::vector<uint8_t> rom(size, 0x4E);
+            ASSERT_EQ(machine_load_cartridge(rom.data(), rom.size()), 1);
+            size_t wrong = 0;
+            for (size_t i = 0; i < kRomBufferSize; i++) wrong += g_rom[i] != (i < size ? 0x4E : 0);
+            EXPECT_EQ(wrong, 0u) << "held at " << held;
+        }
+    }
 }
 
 TEST_F(Cartridge, AnImageLargerThanTheRomBufferChangesNothing) {
