@@ -18,9 +18,15 @@ namespace {
 const uint8_t *(*s_code_bytes)(uint32_t, uint32_t);  // the table entry the slots were filled by
 uint64_t s_decodes;
 uint64_t s_flushes;
+// Whether a slot may hold an instruction: false from a forget until the next
+// slot is kept, so forgetting an empty cache writes nothing (the slots of a
+// fresh process stay untouched memory).
+bool s_any_kept;
 
 void forget_all() {
+    if (!s_any_kept) return;
     for (M68kDecoded &d : g_m68ki_decoded) d.code = nullptr;
+    s_any_kept = false;
 }
 
 }  // namespace
@@ -43,6 +49,7 @@ extern "C" const M68kDecoded *m68k_decode_cached(uint32_t pc) {
     // Kept only where the bytes can be checked again before the next use,
     // and only when they are the bytes just decoded.
     if (s_code_bytes && m68k_interp_view_is_default()) {
+        s_any_kept = true;
         e->code = s_code_bytes(pc, static_cast<uint32_t>(in.length));
         if (e->code && !m68k_decoded_current(e)) e->code = nullptr;
     }
