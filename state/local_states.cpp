@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <cerrno>
@@ -67,7 +68,15 @@ Thumb s_live_thumb;
 char s_status[64];
 
 rbe_snap_ring *s_ring;
-std::vector<RewindEntry> s_meta;
+// The ring's entries, s_depth of them. Taken zeroed from calloc, which hands
+// out a fresh block of this size untouched: RewindEntry{} is all zero bytes,
+// so the entries cost no memory until the ring fills them.
+struct FreeBlock {
+    void operator()(void *p) const { std::free(p); }
+};
+std::unique_ptr<RewindEntry[], FreeBlock> s_meta;
+static_assert(std::is_trivially_copyable_v<RewindEntry> &&
+              std::is_trivially_destructible_v<RewindEntry>);
 int s_head, s_count, s_depth, s_interval = 6, s_cadence;
 uint32_t s_tick;
 uint64_t s_captures;
@@ -431,9 +440,10 @@ void genesis_local_states_shutdown() {
     }
     rbe_snap_ring_destroy(s_ring);
     s_ring = nullptr;
-    for (RewindEntry &e : s_meta) remove_entry(e);
-    s_meta.clear();
-    s_meta.shrink_to_fit();
+    // Only the s_count entries in use hold bytes: the others were cleared
+    // when they left the ring (and the untouched ones stay so).
+    for (int k = 0; k < s_count; ++k) remove_entry(s_meta[static_cast<size_t>(entry_index(k))]);
+    s_meta.reset();
     s_mode = s_head = s_count = s_depth = 0;
     s_cadence = 0;
     s_tick = 0;
@@ -450,12 +460,9 @@ void genesis_local_states_configure(const char *dir, int enabled, int depth, int
     s_interval = interval;
     if (!enabled) return;
     s_ring = rbe_snap_ring_create(static_cast<uint32_t>(depth));
-    try {
-        s_meta.assign(static_cast<size_t>(depth), RewindEntry{});
-    } catch (const std::bad_alloc &) {
-        s_meta.clear();
-    }
-    if (!s_ring || s_meta.empty()) {
+    s_meta.reset(
+        static_cast<RewindEntry *>(std::calloc(static_cast<size_t>(depth), sizeof(RewindEntry))));
+    if (!s_ring || !s_meta) {
         std::fputs("[rewind] allocation failed; disabled\n", stderr);
         genesis_local_states_shutdown();
         s_depth = depth;
@@ -467,7 +474,7 @@ void genesis_local_states_configure(const char *dir, int enabled, int depth, int
 
 void genesis_local_states_clear_history() {
     rbe_snap_ring_clear(s_ring);
-    for (RewindEntry &e : s_meta) remove_entry(e);
+    for (int k = 0; k < s_count; ++k) remove_entry(s_meta[static_cast<size_t>(entry_index(k))]);
     s_cadence = s_head = s_count = 0;
     s_tick = 0;
 }
