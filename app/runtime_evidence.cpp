@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/app_paths.h"
@@ -208,11 +211,28 @@ bool parse_entry(const std::string &line, uint32_t *address, std::string *commen
     return true;
 }
 
+// A line for stderr kept in `to`, to be said later.
+void note(std::string &to, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void note(std::string &to, const char *fmt, ...) {
+    va_list ap, again;
+    va_start(ap, fmt);
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    if (n > 0) {
+        const size_t at = to.size();
+        to.resize(at + size_t(n) + 1);
+        std::vsnprintf(&to[at], size_t(n) + 1, fmt, again);
+        to.resize(at + size_t(n));
+    }
+    va_end(again);
+}
+
 // Reads the file whole line by line, whatever a line's length. A line that
 // cannot be read (a header number out of range, an entry that is not an
 // address, a NUL byte) is named with the file and line and left out; the
 // rest is taken.
-bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
+bool read_file(EvidenceFile &f, const std::string &path, Header &h, std::string &notes) {
     clear_set(f);
     h = Header{};
     FILE *fp = base_fopen_regular(path.c_str(), "rb");
@@ -223,7 +243,7 @@ bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
     unsigned number = 0;
     bool in_array = false;
     auto refuse = [&](const char *why) {
-        std::fprintf(stderr, "[evidence] %s:%u: %s; line left out\n", path.c_str(), number, why);
+        note(notes, "[evidence] %s:%u: %s; line left out\n", path.c_str(), number, why);
         h.refused++;
     };
     while ((got = getline(&buf, &cap, fp)) >= 0) {
@@ -338,25 +358,61 @@ void note_round(bool all_ok) {
     s_failing = !all_ok;
 }
 
-int write_file(EvidenceFile &f, bool always_report = true) {
-    std::string why;
-    const std::string path = file_path(f);
-    if (write_file_at(f, path, utc_stamp(), s_session_frames, &why)) return 1;
-    report_failure(path, why, always_report);
-    return 0;
+// One file's write of a round made at once (write_at_once).
+struct WriteOutcome {
+    std::string path, why;
+    int ok = 0;
+};
+
+// Writes the files of `mask`, each on a thread of its own, and waits for
+// all: the system then takes their syncs to the disk together instead of
+// one after the other. A file whose thread cannot start is written here.
+// Every file is written as write_file writes it; nothing is printed.
+void write_at_once(uint32_t mask, WriteOutcome out[kEvidenceKinds]) {
+    auto one = [out](int k) {
+        out[k].path = file_path(s_files[k]);
+        out[k].ok =
+            write_file_at(s_files[k], out[k].path, utc_stamp(), s_session_frames, &out[k].why);
+    };
+    std::thread threads[kEvidenceKinds];
+    int here = -1;
+    for (int k = 0; k < kEvidenceKinds; k++) {
+        if (!(mask & (1u << k))) continue;
+        if (here < 0) {
+            here = k;
+            continue;
+        }
+        try {
+            threads[k] = std::thread(one, k);
+        } catch (const std::system_error &) {
+            one(k);
+        }
+    }
+    if (here >= 0) one(here);
+    for (std::thread &t : threads)
+        if (t.joinable()) t.join();
 }
 
-void load_one(int kind) {
+// What load_one says, kept until its file is written so that the lines
+// come out in the order of a load and write of one file after the other.
+struct LoadNotes {
+    std::string before;  // the reading's notes, said before the write's result
+    uint32_t sessions = 0;
+};
+
+// Reads one file and settles what its first write holds; the write itself
+// and its report are the caller's (load_all).
+void load_one(int kind, LoadNotes &notes) {
     EvidenceFile &f = s_files[kind];
     std::string path = file_path(f);
     Header h;
-    bool read = read_file(f, path, h);
+    bool read = read_file(f, path, h, notes.before);
     if (read && !h.game.empty() && h.game != s_game) {
         std::string code = plain_code(h.game) ? h.game : std::string("unnamed-game");
         std::string parked = std::string(app_runner_folder()) + f.stem + "." + code + ".toml";
         if (std::rename(path.c_str(), parked.c_str()) == 0)
-            std::fprintf(stderr, "[evidence] %s.toml belongs to %s; parked it as %s.%s.toml\n",
-                         f.stem, code.c_str(), f.stem, code.c_str());
+            note(notes.before, "[evidence] %s.toml belongs to %s; parked it as %s.%s.toml\n",
+                 f.stem, code.c_str(), f.stem, code.c_str());
         read = false;
         clear_set(f);
         h = Header{};
@@ -364,7 +420,7 @@ void load_one(int kind) {
     if (!read) {
         std::string mine = std::string(app_runner_folder()) + f.stem + "." + s_game + ".toml";
         if (file_exists(mine) && std::rename(mine.c_str(), path.c_str()) == 0)
-            read = read_file(f, path, h);
+            read = read_file(f, path, h, notes.before);
     }
     f.session = 1;
     f.earlier_frames = 0;
@@ -378,10 +434,9 @@ void load_one(int kind) {
             if (n > 0) {
                 std::string prev = file_path(f, ".prev");
                 if (std::rename(path.c_str(), prev.c_str()) == 0)
-                    std::fprintf(stderr,
-                                 "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n",
-                                 f.stem, reason, h.has_build_id ? h.build_id.c_str() : "unstamped",
-                                 n, f.stem);
+                    note(notes.before,
+                         "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n", f.stem,
+                         reason, h.has_build_id ? h.build_id.c_str() : "unstamped", n, f.stem);
             }
             clear_set(f);
         } else {
@@ -391,18 +446,34 @@ void load_one(int kind) {
             // file as it was is kept beside it.
             std::string bad = file_path(f, ".bad");
             if (h.refused && std::rename(path.c_str(), bad.c_str()) == 0)
-                std::fprintf(stderr,
-                             "[evidence] %s.toml: %d line(s) left out; the file as read is kept "
-                             "as %s.bad.toml\n",
-                             f.stem, h.refused, f.stem);
+                note(notes.before,
+                     "[evidence] %s.toml: %d line(s) left out; the file as read is kept as "
+                     "%s.bad.toml\n",
+                     f.stem, h.refused, f.stem);
         }
     }
     f.first_updated = (read && !h.first_updated.empty()) ? h.first_updated : utc_stamp();
-    f.dirty = write_file(f) ? 0 : 1;
-    if (!f.entries.empty())
-        std::fprintf(stderr,
-                     "[evidence] %s.toml: %d entries from %u earlier session(s) of this build\n",
-                     f.stem, (int)f.entries.size(), h.sessions);
+    notes.sessions = h.sessions;
+}
+
+// Loads every file and writes each back at once; then says, file by file,
+// what was read, whether the write failed and what the file holds.
+void load_all() {
+    LoadNotes notes[kEvidenceKinds];
+    for (int k = 0; k < kEvidenceKinds; k++) load_one(k, notes[k]);
+    WriteOutcome written[kEvidenceKinds];
+    write_at_once(0xF, written);
+    for (int k = 0; k < kEvidenceKinds; k++) {
+        EvidenceFile &f = s_files[k];
+        std::fputs(notes[k].before.c_str(), stderr);
+        if (!written[k].ok) report_failure(written[k].path, written[k].why, true);
+        f.dirty = written[k].ok ? 0 : 1;
+        if (!f.entries.empty())
+            std::fprintf(stderr,
+                         "[evidence] %s.toml: %d entries from %u earlier session(s) of this "
+                         "build\n",
+                         f.stem, (int)f.entries.size(), notes[k].sessions);
+    }
 }
 
 void evidence_write_job(uintptr_t arg) {
@@ -437,10 +508,13 @@ void poll_write() {
 
 void write_sync(uint32_t mask, bool report_final) {
     bool all_ok = true;
+    WriteOutcome written[kEvidenceKinds];
+    write_at_once(mask, written);
     for (int k = 0; k < kEvidenceKinds; k++) {
         if (!(mask & (1u << k))) continue;
-        if (write_file(s_files[k], report_final)) s_files[k].dirty = 0;
+        if (written[k].ok) s_files[k].dirty = 0;
         else {
+            report_failure(written[k].path, written[k].why, report_final);
             s_files[k].dirty = 1;
             all_ok = false;
         }
@@ -513,7 +587,7 @@ void runtime_evidence_init(const uint8_t *rom, size_t rom_size) {
                   fnv1a32_bulk(rom, rom ? rom_size : 0, kFnv32Basis));
     s_build_id = id;
     s_build_info = sanitize(genesis_build_info_string());
-    for (int k = 0; k < kEvidenceKinds; k++) load_one(k);
+    load_all();
     s_last_flush = wall_seconds();
     s_flushed_frames = 0;
     if (!s_atexit_registered) {

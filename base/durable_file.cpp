@@ -315,12 +315,16 @@ int store_in_mode(const char *path, const void *data, size_t length, unsigned mo
     return recomp_atomic_file_commit(f);
 }
 
+// The test hook's count is taken down atomically: writers on several
+// threads may commit at once.
 bool fsync_fails(int fd) {
-    if (g_atomic_file_fail_fsync > 0) {
-        --g_atomic_file_fail_fsync;
-        errno = EIO;
-        return true;
-    }
+    int left = __atomic_load_n(&g_atomic_file_fail_fsync, __ATOMIC_RELAXED);
+    while (left > 0)
+        if (__atomic_compare_exchange_n(&g_atomic_file_fail_fsync, &left, left - 1, false,
+                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+            errno = EIO;
+            return true;
+        }
     return fsync(fd) != 0;
 }
 

@@ -208,6 +208,39 @@ TEST_F(Evidence, LongLinesAreWholeAndBadLinesAreLeftOut) {
     }
 }
 
+// The start writes the four files at once, yet says what it found file by
+// file, in the order of the files: each file's refused lines and the copy
+// it keeps, then its entries, before the next file's lines.
+TEST_F(Evidence, TheStartSaysEachFilesLinesInTurn) {
+    launch([] {
+        for (uint32_t k = 0; k < 4; k++) runtime_evidence_add(k, 0x1000 + k, 1, "");
+    });
+    for (int k : {1, 3}) {
+        std::string t = app_test::read_text(file(k));
+        t.insert(t.rfind("]\n"), "  0x1234567,\n");
+        app_test::write_text(file(k), t);
+    }
+    const std::string err = launch();
+    std::vector<std::string> lines;
+    for (int k = 0; k < 4; k++) {
+        if (k == 1 || k == 3) {
+            lines.push_back("[evidence] " + file(k) + ":");
+            lines.push_back("[evidence] " + std::string(k_stems[k]) +
+                            ".toml: 1 line(s) left out; the file as read is kept as " + k_stems[k] +
+                            ".bad.toml\n");
+        }
+        lines.push_back("[evidence] " + std::string(k_stems[k]) +
+                        ".toml: 1 entries from 1 earlier session(s) of this build\n");
+    }
+    size_t at = 0;
+    for (const std::string &line : lines) {
+        const size_t found = err.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\nafter " << at << " in\n" << err;
+        at = found + line.size();
+    }
+    for (int k = 0; k < 4; k++) EXPECT_TRUE(fs::exists(file(k, ".bad")) == (k == 1 || k == 3));
+}
+
 TEST_F(Evidence, BackgroundAndSynchronousWrites) {
     for (int cpus : {1, 4}) {
         SCOPED_TRACE(cpus);
