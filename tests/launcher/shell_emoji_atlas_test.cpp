@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -288,6 +289,43 @@ TEST_F(EmojiBackendTest, FontSearchAndProbe) {
         emoji_display(trophy.c_str(), out, sizeof out);
         EXPECT_EQ(std::string(out), trophy);
         emoji_reset();
+    }
+}
+
+// FreeType and HarfBuzz are opened on the first probe. When one of them
+// cannot be opened (or lacks a function) nothing is searched and every emoji
+// stays text; each case runs in a child that opens them afresh.
+TEST_F(EmojiBackendTest, LibrariesThatDoNotOpenLeaveNoBackEnd) {
+    struct Case {
+        const char *name;
+        const char *libraries;
+        const char *want_file;
+    };
+    const std::string bdf = bdf_;
+    const Case cases[] = {
+        {"both open", "libfreetype.so.6:libharfbuzz.so.0", bdf.c_str()},
+        {"no FreeType", "libfreetype-missing.so.6:libharfbuzz.so.0", ""},
+        {"no HarfBuzz", "libfreetype.so.6:libharfbuzz-missing.so.0", ""},
+        {"another library", "libz.so.1:libharfbuzz.so.0", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("EMOJI_LIBRARIES_FOR_TEST", c.libraries, 1);
+            unsetenv("VESSA_UI_EMOJI_FONT");
+            const char *list[] = {bdf.c_str()};
+            emoji_backend_reset(list, 1);  // closes what the parent opened
+            emoji_libraries_forget_for_test();
+            if (emoji_probe() != 0) _exit(10);
+            if (std::string(emoji_font_file()) != c.want_file) _exit(11);
+            if (std::strcmp(emoji_backend_name(), "none") != 0) _exit(12);
+            _exit(0);
+        }
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
 

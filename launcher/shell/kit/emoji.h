@@ -91,6 +91,9 @@ const char *emoji_font_file();
 // Tests: closes the FreeType state and forgets the probe, so the next render
 // searches again, in `candidates` instead of the system paths when not null.
 void emoji_backend_reset(const char *const *candidates = nullptr, size_t count = 0);
+// FreeType and HarfBuzz are opened again at the next probe, from the files
+// EMOJI_LIBRARIES_FOR_TEST names then (emoji_libraries.cpp).
+extern "C" void emoji_libraries_forget_for_test(void);
 
 struct ImGuiInputTextCallbackData;
 // Input-text callback (with ImGuiInputTextFlags_CallbackEdit): keeps an edit
