@@ -21,8 +21,9 @@ struct Cursor {
     XXH64_state_t s;
     const Span *span;
     const Span *end;
-    size_t off = 0;    // into *span
-    uint64_t pos = 0;  // bytes fed since the start
+    size_t off = 0;      // into *span
+    uint64_t pos = 0;    // bytes fed since the start
+    uint64_t total = 0;  // bytes in all the spans
     XXH64_state_t *keep;
     size_t keep_left;
     uint64_t next_keep = kKeepStep;
@@ -33,9 +34,11 @@ struct Cursor {
           end(st.spans.data() + st.spans.size()),
           keep(st.keep_at),
           keep_left(st.keep_count) {
+        for (const Span &sp : st.spans) total += sp.size;
         skip_empty();
     }
     bool done() const { return span == end; }
+    uint64_t left() const { return total - pos; }
     void skip_empty() {
         while (span != end && off == span->size) {
             ++span;
@@ -82,6 +85,12 @@ struct Cursor {
         off += k * kStripe;
         pos += k * kStripe;
         skip_empty();
+    }
+    // k stripes taken in place with no kept state on the way but maybe one
+    // at their end, the lanes already in s.
+    void took_stripes(size_t k) {
+        s.total_len += k * kStripe;
+        moved(k * kStripe);
     }
     // Feeds the library up to the next stripe's start or the span's end.
     void through_library() {
@@ -195,6 +204,81 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(Cursor &a
     b.took_kept_stripes(k);
 }
 
+// The lanes of one stream in general registers and another's in one 256-bit
+// register: the scalar multiplier and the vector ones are busy at once. A
+// vector lane step (a 64-bit multiply is three 32-bit ones) takes about
+// half again as long as a scalar stripe, so when one stream has at least
+// twice as much left as the other, it takes two stripes to the other's one.
+
+// Leaves the four lanes in general registers: otherwise the compiler packs
+// the chains into vector registers, where their multiplies are slower.
+inline void in_registers(uint64_t &a, uint64_t &b, uint64_t &c, uint64_t &d) {
+    asm("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d));
+}
+
+// x * c mod 2^64 in each lane, c split into 32-bit halves.
+__attribute__((target("avx2"))) inline __m256i times(__m256i x, __m256i c_lo, __m256i c_hi) {
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), c_lo),
+                                           _mm256_mul_epu32(x, c_hi));
+    return _mm256_add_epi64(_mm256_mul_epu32(x, c_lo), _mm256_slli_epi64(cross, 32));
+}
+
+// One stripe of the four lanes: v = rotl31(v + w * P2) * P1. The rotated
+// value's upper half is x >> 1 in the low 32 bits, which the multiply
+// reads straight from x, a step shorter than from the rotated value.
+__attribute__((target("avx2"))) inline __m256i lane_step(__m256i v, const uint8_t *p) {
+    const __m256i p1_lo = _mm256_set1_epi64x(static_cast<long long>(kPrime1 & 0xFFFFFFFFu));
+    const __m256i p1_hi = _mm256_set1_epi64x(static_cast<long long>(kPrime1 >> 32));
+    const __m256i p2_lo = _mm256_set1_epi64x(static_cast<long long>(kPrime2 & 0xFFFFFFFFu));
+    const __m256i p2_hi = _mm256_set1_epi64x(static_cast<long long>(kPrime2 >> 32));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i x = _mm256_add_epi64(v, times(w, p2_lo, p2_hi));
+    const __m256i lo = _mm256_or_si256(_mm256_slli_epi64(x, 31), _mm256_srli_epi64(x, 33));
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 1), p1_lo),
+                                           _mm256_mul_epu32(lo, p1_hi));
+    return _mm256_add_epi64(_mm256_mul_epu32(lo, p1_lo), _mm256_slli_epi64(cross, 32));
+}
+
+// n stripes of `vec` and R * n of `sc`, no kept state due on the way (one
+// may be due at the end).
+template <size_t R>
+__attribute__((target("avx2"))) void stripes_mixed(Cursor &sc, Cursor &vec, size_t n) {
+    uint64_t v0 = sc.s.v[0], v1 = sc.s.v[1], v2 = sc.s.v[2], v3 = sc.s.v[3];
+    __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vec.s.v));
+    const uint8_t *p = sc.at();
+    const uint8_t *q = vec.at();
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t r = 0; r < R; ++r, p += kStripe) {
+            v0 = rotl31(v0 + word_at(p) * kPrime2) * kPrime1;
+            v1 = rotl31(v1 + word_at(p + 8) * kPrime2) * kPrime1;
+            v2 = rotl31(v2 + word_at(p + 16) * kPrime2) * kPrime1;
+            v3 = rotl31(v3 + word_at(p + 24) * kPrime2) * kPrime1;
+        }
+        in_registers(v0, v1, v2, v3);
+        vv = lane_step(vv, q);
+        q += kStripe;
+    }
+    sc.s.v[0] = v0;
+    sc.s.v[1] = v1;
+    sc.s.v[2] = v2;
+    sc.s.v[3] = v3;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(vec.s.v), vv);
+    sc.took_stripes(R * n);
+    vec.took_stripes(n);
+}
+
+// Whole stripes of both streams up to the nearer span end or kept state of
+// either: the stream with more left takes the general registers.
+void stripes_scalar_and_vector(Cursor &a, Cursor &b, size_t ra, size_t rb) {
+    const bool a_longer = a.left() >= b.left();
+    Cursor &sc = a_longer ? a : b;
+    Cursor &vec = a_longer ? b : a;
+    const size_t rs = std::min(a_longer ? ra : rb, sc.stripes_to_keep());
+    const size_t rv = std::min(a_longer ? rb : ra, vec.stripes_to_keep());
+    if (rs >= 2 && sc.left() >= 2 * vec.left()) stripes_mixed<2>(sc, vec, std::min(rv, rs / 2));
+    else stripes_mixed<1>(sc, vec, std::min(rv, rs));
+}
+
 // A step's sixteen generations compared at once (unsigned, by flipping the
 // top bits).
 __attribute__((target("avx2"))) size_t first_newer_step_avx2(const uint64_t *generations,
@@ -214,14 +298,26 @@ __attribute__((target("avx2"))) size_t first_newer_step_avx2(const uint64_t *gen
 }
 const bool s_scan_avx2 = __builtin_cpu_supports("avx2");
 
-bool cpu_has_vector_multiply() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512dq");
+bool runs_here(Pairing p) {
+    switch (p) {
+        case Pairing::kOneAfterOther: return true;
+        case Pairing::kScalarAndVector: return __builtin_cpu_supports("avx2");
+        case Pairing::kVectorPair:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512dq");
+    }
+    return false;
 }
-bool s_side_by_side = cpu_has_vector_multiply();
 #else
-bool s_side_by_side = false;
+bool runs_here(Pairing p) { return p == Pairing::kOneAfterOther; }
 #endif
+
+Pairing fastest_here() {
+    for (Pairing p : {Pairing::kVectorPair, Pairing::kScalarAndVector})
+        if (runs_here(p)) return p;
+    return Pairing::kOneAfterOther;
+}
+Pairing s_pairing = fastest_here();
 
 }  // namespace
 
@@ -242,12 +338,13 @@ void Stream::add(const void *data, size_t size) {
 void hash_pair(const Stream &a, const Stream &b, XXH64_state_t *a_end, XXH64_state_t *b_end) {
     Cursor ca(a), cb(b);
 #if defined(__x86_64__)
-    if (s_side_by_side) {
+    if (s_pairing != Pairing::kOneAfterOther) {
+        const bool vector_pair = s_pairing == Pairing::kVectorPair;
         while (!ca.done() && !cb.done()) {
             const size_t ra = ca.run(), rb = cb.run();
             if (ra && rb) {
-                const size_t k = std::min(ra, rb);
-                stripes_pair(ca, cb, k);
+                if (vector_pair) stripes_pair(ca, cb, std::min(ra, rb));
+                else stripes_scalar_and_vector(ca, cb, ra, rb);
                 continue;
             }
             if (!ra) ca.through_library();
@@ -280,13 +377,8 @@ size_t first_newer_step(const uint64_t *generations, size_t steps, uint64_t sinc
     return steps;
 }
 
-bool side_by_side() { return s_side_by_side; }
-void set_side_by_side(bool on) {
-#if defined(__x86_64__)
-    s_side_by_side = on && cpu_has_vector_multiply();
-#else
-    (void)on;
-#endif
-}
+bool pairing_runs_here(Pairing p) { return runs_here(p); }
+Pairing pairing() { return s_pairing; }
+void set_pairing(Pairing p) { s_pairing = runs_here(p) ? p : fastest_here(); }
 
 }  // namespace partition_streams

@@ -1,9 +1,10 @@
 // The replay partition hashes' XXH64 streams, gathered as spans of bytes
 // first and hashed afterwards, so that two partitions can be hashed side by
 // side: one stream's four lanes each wait on their own multiply chain, and a
-// second stream's lanes fill the gaps (on a CPU with 64-bit vector
-// multiplies); a stream hashed alone keeps its lanes in registers. Each
-// stream gives the value XXH64 gives over its bytes in order.
+// second stream's lanes fill the gaps (both in vector registers on a CPU
+// with 64-bit vector multiplies, else one in general registers and one in
+// a 256-bit register); a stream hashed alone keeps its lanes in registers.
+// Each stream gives the value XXH64 gives over its bytes in order.
 #pragma once
 
 #define XXH_STATIC_LINKING_ONLY
@@ -48,9 +49,18 @@ void hash_one(const Stream &s, XXH64_state_t *end);
 constexpr size_t kGenerationsPerStep = 16;
 size_t first_newer_step(const uint64_t *generations, size_t steps, uint64_t since);
 
-// For tests and benches: whether hash_pair runs the streams side by side,
-// and turning that off (the streams then go one after the other).
-bool side_by_side();
-void set_side_by_side(bool on);
+// For tests and benches: how hash_pair takes the two streams' whole
+// stripes. The fastest this CPU runs is the default.
+enum class Pairing {
+    kOneAfterOther,    // each stream's lanes in general registers in turn
+    kScalarAndVector,  // one stream's in general registers, the other's in a
+                       // 256-bit register, side by side (AVX2)
+    kVectorPair,       // both in 256-bit registers with 64-bit multiplies
+                       // (AVX-512)
+};
+bool pairing_runs_here(Pairing p);
+Pairing pairing();
+// One this CPU cannot run gives the default.
+void set_pairing(Pairing p);
 
 }  // namespace partition_streams

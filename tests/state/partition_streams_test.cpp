@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "state/partition_streams.h"
@@ -55,21 +56,46 @@ struct Case {
     }
 };
 
+using partition_streams::Pairing;
+
+// Every way of pairing this CPU runs (the others are named and skipped).
+std::vector<Pairing> pairings_here() {
+    std::vector<Pairing> here;
+    for (Pairing p : {Pairing::kOneAfterOther, Pairing::kScalarAndVector, Pairing::kVectorPair}) {
+        if (partition_streams::pairing_runs_here(p)) here.push_back(p);
+        else std::printf("pairing %d does not run on this CPU: not tested\n", int(p));
+    }
+    return here;
+}
+
+struct Sizes {
+    size_t a, keeps_a, b, keeps_b;
+};
+
+// Uneven pairs (one at least twice the other's length, either way round),
+// even ones, and every length of a last partial stripe.
+std::vector<Sizes> pair_sizes() {
+    std::vector<Sizes> sizes = {
+        {0, 0, 0, 0},       {5, 0, 70000, 64},      {65536, 64, 90656, 64}, {100, 0, 31, 0},
+        {33000, 20, 2, 0},  {65536, 0, 65536, 0},   {1024, 1, 4096, 3},     {70000, 64, 40, 0},
+        {3000, 2, 3000, 2}, {40000, 39, 90656, 64}, {90000, 64, 30000, 29}, {65536, 64, 20000, 0},
+        {2000, 0, 9000, 8}, {24576, 0, 86000, 59},  {9000, 8, 2000, 0}};
+    for (size_t tail = 0; tail < 32; ++tail) {
+        sizes.push_back({4096 + tail, 4, 9000 + 3 * tail, 0});
+        sizes.push_back({700 + 5 * tail, 0, 1024 + tail, 1});
+    }
+    return sizes;
+}
+
 TEST(PartitionStreams, GiveXxh64OverTheirBytesHoweverCut) {
-    struct Sizes {
-        size_t a, keeps_a, b, keeps_b;
-    } sizes[] = {{0, 0, 0, 0},           {5, 0, 70000, 64},      {65536, 64, 90656, 64},
-                 {100, 0, 31, 0},        {33000, 20, 2, 0},      {65536, 0, 65536, 0},
-                 {1024, 1, 4096, 3},     {70000, 64, 40, 0},     {3000, 2, 3000, 2},
-                 {40000, 39, 90656, 64}, {90000, 64, 30000, 29}, {65536, 64, 20000, 0},
-                 {2000, 0, 9000, 8}};
-    const bool had = partition_streams::side_by_side();
-    for (bool together : {true, false}) {
-        partition_streams::set_side_by_side(together);
+    const Pairing had = partition_streams::pairing();
+    for (Pairing pairing : pairings_here()) {
+        partition_streams::set_pairing(pairing);
+        ASSERT_EQ(partition_streams::pairing(), pairing);
         uint32_t seed = 0x13579BDF;
-        for (const Sizes &s : sizes) {
-            SCOPED_TRACE(testing::Message() << s.a << " and " << s.b << " bytes, side by side "
-                                            << partition_streams::side_by_side());
+        for (const Sizes &s : pair_sizes()) {
+            SCOPED_TRACE(testing::Message()
+                         << s.a << " and " << s.b << " bytes, pairing " << int(pairing));
             for (int round = 0; round < 4; ++round) {
                 Case a(seed, s.a, s.keeps_a), b(seed, s.b, s.keeps_b);
                 XXH64_state_t end_a, end_b;
@@ -83,23 +109,39 @@ TEST(PartitionStreams, GiveXxh64OverTheirBytesHoweverCut) {
             }
         }
     }
-    partition_streams::set_side_by_side(had);
+    partition_streams::set_pairing(had);
 }
 
-// A stream taken up again from a kept state gives the whole stream's value.
-TEST(PartitionStreams, AKeptStateTakesTheStreamUpAgain) {
+// A stream taken up again from a kept state gives the whole stream's value,
+// beside another stream or alone.
+void taken_up_again() {
     uint32_t seed = 0x2468;
     Case whole(seed, 65536 + 5000, 64);
-    XXH64_state_t end, other;
-    Case none(seed, 0, 0);
-    partition_streams::hash_pair(whole.stream, none.stream, &end, &other);
-    whole.check(end);
-    Stream rest;
-    rest.reset(whole.kept[40]);
-    rest.add(whole.bytes.data() + 41 * kKeepStep, whole.bytes.size() - 41 * kKeepStep);
-    XXH64_state_t again;
-    partition_streams::hash_pair(none.stream, rest, &other, &again);
-    EXPECT_EQ(XXH64_digest(&again), XXH64_digest(&end));
+    for (size_t beside : {size_t(0), size_t(9000), size_t(70001)}) {
+        SCOPED_TRACE(testing::Message() << beside << " bytes beside");
+        XXH64_state_t end, other;
+        Case first(seed, beside, 0), second(seed, beside, 0);
+        partition_streams::hash_pair(whole.stream, first.stream, &end, &other);
+        whole.check(end);
+        first.check(other);
+        Stream rest;
+        rest.reset(whole.kept[40]);
+        rest.add(whole.bytes.data() + 41 * kKeepStep, whole.bytes.size() - 41 * kKeepStep);
+        XXH64_state_t again;
+        partition_streams::hash_pair(second.stream, rest, &other, &again);
+        EXPECT_EQ(XXH64_digest(&again), XXH64_digest(&end));
+        second.check(other);
+    }
+}
+
+TEST(PartitionStreams, AKeptStateTakesTheStreamUpAgain) {
+    const Pairing had = partition_streams::pairing();
+    for (Pairing pairing : pairings_here()) {
+        partition_streams::set_pairing(pairing);
+        SCOPED_TRACE(testing::Message() << "pairing " << int(pairing));
+        taken_up_again();
+    }
+    partition_streams::set_pairing(had);
 }
 
 // The first step holding a generation above the one asked for, wherever
