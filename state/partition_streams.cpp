@@ -21,9 +21,8 @@ struct Cursor {
     XXH64_state_t s;
     const Span *span;
     const Span *end;
-    size_t off = 0;      // into *span
-    uint64_t pos = 0;    // bytes fed since the start
-    uint64_t total = 0;  // bytes in all the spans
+    size_t off = 0;    // into *span
+    uint64_t pos = 0;  // bytes fed since the start
     XXH64_state_t *keep;
     size_t keep_left;
     uint64_t next_keep = kKeepStep;
@@ -34,11 +33,9 @@ struct Cursor {
           end(st.spans.data() + st.spans.size()),
           keep(st.keep_at),
           keep_left(st.keep_count) {
-        for (const Span &sp : st.spans) total += sp.size;
         skip_empty();
     }
     bool done() const { return span == end; }
-    uint64_t left() const { return total - pos; }
     void skip_empty() {
         while (span != end && off == span->size) {
             ++span;
@@ -205,10 +202,8 @@ __attribute__((target("avx512f,avx512vl,avx512dq"))) void stripes_pair(Cursor &a
 }
 
 // The lanes of one stream in general registers and another's in one 256-bit
-// register: the scalar multiplier and the vector ones are busy at once. A
-// vector lane step (a 64-bit multiply is three 32-bit ones) takes about
-// half again as long as a scalar stripe, so when one stream has at least
-// twice as much left as the other, it takes two stripes to the other's one.
+// register: the scalar multipliers and the vector ones are busy at once,
+// and a vector stripe takes about as long as a scalar one.
 
 // Leaves the four lanes in general registers: otherwise the compiler packs
 // the chains into vector registers, where their multiplies are slower.
@@ -216,67 +211,68 @@ inline void in_registers(uint64_t &a, uint64_t &b, uint64_t &c, uint64_t &d) {
     asm("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d));
 }
 
-// x * c mod 2^64 in each lane, c split into 32-bit halves.
-__attribute__((target("avx2"))) inline __m256i times(__m256i x, __m256i c_lo, __m256i c_hi) {
-    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), c_lo),
-                                           _mm256_mul_epu32(x, c_hi));
-    return _mm256_add_epi64(_mm256_mul_epu32(x, c_lo), _mm256_slli_epi64(cross, 32));
+template <uint64_t c>
+__attribute__((target("avx2"))) inline __m256i low_half() {
+    return _mm256_set1_epi64x(static_cast<long long>(c & 0xFFFFFFFFu));
+}
+template <uint64_t c>
+__attribute__((target("avx2"))) inline __m256i high_half() {
+    return _mm256_set1_epi64x(static_cast<long long>(c >> 32));
 }
 
-// One stripe of the four lanes: v = rotl31(v + w * P2) * P1. The rotated
-// value's upper half is x >> 1 in the low 32 bits, which the multiply
-// reads straight from x, a step shorter than from the rotated value.
+// One stripe of the four lanes: v = rotl31(v + w * P2) * P1, mod 2^64 in
+// each lane from 32-bit multiplies. The rotation is folded into the
+// multiply, which shortens the lane's chain: with x = v + w * P2,
+// rotl31(x) = (x << 31) + (x >> 33), so the product is x * (P1 << 31) +
+// (x >> 33) * P1; P1 is odd, so P1 << 31 has 2^31 as its low half, and
+// x * (P1 << 31) = (x << 31) + (low(x) * high(P1 << 31) << 32).
 __attribute__((target("avx2"))) inline __m256i lane_step(__m256i v, const uint8_t *p) {
-    const __m256i p1_lo = _mm256_set1_epi64x(static_cast<long long>(kPrime1 & 0xFFFFFFFFu));
-    const __m256i p1_hi = _mm256_set1_epi64x(static_cast<long long>(kPrime1 >> 32));
-    const __m256i p2_lo = _mm256_set1_epi64x(static_cast<long long>(kPrime2 & 0xFFFFFFFFu));
-    const __m256i p2_hi = _mm256_set1_epi64x(static_cast<long long>(kPrime2 >> 32));
+    constexpr uint64_t kShifted = kPrime1 << 31;
+    static_assert((kShifted & 0xFFFFFFFFu) == 1u << 31);
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    const __m256i x = _mm256_add_epi64(v, times(w, p2_lo, p2_hi));
-    const __m256i lo = _mm256_or_si256(_mm256_slli_epi64(x, 31), _mm256_srli_epi64(x, 33));
-    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 1), p1_lo),
-                                           _mm256_mul_epu32(lo, p1_hi));
-    return _mm256_add_epi64(_mm256_mul_epu32(lo, p1_lo), _mm256_slli_epi64(cross, 32));
+    const __m256i w_cross =
+        _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), low_half<kPrime2>()),
+                         _mm256_mul_epu32(w, high_half<kPrime2>()));
+    const __m256i m =
+        _mm256_add_epi64(_mm256_mul_epu32(w, low_half<kPrime2>()), _mm256_slli_epi64(w_cross, 32));
+    const __m256i x = _mm256_add_epi64(v, m);
+    const __m256i top = _mm256_srli_epi64(x, 33);
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(x, high_half<kShifted>()),
+                                           _mm256_mul_epu32(top, high_half<kPrime1>()));
+    const __m256i low =
+        _mm256_add_epi64(_mm256_slli_epi64(x, 31), _mm256_mul_epu32(top, low_half<kPrime1>()));
+    return _mm256_add_epi64(low, _mm256_slli_epi64(cross, 32));
 }
 
-// n stripes of `vec` and R * n of `sc`, no kept state due on the way (one
-// may be due at the end).
-template <size_t R>
+// n stripes of each stream, no kept state due on the way (one may be due
+// at the end): `sc` in general registers, `vec` in a vector register.
 __attribute__((target("avx2"))) void stripes_mixed(Cursor &sc, Cursor &vec, size_t n) {
     uint64_t v0 = sc.s.v[0], v1 = sc.s.v[1], v2 = sc.s.v[2], v3 = sc.s.v[3];
     __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(vec.s.v));
     const uint8_t *p = sc.at();
     const uint8_t *q = vec.at();
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t r = 0; r < R; ++r, p += kStripe) {
-            v0 = rotl31(v0 + word_at(p) * kPrime2) * kPrime1;
-            v1 = rotl31(v1 + word_at(p + 8) * kPrime2) * kPrime1;
-            v2 = rotl31(v2 + word_at(p + 16) * kPrime2) * kPrime1;
-            v3 = rotl31(v3 + word_at(p + 24) * kPrime2) * kPrime1;
-        }
+    for (size_t i = 0; i < n; ++i, p += kStripe, q += kStripe) {
+        v0 = rotl31(v0 + word_at(p) * kPrime2) * kPrime1;
+        v1 = rotl31(v1 + word_at(p + 8) * kPrime2) * kPrime1;
+        v2 = rotl31(v2 + word_at(p + 16) * kPrime2) * kPrime1;
+        v3 = rotl31(v3 + word_at(p + 24) * kPrime2) * kPrime1;
         in_registers(v0, v1, v2, v3);
         vv = lane_step(vv, q);
-        q += kStripe;
     }
     sc.s.v[0] = v0;
     sc.s.v[1] = v1;
     sc.s.v[2] = v2;
     sc.s.v[3] = v3;
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(vec.s.v), vv);
-    sc.took_stripes(R * n);
+    sc.took_stripes(n);
     vec.took_stripes(n);
 }
 
 // Whole stripes of both streams up to the nearer span end or kept state of
-// either: the stream with more left takes the general registers.
+// either.
 void stripes_scalar_and_vector(Cursor &a, Cursor &b, size_t ra, size_t rb) {
-    const bool a_longer = a.left() >= b.left();
-    Cursor &sc = a_longer ? a : b;
-    Cursor &vec = a_longer ? b : a;
-    const size_t rs = std::min(a_longer ? ra : rb, sc.stripes_to_keep());
-    const size_t rv = std::min(a_longer ? rb : ra, vec.stripes_to_keep());
-    if (rs >= 2 && sc.left() >= 2 * vec.left()) stripes_mixed<2>(sc, vec, std::min(rv, rs / 2));
-    else stripes_mixed<1>(sc, vec, std::min(rv, rs));
+    const size_t n = std::min(std::min(ra, a.stripes_to_keep()), std::min(rb, b.stripes_to_keep()));
+    stripes_mixed(a, b, n);
 }
 
 // A step's sixteen generations compared at once (unsigned, by flipping the
