@@ -230,9 +230,8 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
 #endif
 
 #if defined(GVDP_HAS_AVX2)
-// runs_expand eight cells a step on 256-bit registers: the rows gathered in
-// one instruction, and each cell's flip, colour-0 test, palette and
-// priority done with byte shuffles.
+// runs_expand eight cells a step on 256-bit registers: each cell's flip,
+// colour-0 test, palette and priority done with byte shuffles.
 GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
     const int cells = p.cells;
     const __m256i swap16 = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
@@ -277,9 +276,12 @@ GVDP_AVX2 void runs_expand_avx2(PlaneRuns &p, const uint8_t *vram) {
     const __m256i flip_lo = _mm256_add_epi8(attr_lo, _mm256_set1_epi8(1));
     const __m256i flip_hi = _mm256_add_epi8(attr_lo, _mm256_set1_epi8(9));
     for (int k = 0; k < cells; k += 8) {
-        const __m256i at =
-            _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(p.addr + k)));
-        const __m256i rows = _mm256_i32gather_epi32(reinterpret_cast<const int *>(vram), at, 1);
+        // Eight loads rather than a gather: on some processors a gather's
+        // lanes load one after another and cost more than the loads.
+        uint32_t v[8];
+        for (int j = 0; j < 8; j++) memcpy(&v[j], vram + p.addr[k + j], 4);
+        const __m256i rows = _mm256_setr_epi32(int(v[0]), int(v[1]), int(v[2]), int(v[3]),
+                                               int(v[4]), int(v[5]), int(v[6]), int(v[7]));
         _mm256_store_si256(reinterpret_cast<__m256i *>(p.rows + k), rows);
         const __m128i name = _mm_shuffle_epi8(
             _mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)), swap16x);
