@@ -424,10 +424,9 @@ GVDP_AVX2 inline __m256i leading_ones(int m) {
 // cx, cx + 8, ... (cx >= -7, the first and last visible), thirty-two
 // bytes at a time.
 template <bool kCapture>
-GVDP_AVX2 void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[4],
-                                 bool hflip, bool operators, uint32_t pal, uint32_t prio) {
+GVDP_AVX2 void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width, __m128i rows, bool hflip,
+                                 bool operators, uint32_t pal, uint32_t prio) {
     const __m128i low4x = _mm_set1_epi8(0x0F);
-    const __m128i rows = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw));
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4x),
                   lo = _mm_and_si128(rows, low4x);
     __m256i t = _mm256_set_m128i(_mm_unpackhi_epi8(hi, lo), _mm_unpacklo_epi8(hi, lo));
@@ -484,10 +483,13 @@ GVDP_AVX2 void sprite_cells_avx2(GvdpState *vdp, int cx, int n, int width, const
     const __m256i hi_now = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hi_at));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(hi_at),
                         _mm256_blendv_epi8(hi_now, _mm256_set1_epi8(char(prio)), fresh));
-    if (kCapture)
+    if (kCapture) {
+        alignas(16) uint32_t raw[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(raw), rows);
         capture_cells(cx, n, width, raw, hflip, pal, prio, op_bits,
                       uint32_t(_mm256_movemask_epi8(plain)),
                       uint32_t(_mm256_movemask_epi8(hilite)));
+    }
 }
 #endif
 
@@ -536,17 +538,26 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
             while (c_end > c && sx0 + 8 * (c_end - 1) >= width) c_end--;
 #if defined(GVDP_HAS_AVX2)
             if (s_wide_vectors && c < c_end) {
-                // The visible cells (at most four) at once.
-                uint32_t raw[4] = {0, 0, 0, 0};
-                for (int j = c; j < c_end; j++) {
-                    const uint32_t col = uint32_t(hflip ? wc - 1 - j : j);
-                    const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
-                    const uint32_t at = ((pat << pattern_shift) + row_offset) & 0xFFFC;
-                    mark_read(at);
-                    memcpy(&raw[j - c], vdp->vram + at, 4);
-                }
-                sprite_cells_avx2<kCapture>(vdp, sx0 + 8 * c, c_end - c, width, raw, hflip,
-                                            operators, pal, prio);
+                // The visible cells (at most four) at once, their pattern
+                // rows loaded straight into one register (lanes past the
+                // last cell repeat the first one's row and are not drawn).
+                const int n = c_end - c;
+                const uint32_t col = uint32_t(hflip ? wc - 1 - c : c);
+                const uint32_t pat0 = (name & 0x7FF) + col * uint32_t(hc) + cell_row;
+                const uint32_t step = hflip ? 0u - uint32_t(hc) : uint32_t(hc);
+                uint32_t at[4];
+                for (int j = 0; j < 4; j++)
+                    at[j] = ((((pat0 + uint32_t(j < n ? j : 0) * step) & 0x7FF) << pattern_shift) +
+                             row_offset) &
+                            0xFFFC;
+                if (s_marking)
+                    for (int j = 0; j < n; j++) mark_read(at[j]);
+                uint32_t v[4];
+                for (int j = 0; j < 4; j++) memcpy(&v[j], vdp->vram + at[j], 4);
+                sprite_cells_avx2<kCapture>(
+                    vdp, sx0 + 8 * c, n, width,
+                    _mm_setr_epi32(int(v[0]), int(v[1]), int(v[2]), int(v[3])), hflip, operators,
+                    pal, prio);
                 c = c_end;
             }
 #endif
