@@ -531,6 +531,32 @@ GVDP_AVX2 void column_places_avx2(ColumnPlaces &cp, const uint16_t *vs, int n, u
     cp.fits &= n < 32 ? (1u << n) - 1 : ~0u;
 }
 
+// Four bytes at each of the eight addresses, and eight at each of four: one
+// load a lane rather than a gather, whose lanes load one after another on
+// some processors.
+GVDP_AVX2 inline __m256i load8x4(const uint8_t *vram, __m256i at) {
+    const __m128i l = _mm256_castsi256_si128(at), h = _mm256_extracti128_si256(at, 1);
+    uint32_t v[8];
+    memcpy(&v[0], vram + uint32_t(_mm_cvtsi128_si32(l)), 4);
+    memcpy(&v[1], vram + uint32_t(_mm_extract_epi32(l, 1)), 4);
+    memcpy(&v[2], vram + uint32_t(_mm_extract_epi32(l, 2)), 4);
+    memcpy(&v[3], vram + uint32_t(_mm_extract_epi32(l, 3)), 4);
+    memcpy(&v[4], vram + uint32_t(_mm_cvtsi128_si32(h)), 4);
+    memcpy(&v[5], vram + uint32_t(_mm_extract_epi32(h, 1)), 4);
+    memcpy(&v[6], vram + uint32_t(_mm_extract_epi32(h, 2)), 4);
+    memcpy(&v[7], vram + uint32_t(_mm_extract_epi32(h, 3)), 4);
+    return _mm256_setr_epi32(int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]),
+                             int(v[6]), int(v[7]));
+}
+GVDP_AVX2 inline __m256i load4x8(const uint8_t *vram, __m128i at) {
+    uint64_t v[4];
+    memcpy(&v[0], vram + uint32_t(_mm_cvtsi128_si32(at)), 8);
+    memcpy(&v[1], vram + uint32_t(_mm_extract_epi32(at, 1)), 8);
+    memcpy(&v[2], vram + uint32_t(_mm_extract_epi32(at, 2)), 8);
+    memcpy(&v[3], vram + uint32_t(_mm_extract_epi32(at, 3)), 8);
+    return _mm256_setr_epi64x(int64_t(v[0]), int64_t(v[1]), int64_t(v[2]), int64_t(v[3]));
+}
+
 // A column group's names and row offsets (column j's `cells` cells at
 // p.names[k + cells * j]) without read marks, eight columns a step: the
 // names gathered and packed in registers, and those of a column whose names
@@ -561,16 +587,13 @@ GVDP_AVX2 void column_names_avx2(PlaneRuns &p, int k, int cells, const uint8_t *
         uint16_t *const names = p.names + k + cells * j;
         uint16_t *const row_off = p.row_off + k + cells * j;
         if (cells == 2) {
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i *>(names),
-                _mm256_i32gather_epi32(reinterpret_cast<const int *>(vram), src, 1));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(names), load8x4(vram, src));
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(row_off),
                                 _mm256_or_si256(ro, _mm256_slli_epi32(ro, 16)));
         }
         for (int h = 0; h < 2 && j + 4 * h < n && cells == 3; h++) {
             const __m128i at = h ? _mm256_extracti128_si256(src, 1) : _mm256_castsi256_si128(src);
-            const __m256i eight =
-                _mm256_i32gather_epi64(reinterpret_cast<const long long *>(vram), at, 1);
+            const __m256i eight = load4x8(vram, at);
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i *>(names + 12 * h),
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(eight, pick6), pack24));
