@@ -1,6 +1,7 @@
 // Window fitting, placing and UI-scale arithmetic, and opening under a video
 // driver without OpenGL.
 #include "launcher/shell/platform/boot_timing.h"
+#include "launcher/shell/platform/gl_entry_points.h"
 #include "launcher/shell/platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,12 @@
 namespace {
 
 using namespace launcher_platform_math;
+
+// Every OpenGL function the launcher calls is found in the system's library,
+// which is opened on the first call (no GL library is linked).
+TEST(ShellPlatform, EveryOpenGlEntryPointIsInTheLibrary) {
+    EXPECT_EQ(gl_entry_points_missing(), 0);
+}
 
 TEST(ShellPlatform, UsableBoundsAndScaleSwitches) {
     int w = 0;
