@@ -353,89 +353,78 @@ HALF inline void split_bytes(const uint8_t *p, HalfBlock &s) {
     for (int k = 0; k < 8; k++) s.byte_bit[k] = r[k];
 }
 
-// The block's factor bytes from their planes: the bit transpose leaves in
-// plane k's byte j the factor of position 8 j + k, and three
-// rounds of byte, word and doubleword interleaving put those in order
-// (within each 128-bit half; the halves are written apart).
-HALF inline void join_bytes(const HalfBlock &s, uint8_t *out) {
-    __m256i r[8];
-    for (int k = 0; k < 8; k++) r[k] = s.x[k];
-    transpose_bits(r);
-    __m256i t[8], u[8];
-    for (int k = 0; k < 4; k++) {
-        t[2 * k] = _mm256_unpacklo_epi8(r[2 * k], r[2 * k + 1]);
-        t[2 * k + 1] = _mm256_unpackhi_epi8(r[2 * k], r[2 * k + 1]);
-    }
-    for (int h = 0; h < 2; h++)
-        for (int k = 0; k < 2; k++) {
-            u[4 * h + 2 * k] = _mm256_unpacklo_epi16(t[4 * h + k], t[4 * h + k + 2]);
-            u[4 * h + 2 * k + 1] = _mm256_unpackhi_epi16(t[4 * h + k], t[4 * h + k + 2]);
-        }
-    // u[m] and u[m + 4] hold the planes 0-3 and 4-7 of the positions 32 m to
-    // 32 m + 31 (low half) and 128 on (high half).
-    for (int m = 0; m < 4; m++) {
-        const __m256i lo = _mm256_unpacklo_epi32(u[m], u[m + 4]);
-        const __m256i hi = _mm256_unpackhi_epi32(u[m], u[m + 4]);
-        auto *o = reinterpret_cast<__m128i *>(out + 32 * m);
-        _mm_store_si128(o, _mm256_castsi256_si128(lo));
-        _mm_store_si128(o + 1, _mm256_castsi256_si128(hi));
-        _mm_store_si128(o + 8, _mm256_extracti128_si256(lo, 1));
-        _mm_store_si128(o + 9, _mm256_extracti128_si256(hi, 1));
-    }
-}
-
 template <int K>
 HALF inline void planes(HalfBlock (&blocks)[kBlocksInFlight], uint32_t (&in)[8]) {
     for (int b = 0; b < kBlocksInFlight; b++) plane<K>(blocks[b], in[K]);
     if constexpr (K < 7) planes<K + 1>(blocks, in);
 }
 
-// As fnv1a32_wide, the upper bits summed 32 steps to four vectors of 8.
+// The lanes of the upper bits' sums: vector q of factor byte k (see
+// fnv1a32_half) holds the positions 8 j + k for j = 4 q to 4 q + 3 and
+// 4 q + 16 to 4 q + 19; each is weighted by the prime to the steps after it
+// within its block.
+struct HalfWeights {
+    alignas(32) uint32_t of[8][4][8];
+    constexpr HalfWeights() : of() {
+        for (int k = 0; k < 8; k++)
+            for (int q = 0; q < 4; q++)
+                for (int l = 0; l < 8; l++) {
+                    const int j = 4 * q + (l < 4 ? l : 12 + l);
+                    of[k][q][l] = power(kPrime, uint64_t(255 - (8 * j + k)));
+                }
+    }
+};
+constexpr HalfWeights kHalfWeights;
+
+// As fnv1a32_wide. The factor bytes are not put back in order: with the
+// planes' bits transposed, byte j of plane k is the factor of position
+// 8 j + k, and its upper-bit term is weighted where it lies.
 HALF uint32_t fnv1a32_half(const uint8_t *p, size_t groups, uint32_t hash) {
     uint32_t in[8];
     for (int k = 0; k < 8; k++) in[k] = (hash >> k) & 1;
     const __m256i prime_low = _mm256_set1_epi16(int16_t(kPrime & 0xFFFF));
-    const __m256i step32 = _mm256_set1_epi32(int(power(kPrime, 32)));
-    __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                      _mm256_setzero_si256()};
+    const __m256i step256 = _mm256_set1_epi32(int(power(kPrime, kHalfBlockBytes)));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i acc[4] = {zero, zero, zero, zero};
     HalfBlock blocks[kBlocksInFlight];
-    alignas(32) uint8_t factors[kHalfBlockBytes];
     for (size_t g = 0; g < groups; g++, p += kHalfGroupBytes) {
         for (int b = 0; b < kBlocksInFlight; b++) split_bytes(p + b * kHalfBlockBytes, blocks[b]);
         planes<0>(blocks, in);
         for (int b = 0; b < kBlocksInFlight; b++) {
-            join_bytes(blocks[b], factors);
-#pragma GCC unroll 2
-            for (size_t at = 0; at < kHalfBlockBytes; at += 32) {
-#pragma GCC unroll 2
-                for (int a = 0; a < 2; a++) {
-                    // (f * prime) >> 8 is f << 16 plus (f * 0x193) >> 8, the
-                    // high half of (f << 8) * 0x193: a 16-bit multiply, its
-                    // halves paired into 32-bit lanes.
-                    const __m256i f = _mm256_cvtepu8_epi16(
-                        _mm_load_si128(reinterpret_cast<const __m128i *>(factors + at + 16 * a)));
-                    const __m256i low = _mm256_mulhi_epu16(_mm256_slli_epi16(f, 8), prime_low);
-                    acc[2 * a] = _mm256_add_epi32(_mm256_mullo_epi32(acc[2 * a], step32),
-                                                  _mm256_unpacklo_epi16(low, f));
-                    acc[2 * a + 1] = _mm256_add_epi32(_mm256_mullo_epi32(acc[2 * a + 1], step32),
-                                                      _mm256_unpackhi_epi16(low, f));
+            __m256i r[8];
+            for (int k = 0; k < 8; k++) r[k] = blocks[b].x[k];
+            transpose_bits(r);
+            __m256i sum[4];
+            for (int q = 0; q < 4; q++) sum[q] = _mm256_mullo_epi32(acc[q], step256);
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; k++) {
+                // (f * prime) >> 8 is f << 16 plus (f * 0x193) >> 8, the
+                // high half of (f << 8) * 0x193: a 16-bit multiply, its
+                // halves paired into 32-bit lanes.
+                const __m256i *w = reinterpret_cast<const __m256i *>(kHalfWeights.of[k]);
+                for (int h = 0; h < 2; h++) {
+                    const __m256i f =
+                        h ? _mm256_unpackhi_epi8(r[k], zero) : _mm256_unpacklo_epi8(r[k], zero);
+                    const __m256i f8 =
+                        h ? _mm256_unpackhi_epi8(zero, r[k]) : _mm256_unpacklo_epi8(zero, r[k]);
+                    const __m256i low = _mm256_mulhi_epu16(f8, prime_low);
+                    sum[2 * h] = _mm256_add_epi32(sum[2 * h],
+                                                  _mm256_mullo_epi32(_mm256_unpacklo_epi16(low, f),
+                                                                     _mm256_load_si256(w + 2 * h)));
+                    sum[2 * h + 1] = _mm256_add_epi32(
+                        sum[2 * h + 1], _mm256_mullo_epi32(_mm256_unpackhi_epi16(low, f),
+                                                           _mm256_load_si256(w + 2 * h + 1)));
                 }
             }
+            for (int q = 0; q < 4; q++) acc[q] = sum[q];
         }
     }
-    // Lane j of acc[2 a] holds the steps 32 t + 16 a + j for j = 0-3 and
-    // 32 t + 16 a + 4 + j for j = 4-7 (the pairing works within 128-bit
-    // halves); acc[2 a + 1] those 4 steps on. Each is followed by the steps
-    // left within its 32.
     alignas(32) uint32_t lanes[4][8];
-    for (int a = 0; a < 4; a++) _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[a]), acc[a]);
+    for (int q = 0; q < 4; q++) _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[q]), acc[q]);
     const uint64_t steps = uint64_t(groups) * kHalfGroupBytes;
     uint32_t high = (hash >> 8) * power(kPrime, steps);
-    for (int a = 0; a < 4; a++)
-        for (int j = 0; j < 8; j++) {
-            const int step = 16 * (a / 2) + 4 * (a % 2) + (j < 4 ? j : j + 4);
-            high += lanes[a][j] * power(kPrime, uint64_t(31 - step));
-        }
+    for (int q = 0; q < 4; q++)
+        for (int l = 0; l < 8; l++) high += lanes[q][l];
     uint32_t low = 0;
     for (int k = 0; k < 8; k++) low |= in[k] << k;
     return high << 8 | low;
