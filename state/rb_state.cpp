@@ -1,7 +1,8 @@
 // The state sections, the rollback blob, its digests and the replay
 // partition hashes. The cpu, sched, ram, input and exec sections are the
 // runtime's listed variables of that section, in visiting order; only the
-// host pointers among them have a stored form of their own.
+// host pointers among them have a stored form of their own. The file runs
+// past 900 lines: all of it works on the same private lists of runs.
 #include "state/rb_state.h"
 
 // The full XXH64 state type, so that a stream's state can be kept and
@@ -703,8 +704,8 @@ size_t first_vram_change() {
 }
 
 // The listed variables of a section as list_save stores them, by runs.
-uint8_t *store_runs(StateSection section, uint8_t *out) {
-    for (const VarRun &r : section_vars(section).runs) {
+uint8_t *store_runs(const VarList &list, uint8_t *out) {
+    for (const VarRun &r : list.runs) {
         if (r.host_value) store_var(*r.first, out);
         else std::memcpy(out, r.first->address, r.size);
         out += r.size;
@@ -713,8 +714,8 @@ uint8_t *store_runs(StateSection section, uint8_t *out) {
 }
 
 // Whether the ram section is work RAM alone, which its kept prefix covers.
-bool ram_is_one_run() {
-    const std::vector<VarRun> &runs = section_vars(kStateRam).runs;
+bool ram_is_one_run(const VarList &list) {
+    const std::vector<VarRun> &runs = list.runs;
     return runs.size() == 1 && !runs[0].host_value && runs[0].first->address == g_ram &&
            runs[0].size == kRamSize;
 }
@@ -728,12 +729,13 @@ struct ImagePiece {
     size_t offset, size;  // in the image
     bool copied;
 };
-struct ImageZeros {
-    size_t at, size;  // in the copied bytes
+// Live bytes in the copied runs; only these are written in the buffer.
+struct ImageCopy {
+    size_t offset, at, size;  // in the image, in the copied bytes
 };
 struct ImagePlan {
     std::vector<ImagePiece> pieces;
-    std::vector<ImageZeros> zeros;
+    std::vector<ImageCopy> copies;
     size_t copied = 0;  // bytes
 };
 constexpr size_t kInPlaceRun = 1024;
@@ -759,7 +761,7 @@ const ImagePlan &machine_after_vram() {
                     p.pieces.push_back({offset, size, false});
                     return;
                 }
-                if (!data) p.zeros.push_back({p.copied, size});
+                if (data) p.copies.push_back({offset, p.copied, size});
                 p.copied += size;
                 if (!p.pieces.empty() && p.pieces.back().copied &&
                     p.pieces.back().offset + p.pieces.back().size == offset)
@@ -773,11 +775,17 @@ const ImagePlan &machine_after_vram() {
 }
 
 // Buffers the partitions' gathered bytes are stored in, grown and never
-// shrunk: partition 0 whole, the machine image's copied runs, partition
-// 2's bytes after the machine image (the section's trailer, then fm, psg,
-// evq and input with their lengths), the game section, and work RAM when
-// the ram section holds more.
-std::vector<uint8_t> s_cpu_part, s_machine_bits, s_machine_tail, s_game_part, s_ram_part;
+// shrunk: partition 0 whole, partition 2's bytes after the machine image
+// (the section's trailer, then fm, psg, evq and input with their lengths),
+// the game section, and work RAM when the ram section holds more.
+std::vector<uint8_t> s_cpu_part, s_machine_tail, s_game_part, s_ram_part;
+
+// A fresh stream's state (seed 0, nothing fed).
+XXH64_state_t fresh_stream() {
+    XXH64_state_t s;
+    XXH64_reset(&s, 0);
+    return s;
+}
 
 uint8_t *room(std::vector<uint8_t> &buf, size_t size) {
     if (buf.size() < size) buf.resize(size);
@@ -805,22 +813,27 @@ int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
     if (limit < kRbHeaderSize + 4 * kRbSectionCount) return 0;
     // The sections by their place in k_sections.
     enum : uint32_t { kExec, kCpu, kSched, kRam, kMachine, kFm, kPsg, kEvq, kInput, kGame };
-    size_t sizes[kRbSectionCount];
+    // The listed sections' sizes are their lists' (what their saves answer).
+    const VarList &cpu_list = section_vars(kStateCpu), &sched_list = section_vars(kStateSched);
+    const VarList &ram_list = section_vars(kStateRam), &input_list = section_vars(kStateInput);
+    size_t sizes[kRbSectionCount] = {0, cpu_list.bytes, sched_list.bytes, ram_list.bytes,
+                                     kMachineSectionSize};
+    sizes[kInput] = input_list.bytes;
     size_t total = kRbHeaderSize;
     for (uint32_t i = 0; i < kRbSectionCount; ++i) {
-        sizes[i] = k_sections[i].save(nullptr, 0);
+        if (i == kExec || i == kFm || i == kPsg || i == kEvq || i == kGame)
+            sizes[i] = k_sections[i].save(nullptr, 0);
         if (sizes[i] > 0xFFFFFFFFu) return 0;
         total += 4 + sizes[i];
         if (total > limit) return 0;
     }
-    if (sizes[kMachine] != kMachineSectionSize) return 0;
 
     // Every save that can fail comes before the kept prefixes are taken up.
     // Partition 0: the cpu bytes, then sched's length and bytes.
     uint8_t *const cpu = room(s_cpu_part, sizes[kCpu] + 4 + sizes[kSched]);
-    uint8_t *q = store_runs(kStateCpu, cpu);
+    uint8_t *q = store_runs(cpu_list, cpu);
     put32(q, static_cast<uint32_t>(sizes[kSched]));
-    q = store_runs(kStateSched, q + 4);
+    q = store_runs(sched_list, q + 4);
     const size_t cpu_bytes = size_t(q - cpu);
     // Partition 2 after the machine image.
     uint8_t *const tail = room(s_machine_tail, kMachineTrailerSize + 16 + sizes[kFm] + sizes[kPsg] +
@@ -831,7 +844,7 @@ int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
         !save_section(kEvq, sizes[kEvq], true, q))
         return 0;
     put32(q, static_cast<uint32_t>(sizes[kInput]));
-    q = store_runs(kStateInput, q + 4);
+    q = store_runs(input_list, q + 4);
     const size_t tail_bytes = size_t(q - tail);
     // Partition 3.
     uint8_t *const game = room(s_game_part, sizes[kGame]);
@@ -839,31 +852,32 @@ int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
     if (!save_section(kGame, sizes[kGame], false, q)) return 0;
     const size_t game_bytes = size_t(q - game);
 
-    XXH64_state_t fresh;
-    XXH64_reset(&fresh, 0);
+    static const XXH64_state_t fresh = fresh_stream();
     static Stream ram, machine;
     ram.reset(fresh);
-    if (ram_is_one_run()) {
+    if (ram_is_one_run(ram_list)) {
         open_block(ram, s_ram_prefix, g_ram, take_ram_marks());
     } else {
         uint8_t *bytes = room(s_ram_part, sizes[kRam]);
-        ram.add(bytes, size_t(store_runs(kStateRam, bytes) - bytes));
+        ram.add(bytes, size_t(store_runs(ram_list, bytes) - bytes));
     }
     machine.reset(fresh);
     open_block(machine, s_vram_prefix.states, g_machine.vdp.vram, first_vram_change());
     const ImagePlan &image = machine_after_vram();
     const auto *live = reinterpret_cast<const uint8_t *>(&g_machine);
-    uint8_t *bits = room(s_machine_bits, image.copied);
+    // The copied runs' buffer, their cleared fields left zero from the start.
+    static std::vector<uint8_t> bits_buffer(image.copied);
+    uint8_t *const bits = bits_buffer.data();
+    for (const ImageCopy &c : image.copies) std::memcpy(bits + c.at, live + c.offset, c.size);
+    size_t copied = 0;
     for (const ImagePiece &piece : image.pieces) {
         if (!piece.copied) {
             machine.add(live + piece.offset, piece.size);
             continue;
         }
-        std::memcpy(bits, live + piece.offset, piece.size);
-        machine.add(bits, piece.size);
-        bits += piece.size;
+        machine.add(bits + copied, piece.size);
+        copied += piece.size;
     }
-    for (const ImageZeros &z : image.zeros) std::memset(s_machine_bits.data() + z.at, 0, z.size);
     machine.add(tail, tail_bytes);
 
     XXH64_state_t end[2];
