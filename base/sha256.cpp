@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -78,21 +79,30 @@ int base_sha256_file(const char *path, uint8_t digest[kSha256Size], char *error,
             std::snprintf(error, error_size, "cannot read %s: not a regular file", path);
         return 0;
     }
+    // The read buffer is taken for the call, not kept per thread: a buffer
+    // in thread-local storage would be cleared at every thread's start.
+    constexpr size_t kChunk = 65536;
+    uint8_t *buffer = static_cast<uint8_t *>(std::malloc(kChunk));
+    if (!buffer) {
+        close(fd);
+        return fail("cannot read", ENOMEM);
+    }
     BaseSha256 s;
     base_sha256_init(&s);
-    static thread_local uint8_t buffer[65536];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        ssize_t n = read(fd, buffer, kChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int err = errno;
             close(fd);
+            std::free(buffer);
             return fail("read failed on", err);
         }
         if (n == 0) break;
         base_sha256_update(&s, buffer, size_t(n));
     }
     close(fd);
+    std::free(buffer);
     base_sha256_final(&s, digest);
     return 1;
 }

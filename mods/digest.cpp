@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <memory>
+#include <new>
 
 #include "base/crc32.h"
 #include "mods/rmod.h"
@@ -52,17 +54,24 @@ bool sha256_file(const std::filesystem::path &path, std::string &hex, std::strin
     }
     BaseSha256 s;
     base_sha256_init(&s);
-    static thread_local unsigned char buf[65536];
+    // Taken for the call: in thread-local storage it would be cleared at
+    // every thread's start.
+    constexpr size_t kChunk = 65536;
+    const std::unique_ptr<unsigned char[]> buf(new (std::nothrow) unsigned char[kChunk]);
+    if (!buf) {
+        ::close(fd);
+        return fail("Cannot read original image or resource");
+    }
     bool ok = true;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd, buf.get(), kChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ok = false;
             break;
         }
         if (n == 0) break;
-        base_sha256_update(&s, buf, size_t(n));
+        base_sha256_update(&s, buf.get(), size_t(n));
     }
     ::close(fd);
     if (!ok) return fail("Original image or resource read failed");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -68,6 +69,47 @@ TEST(Digests, PiecesGiveTheOneCallDigest) {
             EXPECT_EQ(std::memcmp(whole, split, kSha256Size), 0) << len << " by " << piece;
         }
     }
+}
+
+// Files around the read size (empty, one byte, one short of a read, a
+// read, one past, several reads and a tail), each hashed on a thread of its
+// own while the others run, give the digest of their bytes.
+TEST(Digests, WholeFileAroundTheReadSizeOnThreads) {
+    char dir[] = "/tmp/tvxq_digest_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const size_t sizes[] = {0, 1, 65535, 65536, 65537, 3 * 65536 + 5};
+    std::vector<std::string> files;
+    std::vector<std::string> want;
+    for (size_t size : sizes) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; i++) bytes[i] = uint8_t(i * 131 + size);
+        files.push_back(std::string(dir) + "/f" + std::to_string(size));
+        FILE *f = std::fopen(files.back().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(size ? std::fwrite(bytes.data(), 1, size, f) : 0, size);
+        std::fclose(f);
+        uint8_t d[kSha256Size];
+        char hex[65];
+        base_sha256(bytes.data(), size, d);
+        base_hex_lower(d, kSha256Size, hex);
+        want.push_back(hex);
+    }
+    std::vector<std::string> got(files.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < files.size(); i++)
+        threads.emplace_back([&, i] {
+            uint8_t d[kSha256Size];
+            char hex[65] = "", error[256] = "";
+            if (base_sha256_file(files[i].c_str(), d, error, sizeof error))
+                base_hex_lower(d, kSha256Size, hex);
+            got[i] = hex;
+        });
+    for (auto &t : threads) t.join();
+    for (size_t i = 0; i < files.size(); i++) {
+        EXPECT_EQ(got[i], want[i]) << "size " << sizes[i];
+        unlink(files[i].c_str());
+    }
+    rmdir(dir);
 }
 
 TEST(Digests, WholeFileOrItsPathAndReason) {
