@@ -1,3 +1,9 @@
+// settings.ini: reading it into the program's settings and writing them back
+// over the player's file.
+//
+// Over 900 lines because the reader and the writer that keeps the player's own
+// lines share one table of sections and keys and one way of reading a value;
+// apart, the two would drift.
 #include "app/app_config.h"
 
 #include <cctype>

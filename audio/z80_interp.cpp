@@ -6,6 +6,9 @@
 // the generated pages' flag functions) and stored into the block's packed
 // byte (bits reversed) through a 256-entry table; the packed order is fixed
 // by the machine image.
+//
+// Over 900 lines because it is one executor: the plain, CB, ED and index-
+// prefixed instructions share the register, flag and memory helpers at its top.
 #include "audio/z80_interp.h"
 
 #include <cstddef>

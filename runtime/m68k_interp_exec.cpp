@@ -2,6 +2,10 @@
 // on g_cpu, with every memory operand going through one accessor call of its
 // size on g_m68k_interp_bus, so interpreted code touches hardware exactly as
 // recompiled code does.
+//
+// Over 900 lines because the executor is one unit: every instruction group
+// works through the same effective-address, flag and bus helpers, private to
+// this file.
 #include "runtime/m68k_interp.h"
 #include "runtime/m68k_interp_internal.h"
 #include "runtime/m68k_interp_run.h"

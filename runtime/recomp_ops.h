@@ -40,6 +40,10 @@
 // operand resolution and charging helpers above them, so splitting them by
 // instruction group would only make each routine include several headers
 // for what is one layer.
+//
+// Over 900 lines because it is the one layer every native routine includes:
+// each instruction stands beside its addressing modes and the cycles of its
+// forms, which split over files would drift apart.
 #pragma once
 
 #include <cassert>

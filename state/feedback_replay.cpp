@@ -1,3 +1,8 @@
+// The feedback replay: the log and its snapshots recorded, and played back.
+//
+// Over 900 lines because recording and playback share the module's state, the
+// log's line format and the file rules (regular files only, scratch files made
+// exclusively).
 #include "state/feedback_replay.h"
 
 #include <fcntl.h>

@@ -1,3 +1,9 @@
+// The HD picture on the GPU: the GL program that draws the frame's spans, the
+// uploads of their tables, and the CPU sampler that follows the shader's rules
+// to check its output.
+//
+// Over 900 lines because the shader sources and the CPU sampler that checks
+// them must read the same way, and are kept side by side.
 #include "video/hd_gpu.h"
 
 #include <SDL.h>

@@ -158,6 +158,9 @@ or outside the place the screen needs it:
     the sequence does) have its layout, the crash report the 40-cell
     screen's.
 
+Over 900 lines because every check reads the records through the one
+reader of the text interpreter's cursor below.
+
 usage: check_screen_places.py CARTRIDGE
 """
 import os

@@ -1,6 +1,9 @@
 // The lobby room driven by the fake engine: seat rows dragged and dropped,
 // the Lobby Settings dialog with its ROOM and MATCH SETTINGS sections, the
 // Chat tab's unread marker and the PlayStation P2 memory-card icon.
+//
+// Over 900 lines because every case drives the same fake engine and room
+// fixture.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -2,6 +2,9 @@
 // the saves panel, and the memory-card manager over a stand-in card service
 // (its drafts and commands, the prompts, the file exchanges and the window),
 // drawn in a context without a back end where the text on screen counts.
+//
+// Over 900 lines because the card manager's and the host slots' cases share the
+// stand-in card service and the themed context.
 #include <cmath>
 #include <cstring>
 #include <string>

@@ -2,6 +2,9 @@
 // synthetic configurations, in an ImGui context without a back end: texts
 // through ImGui's log, buttons through the wizard's button record, presses
 // through the mouse.
+//
+// Over 900 lines because every case shares the wizard's fixture and its
+// synthetic configurations.
 #include "launcher/shell/kit/pick_requests.h"
 #include "launcher/shell/kit/wizard_ui.h"
 #include "launcher/shell/wizard/wizard.h"

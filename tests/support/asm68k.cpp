@@ -1,3 +1,7 @@
+// The tests' 68000 assembler: two passes over the source, every instruction
+// form the tests write.
+//
+// Over 900 lines because encode() is the instruction set in one place.
 #include "tests/support/asm68k.h"
 
 #include <cctype>

@@ -2,6 +2,9 @@
 // their ROM code, placed in the image, runs in the interpreter floor from the
 // same harness call as the native routine, and registers, flags, work RAM
 // and stack must agree.
+//
+// Over 900 lines because every case runs on the one harness fixture that puts
+// ROM code in the interpreter beside the native routine.
 #include <functional>
 
 #include "game/ram_map.h"
