@@ -54,11 +54,6 @@ uint32_t be32(const uint8_t *p) {
 
 int machine_load_cartridge(const uint8_t *bytes, size_t size) {
     if (!bytes || size > kRomBufferSize) return 0;
-#if defined(MADV_HUGEPAGE)
-    // The image's pages as 2 MiB ones where the system has them: one page
-    // to clear and map instead of 512.
-    advise_pages(g_rom, kRomBufferSize, MADV_HUGEPAGE);
-#endif
     advise_pages(g_rom, size, kPopulateWrite);
     std::memcpy(g_rom, bytes, size);
     advise_pages(g_rom + size, kRomBufferSize - size, kPopulateRead);

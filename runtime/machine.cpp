@@ -7,9 +7,7 @@ extern "C" {
 CpuContext g_cpu;
 alignas(16) uint8_t g_ram[kRamSize];
 alignas(64) uint8_t g_ram_marks[kRamMarkSteps];
-// On 2 MiB boundaries, so that loading an image can fill it as large pages
-// (runtime/cartridge.cpp).
-alignas(0x200000) uint8_t g_rom[kRomBufferSize];
+alignas(16) uint8_t g_rom[kRomBufferSize];
 alignas(16) MachineState g_machine;
 Z80Regs g_z80;
 }
