@@ -9,7 +9,7 @@
 #include "app/app_shell.h"
 #include "launcher/model/launcher_config.h"
 #include "launcher/shell/entry.h"
-#include "runtime/rom_identity.h"
+#include "runtime/bus/rom_identity.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/sim_hooks.h"
+#include "runtime/schedule/sim_hooks.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

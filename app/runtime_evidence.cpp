@@ -18,7 +18,7 @@
 #include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/parse_number.h"
-#include "runtime/guest_time.h"
+#include "runtime/schedule/guest_time.h"
 
 extern "C" {
 int s_fresh = 0;

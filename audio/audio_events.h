@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/gbus.h"        // g_snd_pcz
-#include "runtime/guest_time.h"  // g_snd_frame, g_snd_line
+#include "runtime/bus/gbus.h"             // g_snd_pcz
+#include "runtime/schedule/guest_time.h"  // g_snd_frame, g_snd_line
 
 // One queued write. port: 0 YM2612 address (part I), 1 data (part I),
 // 2 address (part II), 3 data (part II), 4 PSG.

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "audio/sega_psg.h"
-#include "runtime/sim_hooks.h"  // SimAudioSink
+#include "runtime/schedule/sim_hooks.h"  // SimAudioSink
 
 constexpr uint32_t kAudioFrameEnd = 895780;  // 260 clocks before the video frame end
 constexpr uint32_t kFmClocksPerSample = 1008;

@@ -11,11 +11,11 @@
 
 #include "audio/z80_flags.h"
 #include "audio/z80_interp.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/gbus.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/runtime_state.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/state/runtime_state.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 

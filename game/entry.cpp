@@ -7,10 +7,10 @@
 
 #include "game/ram_map.h"
 #include "game/rom_map.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/schedule/guest_time.h"
 
 namespace {
 

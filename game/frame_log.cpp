@@ -1,8 +1,8 @@
 #include "game/frame_log.h"
 
 #include "game/ram_map.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/guest_access.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/game_links.h"
 
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/machine_links.h"
 
 extern "C" {

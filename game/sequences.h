@@ -6,7 +6,7 @@
 
 #include "game/ram_map.h"
 #include "game/rom_map.h"
-#include "runtime/guest_ports.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 namespace seq {

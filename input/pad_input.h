@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_input.h"
 
 union SDL_Event;
 struct _SDL_GameController;

@@ -2,7 +2,7 @@
 // the cycle tables look at.
 #include "runtime/m68k_model.h"
 
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 
 M68kForm m68k_form_of(const DecodedInsn &in) {
     M68kForm f;

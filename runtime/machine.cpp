@@ -1,6 +1,6 @@
 #include "runtime/machine.h"
+#include "runtime/bus/rom_identity.h"
 #include "runtime/cpu.h"
-#include "runtime/rom_identity.h"
 #include "runtime/z80_state.h"
 
 extern "C" {

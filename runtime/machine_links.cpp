@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/machine_state.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/state/machine_state.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "runtime/machine.h"
-#include "runtime/sim_hooks.h"
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_hooks.h"
+#include "runtime/schedule/sim_input.h"
 
 // Profiler stages and unit counters, in report order.
 enum GstageId : int {

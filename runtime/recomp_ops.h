@@ -49,8 +49,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/m68k_model.h"
-#include "runtime/recomp_contract.h"
 
 namespace ops {
 

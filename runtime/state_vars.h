@@ -28,11 +28,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_time.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/floor_capsule.h"
 #include "runtime/machine.h"
-#include "runtime/sim_input.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/sim_input.h"
 
 // Reset values that do not fit a macro argument.
 constexpr NativeRegisterBudget kBudgetAtReset = {0, 0, 0, 1, 0, 0};
@@ -130,7 +130,7 @@ constexpr SimInput kSimInputAtReset = {};
 // The interpreter floor's variables, reset and enumerated with the rest. The
 // floor capsule's are defined by floor_capsule.cpp and declared below (its
 // public header offers functions instead); the interpreter's are defined and
-// declared by the interpreter (runtime/m68k_interp.h).
+// declared by the interpreter (runtime/m68k/m68k_interp.h).
 #define TVXQ_STATE_CAPSULE(X)                                 \
     X(Sched, int32_t, s_in_floor, 0)                          \
     X(Run, uint32_t[kFloorBlacklistMax], s_floor_bl, {})      \

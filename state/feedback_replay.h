@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_input.h"
 
 // What the replay needs of the machine and of the shell. The snapshot and
 // state-file slots are the state service's; the rest is the shell's. A null

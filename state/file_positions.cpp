@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/sha256.h"
-#include "runtime/fiber.h"
+#include "runtime/schedule/fiber.h"
 #include "state/rb_state.h"
 
 namespace {

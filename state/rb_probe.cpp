@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fiber.h"
-#include "runtime/sim_input.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/sim_input.h"
+#include "runtime/schedule/sim_step.h"
 #include "runtime/state_vars.h"
 #include "state/local_states.h"
 #include "state/rb_state.h"

@@ -22,12 +22,12 @@
 
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
+#include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
 #include "runtime/machine_links.h"
-#include "runtime/machine_state.h"
-#include "runtime/runtime_state.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/state/machine_state.h"
+#include "runtime/state/runtime_state.h"
 #include "runtime/state_vars.h"
 #include "state/partition_streams.h"
 
@@ -641,7 +641,7 @@ namespace {
 // 64 KiB block, and for each the states every 1 KiB into it are kept: work
 // RAM (partition 1), whose writers mark the 1 KiB steps they wrote
 // (g_ram_marks, runtime/cpu.h), and VRAM (partition 2), whose 64-byte
-// blocks carry the generation of their last change (runtime/gbus.h).
+// blocks carry the generation of their last change (runtime/bus/gbus.h).
 using partition_streams::Stream;
 constexpr size_t kPrefixStep = partition_streams::kKeepStep;
 constexpr size_t kPrefixSteps = 64;

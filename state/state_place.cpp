@@ -12,7 +12,7 @@
 #include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/sha256.h"
-#include "runtime/fiber.h"
+#include "runtime/schedule/fiber.h"
 #include "runtime/state_vars.h"
 #include "state/rb_state.h"
 

@@ -9,7 +9,7 @@
 // The place holds addresses of the process that wrote it. They mean the same
 // in another run because the program is linked position-dependent (code and
 // static data at their link addresses), the game fiber's stack is mapped at
-// one fixed address (runtime/fiber.h) and its records are static. A save
+// one fixed address (runtime/schedule/fiber.h) and its records are static. A save
 // scans the parked stack and keeps no place when a word of it points into
 // any other mapping of the process (the heap, a shared library, the main
 // stack): such a word would mean nothing in another run. A load checks the

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/gbus.h"
+#include "runtime/bus/gbus.h"
 #include "video/gvdp_render_shared.h"
 #include "video/hd_capture.h"
 #include "video/stage_profiler.h"

@@ -20,7 +20,7 @@
 #include <immintrin.h>
 #endif
 
-#include "runtime/gbus.h"
+#include "runtime/bus/gbus.h"
 #include "video/gvdp_render.h"
 
 namespace gvdp_detail {

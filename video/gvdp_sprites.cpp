@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "runtime/gbus.h"
+#include "runtime/bus/gbus.h"
 #include "video/gvdp_render.h"
 #include "video/gvdp_render_shared.h"
 #include "video/hd_capture.h"

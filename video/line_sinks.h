@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "runtime/machine.h"
-#include "runtime/sim_hooks.h"
+#include "runtime/schedule/sim_hooks.h"
 #include "video/framebuffer.h"
 #include "video/gvdp_render.h"
 

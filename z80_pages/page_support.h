@@ -15,10 +15,10 @@
 
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
+#include "runtime/bus/gbus_ym.h"
 #include "runtime/cpu.h"
-#include "runtime/gbus_ym.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/z80_state.h"
 
 namespace z80p {

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "runtime/cpu.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/m68k/m68k_flat_bus.h"
 #include "tests/m68k/m68k_loop84.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
-#include "runtime/gbus.h"
 #include "runtime/machine.h"
-#include "runtime/runtime_state.h"
+#include "runtime/state/runtime_state.h"
 #include "state/feedback_replay.h"
 #include "state/rb_state.h"
 #include "state/replay_hash.h"

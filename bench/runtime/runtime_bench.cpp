@@ -2,15 +2,15 @@
 // port, the game fiber's switch, and one frame of an idle game.
 #include <benchmark/benchmark.h>
 
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/runtime_state.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/sim_step.h"
+#include "runtime/state/runtime_state.h"
 #include "runtime/state_vars.h"
 
 namespace {

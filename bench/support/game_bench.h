@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "game/game_links.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -14,8 +14,8 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
-#include "runtime/fiber.h"
 #include "runtime/recomp_ops.h"
+#include "runtime/schedule/fiber.h"
 
 using namespace ops;
 

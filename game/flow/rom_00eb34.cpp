@@ -6,7 +6,7 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
-#include "runtime/guest_ports.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;

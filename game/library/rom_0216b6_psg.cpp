@@ -1,7 +1,7 @@
 // PSG set-up: white noise clocked from tone channel 2, with tone channel 2
 // and the noise channel silent; tone channels 0 and 1 are left alone.
 #include "game/routines.h"
-#include "runtime/guest_ports.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;

@@ -8,7 +8,7 @@
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/contract/contract_units.h"
 #include "tests/support/guest_call.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fiber.h"
-#include "runtime/recomp_contract.h"
-#include "runtime/scheduler.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"

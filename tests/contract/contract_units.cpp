@@ -1,6 +1,6 @@
 #include "tests/contract/contract_units.h"
 
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "game/routines.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/support/guest_call.h"
 
 namespace contract_test {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_time.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"

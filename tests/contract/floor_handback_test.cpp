@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/floor_capsule.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_ops.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"

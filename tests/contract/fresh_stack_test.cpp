@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_time.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/recomp_ops.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/m68k/m68k_flat_bus.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

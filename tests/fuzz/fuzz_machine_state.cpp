@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/machine_state.h"
+#include "runtime/state/machine_state.h"
 #include "tests/fuzz/fuzz_patch.h"
 #include "tests/fuzz/fuzz_util.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/sha256.h"
-#include "runtime/fiber.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/fiber.h"
 #include "state/state_place.h"
 #include "tests/fuzz/fuzz_patch.h"
 #include "tests/fuzz/fuzz_util.h"

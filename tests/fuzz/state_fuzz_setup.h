@@ -7,7 +7,7 @@
 #include "audio/audio_events.h"
 #include "audio/audio_mixer.h"
 #include "runtime/machine_links.h"
-#include "runtime/runtime_state.h"
+#include "runtime/state/runtime_state.h"
 #include "state/rb_state.h"
 
 namespace fuzz {

@@ -10,7 +10,7 @@
 #include "base/crc32.h"
 #include "base/sha256.h"
 #include "model_test_util.h"
-#include "runtime/rom_identity.h"
+#include "runtime/bus/rom_identity.h"
 #include "tests/support/synthetic_rom.h"
 
 using namespace lm_test;

@@ -29,7 +29,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/settings/panels_controller.h"
 #include "launcher/shell/views/panels.h"
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_input.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

@@ -23,7 +23,7 @@
 #include "launcher/shell/netplay/netplay.h"
 #include "launcher/shell/netplay_handoff.h"
 #include "launcher/shell/window_size.h"
-#include "runtime/rom_identity.h"
+#include "runtime/bus/rom_identity.h"
 #include "tests/launcher/model_test_util.h"
 
 namespace fs = std::filesystem;

@@ -28,7 +28,7 @@
 #include "launcher/shell/platform/assets.h"
 #include "launcher/shell/platform/platform.h"
 #include "launcher/shell/views/panels.h"
-#include "runtime/rom_identity.h"
+#include "runtime/bus/rom_identity.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "runtime/cpu.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/m68k_interp_run.h"
-#include "runtime/runtime_state.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/m68k/m68k_interp_run.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/state/runtime_state.h"
 #include "tests/m68k/m68k_flat_bus.h"
 #include "tests/m68k/m68k_loop84.h"
 

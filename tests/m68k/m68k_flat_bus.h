@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 
 namespace m68k_test {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/m68k/m68k_flat_bus.h"
 
 using namespace m68k_test;

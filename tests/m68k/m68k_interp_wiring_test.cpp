@@ -5,13 +5,13 @@
 
 #include <cstring>
 
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/scheduler.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 
 namespace {

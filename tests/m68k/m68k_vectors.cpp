@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/cpu.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/m68k/m68k_flat_bus.h"
 
 namespace fs = std::filesystem;

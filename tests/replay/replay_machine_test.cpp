@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/machine_state.h"
-#include "runtime/runtime_state.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/sim_step.h"
+#include "runtime/state/machine_state.h"
+#include "runtime/state/runtime_state.h"
 #include "runtime/state_vars.h"
 #include "state/feedback_replay.h"
 #include "tests/replay/replay_test_util.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/cartridge.h"
+#include "runtime/bus/cartridge.h"
 #include "runtime_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/machine_state.h"
+#include "runtime/state/machine_state.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;

@@ -7,8 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/runtime_state.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/state/runtime_state.h"
 #include "runtime/z80_state.h"
 
 namespace rt_test {

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/scheduler.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
+#include "runtime/schedule/sim_step.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 

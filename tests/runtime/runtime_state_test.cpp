@@ -1,5 +1,5 @@
 // The enumeration of the runtime's state and the one reset built from it.
-#include "runtime/runtime_state.h"
+#include "runtime/state/runtime_state.h"
 
 #include <cstddef>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/z80_runtime.h"
-#include "runtime/machine_state.h"
+#include "runtime/state/machine_state.h"
 #include "runtime_fixture.h"
 
 namespace rt_test {

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;

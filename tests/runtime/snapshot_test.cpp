@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/machine_state.h"
+#include "runtime/state/machine_state.h"
 #include "runtime/z80_state.h"
 #include "runtime_fixture.h"
 

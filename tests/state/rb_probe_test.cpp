@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fiber.h"
+#include "runtime/schedule/fiber.h"
 #include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "audio/audio_events.h"
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/m68k_interp_bus.h"
+#include "runtime/m68k/m68k_interp_bus.h"
 #include "runtime/machine.h"
-#include "runtime/runtime_state.h"
+#include "runtime/state/runtime_state.h"
 #include "runtime_fixture.h"
 #include "state/rb_state.h"
 #include "state_fixture.h"

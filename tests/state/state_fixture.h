@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_input.h"
 
 namespace state_test {
 

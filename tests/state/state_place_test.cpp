@@ -10,9 +10,9 @@
 
 #include "base/build_id.h"
 #include "base/sha256.h"
-#include "runtime/fiber.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_ops.h"
+#include "runtime/schedule/fiber.h"
 #include "runtime/state_vars.h"
 #include "runtime_fixture.h"
 #include "state/file_positions.h"

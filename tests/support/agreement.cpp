@@ -1,10 +1,10 @@
 #include "tests/support/agreement.h"
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "runtime/m68k_model.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 #include "tests/support/asm68k.h"
 

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

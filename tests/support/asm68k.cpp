@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "runtime/m68k_model.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/support/guest_call.h"
 
 namespace tvxq_test {

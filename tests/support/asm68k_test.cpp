@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/cpu.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/floor_capsule.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/runtime_state.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
+#include "runtime/state/runtime_state.h"
 
 namespace tvxq_test {
 

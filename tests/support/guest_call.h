@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 
 namespace tvxq_test {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 
 namespace tvxq_test {
 

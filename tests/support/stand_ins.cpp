@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 
 namespace tvxq_test {
 

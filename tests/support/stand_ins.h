@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/support/guest_call.h"
 
 namespace tvxq_test {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/crc32.h"
+#include "runtime/bus/rom_identity.h"
 #include "runtime/cpu.h"
-#include "runtime/rom_identity.h"
 
 namespace tvxq_test {
 

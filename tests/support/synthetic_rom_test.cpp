@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runtime/bus/rom_identity.h"
 #include "runtime/cpu.h"
-#include "runtime/rom_identity.h"
 #include "tests/support/synthetic_rom.h"
 
 using tvxq_test::SyntheticRom;

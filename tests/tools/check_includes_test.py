@@ -14,7 +14,7 @@ CASES = [
     ('base/durable.h', 'base/other.h', True),
     ('base/durable.cpp', 'runtime/cpu.h', False),
     ('runtime/machine.h', 'audio/z80_core.h', False),
-    ('runtime/gbus.cpp', 'base/crc32.h', True),
+    ('runtime/bus/gbus.cpp', 'base/crc32.h', True),
     ('game/rom.cpp', 'runtime/cpu.h', True),
     ('game/rom.cpp', 'video/gvdp_render.h', False),
     # The game's shared headers stand below every subsystem and include none;
@@ -31,7 +31,7 @@ CASES = [
     ('game/behaviours/rom_01e888_ball.cpp', 'video/gvdp_render.h', False),
     ('app/main.cpp', 'game/display/vblank.h', True),
     ('video/png.cpp', 'state/atomic_file.h', False),
-    ('audio/ym.cpp', 'runtime/gbus.h', True),
+    ('audio/ym.cpp', 'runtime/bus/gbus.h', True),
     ('input/pad.cpp', 'input/binds/store.h', False),
     ('input/binds/store.cpp', 'input/key_names.h', True),
     ('state/states.cpp', 'audio/ym2612.h', True),

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "runtime/gbus.h"
-#include "runtime/machine_state.h"
+#include "runtime/bus/gbus.h"
+#include "runtime/state/machine_state.h"
 #include "tests/video/vdp_scene.h"
 #include "video/gvdp_render.h"
 #include "video/hd_capture.h"

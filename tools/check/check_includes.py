@@ -16,7 +16,12 @@ line "<layer> -> <layer>, <layer>, ..." per layer, the layers it includes
 include that runs back up (an edge the matrix forbids); it exits with 1 when
 there is one.
 
-usage: check_includes.py [--graph] [ROOT]   (ROOT defaults to the repository folder)
+With --modules it checks the runtime's modules instead (a .cpp with its .h
+is one module): every group of modules that include one another round is
+printed, and the script exits with 1 when one holds more than
+MODULE_GROUP_LIMIT modules.
+
+usage: check_includes.py [--graph | --modules] [ROOT]   (ROOT defaults to the repository folder)
 """
 import os
 import posixpath
@@ -31,9 +36,17 @@ LAUNCHER_PANELS = LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_pa
                                   'launcher/shell/netplay', 'launcher/shell/settings',
                                   'launcher/shell/wizard'}
 
+# The runtime's rooms: the machine records and the 68000 model at its top,
+# the interpreter (m68k), the bus with its accessors and ports (bus), the
+# scheduler, fiber and frame step (schedule), the routine table, contract
+# and floor capsule (dispatch), the save records (state) and the idle skip
+# (idle). A layer above the runtime may include any of its rooms.
+RUNTIME = {'runtime', 'runtime/m68k', 'runtime/bus', 'runtime/schedule', 'runtime/dispatch',
+           'runtime/state', 'runtime/idle'}
+
 # What the library of the game may include, and what every other game
 # subsystem may include.
-GAME_SHARED = {'game', 'runtime', 'base'}
+GAME_SHARED = {'game', 'base'} | RUNTIME
 GAME_SUBSYSTEM = GAME_SHARED | {'game/library'}
 
 # Layer -> the layers (folder prefixes) its sources may include. A layer
@@ -42,7 +55,16 @@ GAME_SUBSYSTEM = GAME_SHARED | {'game/library'}
 # subsystem's folder one beside game/.
 ALLOWED = {
     'base': set(),
-    'runtime': {'base'},
+    # The runtime's rooms and what each may include of the others.
+    'runtime': RUNTIME | {'base'},
+    'runtime/idle': {'runtime', 'runtime/bus', 'runtime/dispatch', 'runtime/m68k',
+                     'runtime/schedule', 'base'},
+    'runtime/m68k': {'runtime', 'runtime/bus', 'runtime/schedule', 'base'},
+    'runtime/bus': {'runtime', 'runtime/idle', 'runtime/schedule', 'base'},
+    'runtime/schedule': {'runtime', 'runtime/bus', 'runtime/dispatch', 'runtime/idle', 'base'},
+    'runtime/dispatch': {'runtime', 'runtime/bus', 'runtime/idle', 'runtime/m68k',
+                         'runtime/schedule', 'base'},
+    'runtime/state': RUNTIME | {'base'},
     # The game: what every subsystem shares sits at game/'s top (the RAM and
     # cartridge maps, the object record, the shared guest sequences, the
     # generated routine declarations through which every routine calls
@@ -50,7 +72,7 @@ ALLOWED = {
     # the top alone; every other subsystem on the library and the top, never
     # on a peer: a header two subsystems need goes down to the library or
     # the top.
-    'game': {'runtime', 'base'},
+    'game': RUNTIME | {'base'},
     'game/library': GAME_SHARED,
     'game/flow': GAME_SUBSYSTEM,
     'game/display': GAME_SUBSYSTEM,
@@ -64,15 +86,15 @@ ALLOWED = {
     'game/season_screens': GAME_SUBSYSTEM,
     'game/setup_menu': GAME_SUBSYSTEM,
     'game/menu_pages': GAME_SUBSYSTEM,
-    'video': {'runtime', 'base'},
-    'audio': {'runtime', 'base'},
-    'input': {'runtime', 'base'},
+    'video': RUNTIME | {'base'},
+    'audio': RUNTIME | {'base'},
+    'input': RUNTIME | {'base'},
     # The launcher's binding stores and profiles stand on input, never the
     # other way round.
-    'input/binds': {'input', 'runtime', 'base'},
-    'z80_pages': {'runtime', 'audio', 'base'},
+    'input/binds': RUNTIME | {'input', 'base'},
+    'z80_pages': RUNTIME | {'audio', 'base'},
     # Save states: the machine and the chips' save interfaces below.
-    'state': {'runtime', 'base'},
+    'state': RUNTIME | {'base'},
     # The launcher and the mod runtime stand on base and on the service
     # tables they serve (the binding stores for the launcher). The model
     # never includes the shell; the shell's wings stand on the model and on
@@ -212,11 +234,72 @@ def graph(root):
     return lines + back, len(back)
 
 
+# The largest group of runtime modules (a source with its header) that may
+# include one another round.
+MODULE_GROUP_LIMIT = 3
+
+
+def module_groups(root):
+    """The runtime's modules that include one another round: every strongly
+    connected group of more than one module in the include graph of
+    runtime/, a module being a .cpp with its .h, largest first."""
+    edges = {}
+    for rel, number, layer, header, target in includes(root):
+        if not rel.startswith('runtime/') or not header.startswith('runtime/'):
+            continue
+        source = os.path.splitext(rel)[0]
+        module = os.path.splitext(header)[0]
+        edges.setdefault(source, set())
+        edges.setdefault(module, set())
+        if module != source:
+            edges[source].add(module)
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for nxt in sorted(edges[node]):
+            if nxt not in index:
+                visit(nxt)
+                low[node] = min(low[node], low[nxt])
+            elif nxt in on_stack:
+                low[node] = min(low[node], index[nxt])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return sorted(groups, key=lambda g: (-len(g), g))
+
+
 def main(argv):
     args = argv[1:]
     show_graph = '--graph' in args
-    args = [a for a in args if a != '--graph']
+    show_modules = '--modules' in args
+    args = [a for a in args if a not in ('--graph', '--modules')]
     root = args[0] if args else os.path.join(os.path.dirname(__file__), '..', '..')
+    if show_modules:
+        groups = module_groups(os.path.abspath(root))
+        for group in groups:
+            print('%d modules include one another round: %s' % (len(group), ', '.join(group)))
+        large = [g for g in groups if len(g) > MODULE_GROUP_LIMIT]
+        if large:
+            print('check_includes: %d group(s) of runtime modules larger than %d' %
+                  (len(large), MODULE_GROUP_LIMIT), file=sys.stderr)
+            return 1
+        print('check_includes: no group of runtime modules larger than %d includes itself round'
+              % MODULE_GROUP_LIMIT)
+        return 0
     if show_graph:
         lines, back = graph(os.path.abspath(root))
         for line in lines:

@@ -12,10 +12,10 @@
 #include "game/game_links.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

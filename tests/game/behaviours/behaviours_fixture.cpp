@@ -1,8 +1,8 @@
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 #include "game/rom_map.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/work_ram.h"
 
 namespace behaviours_test {

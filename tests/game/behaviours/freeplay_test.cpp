@@ -3,7 +3,7 @@
 #include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {

@@ -10,7 +10,7 @@
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 #include "game/rom_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 
 namespace behaviours_test {
 namespace {

@@ -10,8 +10,8 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/game/display/display_fixture.h"
 
 namespace game_display {

@@ -11,7 +11,7 @@
 #include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/display/scene_fixture.h"
 
 namespace game_display_b {

@@ -1,7 +1,7 @@
 #include "tests/game/display/display_fixture.h"
 
 #include "game/game_links.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 
 namespace game_display {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/display/scene_fixture.h"
 
 namespace game_display_b {

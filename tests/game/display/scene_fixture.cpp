@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/asm68k.h"
 
 namespace game_display_b {

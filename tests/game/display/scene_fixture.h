@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/routines.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"

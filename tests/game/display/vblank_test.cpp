@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/ram_map.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/scheduler.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/schedule/scheduler.h"
 #include "tests/game/display/display_fixture.h"
 
 namespace game_display {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 
 namespace field_test {
 

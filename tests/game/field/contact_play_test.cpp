@@ -10,7 +10,7 @@
 
 #include "game/object_record.h"
 #include "game/ram_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/field/contact_fixture.h"
 #include "tests/game/field/running_play.h"
 

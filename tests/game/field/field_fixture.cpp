@@ -2,7 +2,7 @@
 #include "game/ram_map.h"
 
 #include "game/rom_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/work_ram.h"
 
 namespace field_test {

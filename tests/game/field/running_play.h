@@ -12,7 +12,7 @@
 
 #include "game/object_record.h"
 #include "game/ram_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/field/field_fixture.h"
 
 namespace field_test {

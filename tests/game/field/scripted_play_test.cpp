@@ -11,7 +11,7 @@
 
 #include "game/object_record.h"
 #include "game/ram_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/field/field_fixture.h"
 #include "tests/game/field/running_play.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/ram_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/field/contact_fixture.h"
 
 namespace field_test {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/ram_map.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 #include "tests/game/flow/flow_fixture.h"
 

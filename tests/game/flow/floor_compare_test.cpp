@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "game/ram_map.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/sim_input.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/sim_input.h"
 #include "runtime/state_vars.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/asm68k.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/work_ram.h"
 
 namespace flow_test {

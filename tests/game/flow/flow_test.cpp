@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "game/ram_map.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace flow_test {

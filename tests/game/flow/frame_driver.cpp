@@ -1,12 +1,12 @@
 #include "tests/game/flow/frame_driver.h"
 #include "game/ram_map.h"
 
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/sim_step.h"
 
 namespace flow_test {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_input.h"
 
 namespace flow_test {
 

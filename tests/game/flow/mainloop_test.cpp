@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/ram_map.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/game/flow/frame_driver.h"
 

@@ -2,8 +2,8 @@
 // pad-state reads with their kept bytes, the translation and the direction
 // auto-repeat.
 #include "game/ram_map.h"
-#include "runtime/guest_time.h"
-#include "runtime/sim_input.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/sim_input.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace flow_test {

@@ -2,9 +2,9 @@
 // to end through their inline blocks, with test doubles for every routine of
 // other parts that they call.
 #include "game/ram_map.h"
-#include "runtime/floor_capsule.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/asm68k.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/ram_map.h"
-#include "runtime/guest_time.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace flow_test {

@@ -5,8 +5,8 @@
 // run.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace flow_test {

@@ -2,8 +2,8 @@
 // scaling tables, the per-frame service, and the slot step with its event
 // handlers.
 #include "game/ram_map.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace flow_test {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "game/ram_map.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "tests/game/flow/frame_driver.h"
 #include "tests/game/frontend/frontend_fixture.h"
 

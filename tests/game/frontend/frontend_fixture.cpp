@@ -1,9 +1,9 @@
 #include "tests/game/frontend/frontend_fixture.h"
 #include "game/ram_map.h"
 
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 
 extern "C" {
 extern const uint32_t s_dispatch_table_rows;

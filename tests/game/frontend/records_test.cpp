@@ -7,7 +7,7 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/machine.h"
 #include "tests/game/frontend/frontend_fixture.h"
 

@@ -9,8 +9,8 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/frontend/frontend_fixture.h"
 
 namespace frontend_test {

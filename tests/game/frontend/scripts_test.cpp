@@ -5,7 +5,7 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/frontend/frontend_fixture.h"
 
 namespace frontend_test {

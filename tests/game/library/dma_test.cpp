@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/ram_map.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/game/library/video_fixture.h"
 
 namespace game_video {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/ram_map.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/library/video_fixture.h"
 
 namespace game_video {

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "game/ram_map.h"
-#include "runtime/fiber.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/sim_step.h"
 #include "tests/game/library/video_fixture.h"
 
 namespace game_video {

@@ -4,8 +4,8 @@
 #include "tests/game/library/text_fixture.h"
 
 #include "game/routines.h"
-#include "runtime/fiber.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/schedule/fiber.h"
 #include "runtime/state_vars.h"
 
 namespace game_text_test {

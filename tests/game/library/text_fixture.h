@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "game/ram_map.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/schedule/guest_time.h"
 #include "tests/game/library/video_fixture.h"
 
 namespace game_video {

@@ -1,6 +1,6 @@
 #include "tests/game/library/video_fixture.h"
 
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 
 namespace game_video {
 

@@ -10,7 +10,7 @@
 
 #include "game/routines.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/machine.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"

@@ -6,9 +6,9 @@
 
 #include "game/rom_map.h"
 #include "game/routines.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
 // The routine table of the routines built into this program.

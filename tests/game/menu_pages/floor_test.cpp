@@ -12,8 +12,8 @@
 
 #include "game/game_links.h"
 #include "game/routines.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/machine_links.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"

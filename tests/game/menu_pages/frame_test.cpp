@@ -4,7 +4,7 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/menu_pages/menus_fixture.h"
 
 namespace game_menus {

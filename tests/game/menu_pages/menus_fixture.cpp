@@ -1,13 +1,13 @@
 #include "tests/game/menu_pages/menus_fixture.h"
 #include "game/ram_map.h"
 
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/sim_step.h"
 #include "tests/support/stand_ins.h"
 
 // The routine table of the routines built into this program.

@@ -6,7 +6,7 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/menu_pages/menus_fixture.h"
 #include "tests/support/asm68k.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/ram_map.h"
 #include "game/rom_map.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/game/menu_pages/drives_fixture.h"
 #include "tests/support/asm68k.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/rules/announcement_image.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tests/support/asm68k.h"

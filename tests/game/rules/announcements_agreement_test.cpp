@@ -13,7 +13,7 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game/rules/announcement_image.h"
 #include "tests/support/agreement.h"

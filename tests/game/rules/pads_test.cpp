@@ -2,7 +2,7 @@
 // input-clearing stubs.
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/machine.h"
 #include "tests/game/rules/rules_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "tests/game/rules/rules_fixture.h"
 #include "game/ram_map.h"
 
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/stand_ins.h"
 

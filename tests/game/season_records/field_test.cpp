@@ -2,8 +2,8 @@
 // of the field condition, and the reload after a selection screen.
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/season_records/season_fixture.h"
 
 namespace game_season {

@@ -3,9 +3,9 @@
 
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine.h"
-#include "runtime/recomp_contract.h"
 #include "tests/game/flow/frame_driver.h"
 #include "tests/game/season_records/season_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "game/rom_map.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine.h"
-#include "runtime/recomp_contract.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];

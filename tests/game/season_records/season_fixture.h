@@ -13,7 +13,7 @@
 
 #include "game/rom_map.h"
 #include "runtime/cpu.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"

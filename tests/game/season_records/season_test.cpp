@@ -2,7 +2,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/season_records/season_fixture.h"
 
 namespace game_season {

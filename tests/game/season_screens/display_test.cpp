@@ -3,8 +3,8 @@
 // behind the layout words and the graphics blocks running on the floor.
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/m68k/m68k_interp.h"
 #include "runtime/machine.h"
 #include "tests/game/season_screens/screens_fixture.h"
 

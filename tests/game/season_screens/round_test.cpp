@@ -3,7 +3,7 @@
 // actions, driven through the pad stand-in.
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/season_screens/screens_fixture.h"
 
 namespace screens_test {

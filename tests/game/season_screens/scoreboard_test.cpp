@@ -2,7 +2,7 @@
 // counters and the current game's score, and the panel's rows and scroll.
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/season_screens/screens_fixture.h"
 
 namespace screens_test {

@@ -2,9 +2,9 @@
 #include "game/ram_map.h"
 
 #include "game/rom_map.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine.h"
-#include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
 // The routine table of the routines built into this program.

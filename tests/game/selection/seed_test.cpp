@@ -12,7 +12,7 @@
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 #include "tests/support/work_ram.h"

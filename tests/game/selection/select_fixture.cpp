@@ -4,9 +4,9 @@
 #include <iterator>
 #include <utility>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/stand_ins.h"
 
 // The routine table of the routines built into this program.

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/ram_map.h"
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "tests/game/setup_menu/setup_fixture.h"
 
 namespace game_setup {

@@ -9,9 +9,9 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

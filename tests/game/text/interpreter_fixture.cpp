@@ -2,9 +2,9 @@
 #include "game/ram_map.h"
 
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine.h"
-#include "runtime/recomp_contract.h"
 
 namespace interpreter_test {
 

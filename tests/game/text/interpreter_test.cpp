@@ -3,7 +3,7 @@
 // the commands, and what the interpreter keeps.
 #include "game/ram_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 #include "tests/game/text/interpreter_fixture.h"
 
 namespace interpreter_test {

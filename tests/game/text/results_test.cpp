@@ -5,8 +5,8 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/text/interpreter_fixture.h"
 
 namespace interpreter_test {

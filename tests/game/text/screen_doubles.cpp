@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/guest_access.h"
-#include "runtime/recomp_contract.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "tests/game/text/interpreter_fixture.h"
 
 namespace interpreter_test {

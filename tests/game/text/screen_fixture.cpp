@@ -1,6 +1,6 @@
 #include "tests/game/text/screen_fixture.h"
 
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 
 namespace interpreter_test {
 

@@ -9,20 +9,20 @@
 //   90,608     48  g_z80
 // The machine block of a state file (90,640): the image, g_snd_frame (8
 // bytes) and g_z80, its wide fields little-endian like the image's.
-#include "runtime/machine_state.h"
+#include "runtime/state/machine_state.h"
 
-#include "runtime/idle_skip.h"
+#include "runtime/idle/idle_skip.h"
 
 #include <xxhash.h>
 
 #include <cstring>
 #include <memory>
 
+#include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 

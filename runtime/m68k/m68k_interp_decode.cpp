@@ -3,8 +3,8 @@
 // other opcode word (including the 68010/68020 additions that share its
 // encoding space) decodes as class 0, and ILLEGAL, line A and line F as
 // class 84, so the executor can refuse them by class alone.
-#include "runtime/m68k_interp.h"
-#include "runtime/m68k_interp_internal.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/m68k/m68k_interp_internal.h"
 
 #include <cstring>
 

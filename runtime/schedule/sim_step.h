@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/sim_hooks.h"
-#include "runtime/sim_input.h"
+#include "runtime/schedule/sim_hooks.h"
+#include "runtime/schedule/sim_input.h"
 
 // 1 when the frame ran to its end; 0 when the replay skipped the tick or the
 // post-drain callback returned 0.

@@ -6,9 +6,9 @@
 // Over 900 lines because the executor is one unit: every instruction group
 // works through the same effective-address, flag and bus helpers, private to
 // this file.
-#include "runtime/m68k_interp.h"
-#include "runtime/m68k_interp_internal.h"
-#include "runtime/m68k_interp_run.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/m68k/m68k_interp_internal.h"
+#include "runtime/m68k/m68k_interp_run.h"
 
 #include <cstdio>
 #include <cstdlib>

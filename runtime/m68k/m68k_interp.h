@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/m68k_interp_bus.h"
+#include "runtime/m68k/m68k_interp_bus.h"
 
 // Instruction classes. The numbers are fixed (tools and logs print them);
 // never renumber.

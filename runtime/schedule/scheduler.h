@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "runtime/cpu.h"
-#include "runtime/sim_hooks.h"
+#include "runtime/schedule/sim_hooks.h"
 
 // One frame; a null line sink leaves the frame unshown (sprite evaluation only).
 void machine_run_frame_ex(const VideoLineSink *line_sink);

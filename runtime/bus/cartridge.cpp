@@ -1,4 +1,4 @@
-#include "runtime/cartridge.h"
+#include "runtime/bus/cartridge.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

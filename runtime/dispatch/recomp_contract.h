@@ -15,14 +15,14 @@
 
 #include <cstdint>
 
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/idle_skip.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/idle/idle_skip.h"
 #include "runtime/m68k_model.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 
 // ---------------------------------------------------------------------------
 // Cycle figures: the native timing table of the shared 68000 model
@@ -425,7 +425,7 @@ inline void recomp_irq_poll_yield() { fiber_yield_poll("irq-poll"); }
 // The head of a loop that waits for memory an interrupt changes, visited at
 // the start of every pass with the address of the loop's first instruction:
 // a pass that leaves the machine as it found it may be charged instead of
-// run until something changes (runtime/idle_skip.h).
+// run until something changes (runtime/idle/idle_skip.h).
 inline void recomp_wait_edge(uint32_t loop) {
     if (g_idle_on) idle_visit(loop);
 }

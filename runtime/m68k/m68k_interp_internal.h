@@ -1,7 +1,7 @@
 // Pieces shared between the floor's decoder and executor.
 #pragma once
 
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 
 // Index into insn->words of the first operand extension word (after the
 // immediate, bit-number or register-mask word an instruction carries first).

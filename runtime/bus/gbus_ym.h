@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "runtime/gbus.h"
-#include "runtime/guest_time.h"
+#include "runtime/bus/gbus.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 

@@ -1,23 +1,23 @@
 // The miss path of dispatch and the three floor capsules (work-RAM code from
 // the drain loop, a missed call target, a missed interrupt handler), and the
 // hand-back from a capsule to the routines that have native code.
-#include "runtime/floor_capsule.h"
+#include "runtime/dispatch/floor_capsule.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/m68k_interp_run.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/m68k/m68k_interp_run.h"
 #include "runtime/machine_links.h"
-#include "runtime/recomp_contract.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 
 extern "C" {

@@ -1,16 +1,16 @@
-#include "runtime/idle_skip.h"
+#include "runtime/idle/idle_skip.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/m68k_interp.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 
 extern "C" {

@@ -2,13 +2,13 @@
 // accessors, the bus's side-effect-free peek and fetch view, and the same
 // MOVE-to-SR yield recompiled code makes. Kept apart from the interpreter so
 // that tests can link the floor over their own bus without the runtime.
-#include "runtime/m68k_interp_bus.h"
+#include "runtime/m68k/m68k_interp_bus.h"
 
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/scheduler.h"
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 
 extern "C" void m68k_interp_sr_write_yield(uint16_t new_sr) { scheduler_after_sr_write(new_sr); }
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_time.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Definitions of the listed runtime variables, their reset values, the
 // enumeration and the one reset.
-#include "runtime/runtime_state.h"
+#include "runtime/state/runtime_state.h"
 
 #include <xxhash.h>
 
@@ -10,12 +10,12 @@
 #include <memory>
 #include <type_traits>
 
+#include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/gbus.h"
-#include "runtime/m68k_interp.h"
-#include "runtime/machine_state.h"
+#include "runtime/dispatch/floor_capsule.h"
+#include "runtime/m68k/m68k_interp.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/state/machine_state.h"
 #include "runtime/state_vars.h"
 
 extern "C" {

@@ -1,9 +1,9 @@
 // Out-of-line paths of the routine contract: the calls with their checks
 // after the callee returns, stack mismatches and the continuation at a
 // rewritten return address.
-#include "runtime/recomp_contract.h"
+#include "runtime/dispatch/recomp_contract.h"
 
-#include "runtime/idle_skip.h"
+#include "runtime/idle/idle_skip.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -39,7 +39,7 @@ enum YieldSite : int {
     kYieldZ80Poll = 4,
     kYieldInterrupt = 5,
     kYieldEntryReturned = 7,
-    kYieldIdle = 8,  // asleep in a wait loop (runtime/idle_skip.h)
+    kYieldIdle = 8,  // asleep in a wait loop (runtime/idle/idle_skip.h)
 };
 
 // Stops start-up when user shadow stacks are enabled for the process.

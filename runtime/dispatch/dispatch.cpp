@@ -1,16 +1,16 @@
 // Dispatch by address: the drain loop that carries out pending transfers,
 // calls by address, tail transfers, the routine table search, work-RAM jump
 // stubs and the fatal guest traps.
-#include "runtime/dispatch_state.h"
+#include "runtime/dispatch/dispatch_state.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
+#include "runtime/dispatch/floor_capsule.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 
 namespace {

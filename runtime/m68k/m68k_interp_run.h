@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/m68k_interp.h"
+#include "runtime/m68k/m68k_interp.h"
 
 constexpr uint32_t kM68kDecodedSlots = 1u << 14;
 

@@ -6,8 +6,8 @@
 // decoded again the next time it runs, without any hook in the write paths.
 // A flush forgets everything at once; the cache also starts over when the bus
 // table's code_bytes changes.
-#include "runtime/m68k_interp_internal.h"
-#include "runtime/m68k_interp_run.h"
+#include "runtime/m68k/m68k_interp_internal.h"
+#include "runtime/m68k/m68k_interp_run.h"
 
 extern "C" {
 M68kDecoded g_m68ki_decoded[kM68kDecodedSlots];

@@ -6,7 +6,7 @@
 // static, so a parked stack of one run holds the same addresses in the next
 // run of the same (position-dependent) program: what lets a state file's
 // place in the game's code come back in a later run.
-#include "runtime/fiber.h"
+#include "runtime/schedule/fiber.h"
 
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -18,15 +18,15 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/idle_skip.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/idle/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/scheduler.h"
-#include "runtime/sim_step.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
+#include "runtime/schedule/sim_step.h"
 #include "runtime/state_vars.h"
 
 // AddressSanitizer is told about every stack switch (gcc and clang name it

@@ -1,16 +1,16 @@
-#include "runtime/sim_step.h"
+#include "runtime/schedule/sim_step.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/file_open.h"
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 
 namespace {

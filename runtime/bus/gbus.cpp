@@ -1,13 +1,13 @@
 // 68000 bus decode, I/O ports and pads, YM2612 timers, Z80 side of the bus.
-#include "runtime/gbus.h"
+#include "runtime/bus/gbus.h"
 
 #include <cstring>
 
+#include "runtime/bus/gbus_ym.h"
 #include "runtime/cpu.h"
-#include "runtime/gbus_ym.h"
-#include "runtime/guest_time.h"
-#include "runtime/idle_skip.h"
+#include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 

@@ -1,15 +1,15 @@
-#include "runtime/scheduler.h"
+#include "runtime/schedule/scheduler.h"
 
 #include <cstring>
 
-#include "runtime/dispatch_state.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/idle_skip.h"
+#include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access.h"
+#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/idle/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
 
 namespace {

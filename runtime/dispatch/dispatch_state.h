@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/guest_access.h"
 
 typedef void (*RecompRoutine)(void);
 

@@ -1,16 +1,16 @@
-#include "runtime/guest_access.h"
+#include "runtime/bus/guest_access.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
-#include "runtime/fiber.h"
-#include "runtime/gbus.h"
-#include "runtime/guest_time.h"
-#include "runtime/idle_skip.h"
+#include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
-#include "runtime/scheduler.h"
+#include "runtime/schedule/fiber.h"
+#include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 
 void guest_access_clear_watchdog() { s_watchdog_counter = 0; }
