@@ -44,7 +44,8 @@ LocalStatesLinks g_local_states_links = kDefaultLinks;
 namespace {
 
 constexpr char kStateMagic[8] = {'G', 'R', 'O', 'W', 'N', 'S', '4', 0};
-constexpr char kThumbMagic[8] = {'G', 'T', 'H', 'U', 'M', 'B', '2', 0};
+constexpr char kThumbMagic[8] = {'G', 'T', 'H', 'U', 'M', 'B', '1', 0};
+constexpr char kThumbMagicDigestAlways[8] = {'G', 'T', 'H', 'U', 'M', 'B', '2', 0};
 // Largest slot state file read to match it with its thumbnail.
 constexpr size_t kSlotStateLimit = size_t(64) << 20;
 constexpr size_t kPathMax = 511;
@@ -246,7 +247,21 @@ int runner_save_state_file(const char *path) {
     std::FILE *memory = open_memstream(&bytes, &size);
     const bool made = memory && write_state(memory, nullptr);
     const bool closed = memory && std::fclose(memory) == 0;
-    const bool stored = made && closed && recomp_atomic_file_store(resolved, bytes, size);
+    // Opening the target is the temporary beside it: a target that is there
+    // but not a regular file, or a folder that takes no new file, fails here.
+    recomp_atomic_file *target =
+        made && closed ? recomp_atomic_file_begin(resolved, size) : nullptr;
+    if (made && closed && !target) {
+        std::free(bytes);
+        std::fprintf(stderr, "[SAVE] failed to open %s\n", resolved);
+        std::fprintf(stderr, "[SAVE]   %s; the previous file is kept\n",
+                     recomp_atomic_file_last_error());
+        return 0;
+    }
+    bool stored = false;
+    if (target && recomp_atomic_file_write(target, bytes, size))
+        stored = recomp_atomic_file_commit(target);  // releases the handle either way
+    else if (target) recomp_atomic_file_abort(target);
     const StateFileKey key = stored ? state_file_key(bytes, size) : StateFileKey{};
     std::free(bytes);
     if (!stored) {
@@ -280,10 +295,9 @@ int runner_load_state_file(const char *path) {
     std::string open_why;
     std::FILE *f = base_fopen_regular(resolved, "rb", &open_why);
     if (!f) {
-        if (errno == ENOENT) std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
-        else
-            std::fprintf(stderr, "[LOAD] cannot open %s: %s; nothing was changed\n", resolved,
-                         open_why.c_str());
+        const bool missing = errno == ENOENT;
+        std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
+        if (!missing) std::fprintf(stderr, "[LOAD]   %s; nothing was changed\n", open_why.c_str());
         return 0;
     }
     char magic[8];
@@ -381,7 +395,9 @@ bool slot_state_digest(int slot, uint64_t *digest) {
 // Every slot file and thumbnail is opened as a regular file only (a FIFO
 // left at a name would block the grid). The state and its thumbnail are two
 // separate replaces; the thumbnail carries the digest of the state it was
-// made for, so a thumbnail left from an earlier save is not shown.
+// made for, so a thumbnail left from an earlier save is not shown. A
+// thumbnail without that tail (another writer's, or with other bytes after
+// the pixels) is shown as it is.
 void refresh_slots() {
     for (int n = 1; n <= kQuickSlots; ++n) {
         uint64_t digest = 0;
@@ -390,13 +406,21 @@ void refresh_slots() {
         if (!s_slot_exists[n - 1]) continue;
         char path[640];
         slot_path(n, true, path, sizeof path);
-        std::string t;
-        if (base_read_regular_file(path, &t, nullptr, 2 * kThumbFileSize) != 1 ||
-            t.size() < kThumbFileSize || std::memcmp(t.data(), kThumbMagic, 8) != 0)
-            continue;
-        uint64_t shows;
-        std::memcpy(&shows, t.data() + 8 + 4 * kThumbPixels, 8);
-        if (shows != digest) continue;  // a picture of an earlier state
+        std::FILE *f = base_fopen_regular(path, "rb");
+        if (!f) continue;
+        // One byte past a digest tail tells a digest from other trailing bytes.
+        std::vector<uint8_t> t(kThumbFileSize + 1);
+        const size_t got = std::fread(t.data(), 1, t.size(), f);
+        std::fclose(f);
+        if (got < kThumbPartSize) continue;
+        const bool digest_always = std::memcmp(t.data(), kThumbMagicDigestAlways, 8) == 0;
+        if (!digest_always && std::memcmp(t.data(), kThumbMagic, 8) != 0) continue;
+        if (got == kThumbFileSize || digest_always) {
+            if (got < kThumbFileSize) continue;
+            uint64_t shows = 0;
+            for (int i = 7; i >= 0; --i) shows = shows << 8 | t[kThumbPartSize + size_t(i)];
+            if (shows != digest) continue;  // a picture of an earlier state
+        }
         std::memcpy(s_slot_thumb[n - 1].px, t.data() + 8, 4 * kThumbPixels);
         s_slot_has_thumb[n - 1] = 1;
     }
@@ -421,7 +445,7 @@ int save_slot_thumb(int slot, const uint32_t *pixels) {
     std::vector<uint8_t> file(kThumbFileSize);
     std::memcpy(file.data(), kThumbMagic, 8);
     std::memcpy(file.data() + 8, pixels, 4 * kThumbPixels);
-    std::memcpy(file.data() + 8 + 4 * kThumbPixels, &digest, 8);
+    for (int i = 0; i < 8; ++i) file[kThumbPartSize + size_t(i)] = uint8_t(digest >> (8 * i));
     const int ok = recomp_atomic_file_store(path, file.data(), file.size());
     refresh_slots();
     return ok;

@@ -25,9 +25,14 @@
 constexpr int kThumbWidth = 128;
 constexpr int kThumbHeight = 90;
 constexpr size_t kThumbPixels = size_t(kThumbWidth) * kThumbHeight;
-// Thumbnail file: magic "GTHUMB2\0", the pixels (0xAARRGGBB, host order),
-// then the FNV-1a 64 of the slot state file it shows (host order).
-constexpr size_t kThumbFileSize = 8 + 4 * kThumbPixels + 8;  // 46,096
+// Thumbnail file: magic "GTHUMB1\0" and the pixels (0xAARRGGBB, little-endian),
+// 46,088 bytes; a reader ignores what follows them. This build appends the
+// FNV-1a 64 of the slot state file the picture shows (little-endian) as such
+// a tail, and hides a picture whose tail of exactly those 8 bytes names
+// another state. Files of the previous form, magic "GTHUMB2\0" with the
+// digest always there, are read by the same rule.
+constexpr size_t kThumbPartSize = 8 + 4 * kThumbPixels;  // 46,088
+constexpr size_t kThumbFileSize = kThumbPartSize + 8;    // 46,096
 constexpr int kQuickSlots = 9;
 constexpr uint64_t kRewindBudget = 128ull << 20;
 constexpr uint64_t kRewindEntryBytes = 46112;

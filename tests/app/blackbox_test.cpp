@@ -596,7 +596,8 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
         {{good, "--load-state", fifo, max1, "1"},
          {},
          2,
-         "[LOAD] cannot open " + fifo + ": is a FIFO, not a regular file; nothing was changed\n",
+         "[LOAD] empty/missing " + fifo +
+             "\n[LOAD]   is a FIFO, not a regular file; nothing was changed\n",
          ""},
         {{good, "--capture-wav", fifo, max1, "2"},
          {},

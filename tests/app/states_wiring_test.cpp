@@ -89,7 +89,7 @@ TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     ASSERT_TRUE(std::filesystem::exists(in_dir("native_save_4.bin")));
     const std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
     ASSERT_EQ(thumb.size(), kThumbFileSize);
-    EXPECT_EQ(std::memcmp(thumb.data(), "GTHUMB2", 8), 0);
+    EXPECT_EQ(std::memcmp(thumb.data(), "GTHUMB1", 8), 0);
     uint32_t centre;
     std::memcpy(&centre, thumb.data() + 8 + 4 * (45 * kThumbWidth + 64), 4);
     EXPECT_EQ(centre, 0xFF336699u) << "the thumbnail is the presented picture";

@@ -375,6 +375,7 @@ TEST_F(LocalStatesTest, BadStateFilesChangeNothing) {
     EXPECT_EQ(runner_load_state_file("missing.bin"), 0);
     const std::string missing = testing::internal::GetCapturedStderr();
     EXPECT_NE(missing.find("[LOAD] empty/missing " + in_dir("missing.bin")), std::string::npos);
+    EXPECT_EQ(missing.find("[LOAD]   "), std::string::npos) << "no such file needs no reason";
 }
 
 TEST_F(LocalStatesTest, PathsResolveAgainstTheDataFolder) {
@@ -407,18 +408,41 @@ TEST_F(LocalStatesTest, SlotsAndThumbnails) {
     EXPECT_EQ(slot_exists(4), 1);
     ASSERT_NE(slot_thumb(4), nullptr);
     EXPECT_EQ(slot_thumb(4)[0], 0xFF000000u | ((0x00336699u + s_ticks) & 0xFFFFFF));
-    // A thumbnail one byte short is not shown; one with extra bytes is.
-    std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
+    // The pixels after the magic are the picture; what follows them is
+    // ignored unless it is exactly the 8-byte digest of another state. Files
+    // of the previous form ("GTHUMB2") always carry the digest.
+    const std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
+    ASSERT_EQ(thumb.size(), kThumbFileSize);
+    EXPECT_EQ(std::memcmp(thumb.data(), "GTHUMB1", 8), 0);
+    const std::vector<uint8_t> part(thumb.begin(), thumb.begin() + kThumbPartSize);
+    auto with = [](std::vector<uint8_t> t, size_t at, uint8_t value) {
+        t[at] = value;
+        return t;
+    };
+    auto grown = [](std::vector<uint8_t> t, int extra) {
+        t.resize(t.size() + extra, 0xA5);
+        return t;
+    };
     struct Row {
-        int extra;
+        const char *what;
+        std::vector<uint8_t> file;
         bool shown;
-    } rows[] = {{-1, false}, {12, true}};
+    } rows[] = {
+        {"as written, the digest of its state", thumb, true},
+        {"one byte short of the pixels", grown(part, -1), false},
+        {"46,088 bytes, no tail", part, true},
+        {"46,100 bytes, 12 bytes after the pixels", grown(part, 12), true},
+        {"the digest and 12 bytes more", grown(thumb, 12), true},
+        {"a tail naming another state",
+         with(thumb, kThumbPartSize + 3, thumb[kThumbPartSize + 3] ^ 1), false},
+        {"other magic", with(thumb, 6, '3'), false},
+        {"previous form with its digest", with(thumb, 6, '2'), true},
+        {"previous form without the digest", with(part, 6, '2'), false},
+    };
     for (const Row &row : rows) {
-        std::vector<uint8_t> t = thumb;
-        t.resize(t.size() + row.extra);
-        write_file(in_dir("native_save_4.bin.thumb"), t);
+        write_file(in_dir("native_save_4.bin.thumb"), row.file);
         refresh_slots();
-        EXPECT_EQ(slot_thumb(4) != nullptr, row.shown) << row.extra;
+        EXPECT_EQ(slot_thumb(4) != nullptr, row.shown) << row.what;
     }
     EXPECT_EQ(slot_exists(5), 0);
     local_states_select(4);
@@ -449,11 +473,22 @@ TEST_F(LocalStatesTest, NonRegularFilesAtStateNamesAreRefusedWithTheReason) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(runner_load_state_file(row.path), 0) << row.path;
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("[LOAD] cannot open "), std::string::npos) << err;
+        EXPECT_NE(err.find("[LOAD] empty/missing "), std::string::npos) << err;
         EXPECT_NE(err.find(row.path), std::string::npos) << err;
-        EXPECT_NE(err.find(row.reason), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("[LOAD]   ") + row.reason), std::string::npos) << err;
         EXPECT_TRUE(same(digest(), before));
     }
+    // A save to such a name cannot open its target and leaves it as it is.
+    for (const auto &row : rows) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runner_save_state_file(row.path), 0) << row.path;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[SAVE] failed to open "), std::string::npos) << err;
+        EXPECT_NE(err.find(row.reason), std::string::npos) << err;
+        EXPECT_EQ(err.find("failed while writing"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(fs::is_fifo(in_dir("pipe.bin")));
+    EXPECT_TRUE(fs::is_directory(in_dir("folder.bin")));
     ASSERT_EQ(mkfifo(in_dir("native_save_3.bin").c_str(), 0600), 0);
     ASSERT_EQ(runner_save_state_file("native_save_5.bin"), 1);
     ASSERT_EQ(mkfifo(in_dir("native_save_5.bin.thumb").c_str(), 0600), 0);
