@@ -20,6 +20,7 @@
 #include "runtime/cpu.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/sim_step.h"
+#include "state/host_state_writer.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"
 #include "video/line_sinks.h"
@@ -284,6 +285,8 @@ void frame_script(Run &r) {
 // The script leaves the process from here, so the reports of the normal
 // shutdown that still apply are written first.
 void script_exit(Run &r, int code) {
+    if (host_state_writer) audio_set_playback_enabled(0);
+    host_state_shutdown();
     close_present_trace(r, r.frame);
     if (env_on("GENESIS_HOST_TIMING_DUMP")) host_timing_dump(stderr);
     std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", code);
@@ -297,9 +300,12 @@ void script_exit(Run &r, int code) {
         g_app_services.states.sram_complete();
     }
     audio_wav_stop();
+    app_write_out_captures();
+    // The rewind history is let go here as at the end of a run, so its
+    // closing line says what it held.
     g_app_services.states.shutdown();
-    g_app_services.replay.shutdown();
     print_stage_report(r.frame);
+    g_app_services.replay.shutdown();
     report_z80_sync();
     std::fflush(stdout);
     std::exit(code);
@@ -391,6 +397,9 @@ void frame_loop(Run &r) {
         clock.end(kPhaseLayout);
         if (!stepped) {
             const bool finished = r.o.replay_diagnostic && g_app_services.replay.exit_status() == 0;
+            // The diagnostic replay is the only post-drain hook of this build
+            // (there is no reverse debugger to quit), so a stop is named as
+            // the replay's.
             std::fputs(finished ? "[session] diagnostic replay completed\n"
                                 : "[session] the diagnostic replay stopped before its end\n",
                        stderr);

@@ -12,6 +12,7 @@
 #include "audio/audio_output.h"
 #include "audio/rab.h"
 #include "base/file_open.h"
+#include "input/pad_input.h"
 #include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch/floor_capsule.h"
@@ -19,6 +20,7 @@
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/guest_time.h"
 #include "state/host_state_writer.h"
+#include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "video/png_writer.h"
 #include "video/stage_profiler.h"
@@ -116,9 +118,9 @@ void end_of_run_reports(Run &r) {
         std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", r.frame,
                      (unsigned long long)g_app_services.states.state_hash(&a));
     }
-    rb_probe_report();
     const char *shot = std::getenv("GENESIS_SCREENSHOT_AT_EXIT");
     if (shot && *shot) runner_write_screenshot_file(shot);
+    rb_probe_report();
     if (r.o.max_frames) std::fprintf(stdout, "[DONE] %u frames completed\n", r.frame);
     if (r.benchmark || r.measure) print_benchmark(r);
     if (!r.quit || dump) {
@@ -144,24 +146,31 @@ void release_everything(Run &r) {
     host_state_shutdown();
     g_app_services.states.sram_complete();
     if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_store();
-    app_write_out_captures();
     if (r.framelog) std::fclose(r.framelog);
+    r.framelog = nullptr;
     if (audio_wav_active()) audio_wav_stop();
+    app_write_out_captures();
     g_app_services.states.shutdown();
     if (r.evidence_opened) runtime_evidence_flush();
     fiber_destroy();
     audio_close();
     shadow_worker_cleanup();
     app_hd_destroy();
-    if (r.texture) SDL_DestroyTexture(r.texture);
+    local_states_cancel_hold();
     load_hold_texture_destroy();
-    for (int p = 0; p < kInputPlayers; p++) close_pad(p);
+    if (r.texture) SDL_DestroyTexture(r.texture);
+    // The six pads closed and the pad's pending state requests dropped. The
+    // player limit (2) and the assignment mode (off) are fixed in this
+    // build, so there is nothing of them to put back.
+    pad_input_shutdown();
     recomp_runtime_ui_destroy(r.menu);
     s_runtime_ui = {};
     if (r.renderer) SDL_DestroyRenderer(r.renderer);
     if (r.window) SDL_DestroyWindow(r.window);
     g_app_services.replay.shutdown();
     SDL_Quit();
+    // The ROM is read from g_rom itself (guest_rom_word); no separate word
+    // view of it is made, so none is freed here.
     std::fflush(stdout);
 }
 

@@ -210,6 +210,11 @@ void close_pad(int player) {
     s_pad_jid[player] = -1;
 }
 
+void pad_input_shutdown(void) {
+    for (int p = 0; p < kInputPlayers; ++p) close_pad(p);
+    s_req_quicksave = s_req_quickload = s_req_rewind = 0;
+}
+
 int pad_input_offer_device(int device_index) {
     for (int p = 0; p < 2; ++p)
         if (!s_pad[p] && (g_input_map.player[p].device & 2)) return open_pad_at(device_index, p);

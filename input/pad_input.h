@@ -81,6 +81,9 @@ void gen_parse_pad(const char *text, PadBinding *out);
 
 int open_pad_at(int device_index, int player);
 void close_pad(int player);  // closes and forgets a player's controller
+// The end of a run: every player's controller closed and forgotten, and the
+// pending quick-save, quick-load and rewind requests dropped.
+void pad_input_shutdown(void);
 // Start-up and hot-plug placement: offers a joystick index to the first of
 // players 1 and 2 that has the gamepad bit and no controller; 1 when placed.
 int pad_input_offer_device(int device_index);

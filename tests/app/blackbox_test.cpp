@@ -167,6 +167,13 @@ TEST_F(Blackbox, MaxFramesAndTheDataFolder) {
     EXPECT_NE(r.err.find("[session] loop ended: running=1 frame=3\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(data + "/dispatch_misses.toml"));
 
+    // --load-state runs after the state files' folder is known: a bare name
+    // is looked for in the data folder.
+    r = run({good, "--max-frames", "1", "--load-state", "bare.state"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("[LOAD] empty/missing " + data + "/bare.state\n"), std::string::npos)
+        << r.err;
+
     // The last ROM from rom-TVXQ77.cfg serves an automated run without an argument.
     app_test::write_text(data + "/rom-TVXQ77.cfg", "  " + good + "  \n");
     r = run({"--max-frames", "2"});
@@ -487,10 +494,17 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
               std::string::npos);
 }
 
+// The screenshot at exit comes before the rollback probe's report.
 TEST_F(Blackbox, ScreenshotAtExit) {
-    Result r = run({good, "--max-frames", "2"}, {"GENESIS_SCREENSHOT_AT_EXIT=last.png"});
+    Result r = run({good, "--max-frames", "2"},
+                   {"GENESIS_SCREENSHOT_AT_EXIT=last.png", "GENESIS_RB_PROBE=1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(app_test::read_text(data + "/last.png").substr(1, 3), "PNG") << r.err;
+    const size_t shot = r.err.find("[SCREENSHOT] wrote ");
+    const size_t probe = r.err.find("rb_probe: summary ");
+    ASSERT_NE(shot, std::string::npos) << r.err;
+    ASSERT_NE(probe, std::string::npos) << r.err;
+    EXPECT_LT(shot, probe) << r.err;
 }
 
 TEST_F(Blackbox, ExecutedPcCoverageFile) {

@@ -292,6 +292,20 @@ TEST_F(PadInputTest, OverlayMaskAndQuickStateRequests) {
     gamepad_shortcut_button_down(7, 4, 1);
     EXPECT_EQ(gamepad_rewind_requested(), 1);
     EXPECT_EQ(gamepad_rewind_requested(), 0);
+    // The end of a run drops requests still pending and every controller.
+    g_input_map.player[0].pad_type = 0;
+    pad_input_attach(1, h2(), 8);
+    gamepad_shortcut_button_down(7, 3, 1);
+    gamepad_shortcut_button_down(7, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    gamepad_shortcut_button_down(7, 4, 1);
+    pad_input_shutdown();
+    EXPECT_EQ(gamepad_consume_quicksave(), 0);
+    EXPECT_EQ(gamepad_consume_quickload(), 0);
+    EXPECT_EQ(gamepad_rewind_requested(), 0);
+    for (int p = 0; p < kInputPlayers; ++p) {
+        EXPECT_EQ(pad_input_controller(p), nullptr) << p;
+        EXPECT_EQ(pad_input_instance(p), -1) << p;
+    }
 }
 
 TEST_F(PadInputTest, CancelQuickLoadEvents) {

@@ -79,6 +79,7 @@ def main(argv):
         f.write(text.replace(pressed.group(0), 'I %s 0 ' % pressed.group(1), 1))
     play = run(program, ['--replay-diagnostic', log, cart], home)
     expect(play, 2, 'FIRST DIVERGENCE execution=%s ' % pressed.group(1), 'edited pad')
+    expect(play, 2, '[session] the diagnostic replay stopped before its end\n', 'edited pad')
 
     with open(log, 'w') as f:
         f.write('PK\x03\x04 not a replay\n')
