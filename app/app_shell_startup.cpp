@@ -30,6 +30,7 @@
 #include "runtime/bus/rom_identity.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/state/runtime_state.h"
+#include "state/battery_ram.h"
 #include "video/color_lut.h"
 #include "video/stage_profiler.h"
 
@@ -490,12 +491,19 @@ int step_sound(Run &r) {
 
 int step_battery_ram(Run &r) {
     g_app_services.states.sram_init_and_load(r.rom_path.c_str());
+    if (!r.o.replay_diagnostic && sram_active() && !sram_boot_image(nullptr)) {
+        std::fputs("[feedback-replay] cannot preserve startup SRAM; recording disabled\n", stderr);
+        g_app_config.diagnostics_enabled = 0;
+    }
     uint8_t *bytes;
     uint32_t size;
     if (cartridge_sram_window(&bytes, &size)) r.sram.hash = fnv1a64(bytes, size, kFnv64Basis);
     return kGo;
 }
 
+// Earlier than the rewind ring needs to be: configuring it also names the
+// folder every state path resolves into, which --load-state and the replay
+// (its attached state files) need before they run.
 int step_rewind(Run &) {
     g_app_services.states.configure_rewind(app_runner_folder(), g_app_config.rewind_enabled,
                                            g_app_config.rewind_depth, g_app_config.rewind_interval);

@@ -155,6 +155,9 @@ void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_wri
         printed++;
     }
     if (!printed) std::fputs("    (no plausible return addresses found in top 256 bytes)\n", o);
+    // No execution trail is kept, and there is no option that would keep
+    // one: the line says so rather than send the reader to a rebuild with a
+    // --reverse-debug option the program does not have.
     std::fputs("\n  Recent execution trail: not recorded by this build.\n", o);
     std::fprintf(o, "\n  Symbol table: %d entries loaded%s\n", s_symbol_count,
                  s_symbol_count ? "" : "  (call crash_report_load_symbols at startup)");

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -222,7 +223,13 @@ int runner_sram_init_and_load(const char *image_path, const char *data_dir) {
         std::fprintf(stderr, "[SRAM] no save file yet (%s) - starting fresh\n", path.c_str());
     }
     s_sram_loaded_at_boot = loaded;
-    if (s_sram_boot_image.empty()) s_sram_boot_image.assign(window(), window() + size);
+    // Without memory for the copy the run goes on without one; the shell
+    // then records no feedback replay (sram_boot_image gives null).
+    if (s_sram_boot_image.empty()) try {
+            s_sram_boot_image.assign(window(), window() + size);
+        } catch (const std::bad_alloc &) {
+            std::vector<uint8_t>().swap(s_sram_boot_image);
+        }
     s_sram_hash = sram_content_hash();
     s_sram_dirty = 0;
     make_writer();
