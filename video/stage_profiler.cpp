@@ -3,6 +3,15 @@
 #include <cstring>
 #include <ctime>
 
+// Set by the build for this file: 1 when the program is link-time optimised,
+// 1 when it is compiled with the counts of a training run.
+#ifndef TVXQ77_BUILT_IPO
+#define TVXQ77_BUILT_IPO 0
+#endif
+#ifndef TVXQ77_BUILT_PGO
+#define TVXQ77_BUILT_PGO 0
+#endif
+
 namespace {
 
 int s_begun;
@@ -175,10 +184,13 @@ void gstage_report_to(FILE *out, uint32_t frames) {
         fprintf(out, "\n");
     }
     auto both = [](uint32_t u) { return (unsigned long long)(g_gunit[0][u] + g_gunit[1][u]); };
+    // ipo and pgo are what this program is; fixed "on" and "off" would
+    // misreport a profile-guided build and one linked without LTO.
     fprintf(out,
             "[PATH-AUDIT] build profile=%s execution=%s config=%s ipo=%s pgo=%s trace_server=%d "
             "dev_trace=%d netplay_built=%d vdp=%s z80=%s rb_digest=%s\n",
-            "release", "hle", "release", "on", "off", g_gpath.trace_server, g_gpath.dev_trace,
+            "release", "hle", "release", TVXQ77_BUILT_IPO ? "on" : "off",
+            TVXQ77_BUILT_PGO ? "on" : "off", g_gpath.trace_server, g_gpath.dev_trace,
             g_gpath.netplay_built, name_or_q(g_gpath.vdp_path), name_or_q(g_gpath.z80_path),
             name_or_q(g_gpath.digest));
     const char *gap = "";

@@ -15,6 +15,13 @@ uint64_t s_fake_ns;
 uint64_t fake_tsc() { return s_fake_tsc; }
 uint64_t fake_ns() { return s_fake_ns; }
 
+// How this build made the program, as the report must name it (the build
+// hands the test the values it hands the profiler).
+std::string built_as() {
+    return std::string("ipo=") + (TVXQ77_BUILT_IPO ? "on" : "off") +
+           " pgo=" + (TVXQ77_BUILT_PGO ? "on" : "off");
+}
+
 std::string report(uint32_t frames) {
     FILE *f = tmpfile();
     gstage_report_to(f, frames);
@@ -96,10 +103,12 @@ TEST_F(Profiler, ZeroFramesAndLiveOnly) {
     EXPECT_EQ(r.find("[UNITS] unpresented"), std::string::npos);
     EXPECT_NE(r.find("[UNITS] live per_frame ticks=0.00"), std::string::npos);
     EXPECT_NE(
-        r.find("[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off "
-               "trace_server=0 "
-               "dev_trace=0 netplay_built=0 vdp=BATCHED z80=recompiled rb_digest=XXH64-v0.8.3\n"),
-        std::string::npos);
+        r.find("[PATH-AUDIT] build profile=release execution=hle config=release " + built_as() +
+               " trace_server=0 "
+               "dev_trace=0 netplay_built=0 vdp=BATCHED z80=recompiled "
+               "rb_digest=XXH64-v0.8.3\n"),
+        std::string::npos)
+        << r;
     EXPECT_NE(r.find("[PATH-AUDIT] video mode=native renderer=? hd_scale=0"), std::string::npos);
     EXPECT_NE(r.find("[Z80-AOT] cycles=0 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n"),
               std::string::npos);
@@ -241,8 +250,9 @@ TEST_F(Profiler, WholeReportText) {
         "presents=0 "
         "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 "
         "floor_insns=0\n"
-        "[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off "
-        "trace_server=0 dev_trace=0 "
+        "[PATH-AUDIT] build profile=release execution=hle config=release " +
+        built_as() +
+        " trace_server=0 dev_trace=0 "
         "netplay_built=0 vdp=BATCHED z80=recompiled rb_digest=XXH64-v0.8.3\n"
         "[PATH-AUDIT] code floor=always-on misses=0 skipped=0 floor_runs=0 floor_insns=0 "
         "ram_calls=0 ram_insns=0 "
