@@ -222,6 +222,26 @@ const char *check_var(const StateVar &v, const uint8_t *in) {
     }
     if (v.address == static_cast<void *>(&s_game_running) && get32(in) > 1)
         return "game-running flag out of range";
+    // The scheduler's flags are 0 or 1 and the yield site one of its kinds;
+    // anything else was never written by this runtime.
+    if ((v.address == static_cast<void *>(&s_own_vint_latched) ||
+         v.address == static_cast<void *>(&s_own_hint_latched) ||
+         v.address == static_cast<void *>(&s_irq_in_progress) ||
+         v.address == static_cast<void *>(&s_in_floor)) &&
+        get32(in) > 1)
+        return "interrupt or floor flag out of range";
+    if (v.address == static_cast<void *>(&s_yield_site)) {
+        switch (get32(in)) {
+            case kYieldNone:
+            case kYieldBudget:
+            case kYieldSpinRead:
+            case kYieldZ80Poll:
+            case kYieldInterrupt:
+            case kYieldEntryReturned:
+            case kYieldIdle: break;
+            default: return "yield site out of range";
+        }
+    }
     return nullptr;
 }
 
@@ -340,6 +360,33 @@ size_t sec_cpu_save(void *dst, size_t capacity) { return list_save(kStateCpu, ds
 int sec_cpu_load(const void *src, size_t length) {
     return list_load(kStateCpu, "cpu", src, length);
 }
+// The sched section is the Sched list of runtime/state_vars.h in its order:
+// 152 bytes, against the 184 of the scheduler table this runtime was laid
+// out from. g_hybrid_cycle_counter is kept whole (8 bytes, not its low 32
+// bits), and so is the cycle budget less its instruction base. Fields of
+// that table this runtime has no variable for, because what they name is
+// carried elsewhere or never arises at a frame boundary:
+//   g_controller1_buttons, g_controller2_buttons: the pads are the input
+//     section's s_in and the bus block's pad registers (machine section);
+//   s_pending_irq: interrupts held back are s_own_vint_latched and
+//     s_own_hint_latched here, raised ones the VDP block's pending flags;
+//   s_state_parked, s_state_requested: a parked game fiber is the exec
+//     section's payload; saves and loads are asked for and done between
+//     frames, so none is pending in a snapshot;
+//   s_main_cpu_clock, s_main_cpu_stalls: the 68000's time in the frame is
+//     g_audio_cycle_counter with the budget's stamp, and a DMA stall is
+//     charged to it at once (s_pending_68k_stall in the machine section);
+//   s_game_yielded_vblank: why the fiber yielded is s_yield_site;
+//   g_early_return, s_native_pc_scope, s_native_instruction_open,
+//     s_native_vblank_completed: routines count their cycles after every
+//     instruction and a snapshot is taken only with the fiber parked at a
+//     yield, where no instruction or return is half done; so their three
+//     range checks have nothing to check, and the load checks instead the
+//     flags and the yield site that exist (check_var);
+//   g_ws_margin (video/line_sinks.cpp): written 0 before every frame and
+//     read by nothing, so not machine state, and not saved.
+// The replay's "cpu/scheduler" partition hash is over the cpu section and
+// these 152 bytes.
 size_t glue_rb_sched_save(void *dst, size_t capacity) {
     return list_save(kStateSched, dst, capacity);
 }
@@ -386,6 +433,11 @@ int sec_game_load(const void *, size_t length) { return length == 0 ? 1 : 0; }
 
 // exec: the dispatch-frame pointer, then (while the game fiber is parked)
 // its stack bounds, its saved context and the live part of its stack.
+// The context is 64 bytes laid out for a coroutine library that keeps eight
+// registers in its own record (instruction pointer first, stack pointer
+// second). Boost.Context keeps them on the fiber's stack instead, inside the
+// copied part, so only the stack pointer slot is filled and the other 56
+// bytes are zero.
 size_t glue_rb_exec_save(void *dst, size_t capacity) {
     FiberParked p{};
     const bool parked = game_fiber_parked(&p);
@@ -418,6 +470,9 @@ size_t glue_rb_exec_save(void *dst, size_t capacity) {
     return size;
 }
 
+// Stricter than the plain framing asks, because the frame pointer is used as
+// an address: a section without a stack may carry only "no frame open", and
+// a frame pointer must lie inside the stack copy it comes with.
 int glue_rb_exec_load(const void *src, size_t length) {
     if (!src || length < kExecHeader) return 0;
     const auto *in = static_cast<const uint8_t *>(src);

@@ -130,8 +130,8 @@ TEST_F(RbStateTest, SizeQueriesAndShortCapacities) {
     struct Row {
         const char *name;
         size_t size;  // 0: depends on the state
-    } rows[] = {{"exec", 0}, {"cpu", 76}, {"sched", 0}, {"ram", 65536}, {"machine", 90656},
-                {"fm", 0},   {"psg", 0},  {"evq", 0},   {"input", 24},  {"game", 0}};
+    } rows[] = {{"exec", 0}, {"cpu", 76}, {"sched", 152}, {"ram", 65536}, {"machine", 90656},
+                {"fm", 0},   {"psg", 0},  {"evq", 0},     {"input", 24},  {"game", 0}};
     for (uint32_t i = 0; i < kRbSectionCount; ++i) {
         const rb_section &s = k_sections[i];
         SCOPED_TRACE(s.name);
@@ -203,6 +203,144 @@ TEST_F(RbStateTest, RefusedBlobsChangeNothing) {
         EXPECT_TRUE(same(digest(), before));
     }
     EXPECT_EQ(genesis_rb_load(good.data(), good.size()), 1);
+}
+
+// The sched section's layout, field by field: 152 bytes, where the table the
+// runtime was laid out from has 184 (the fields this runtime carries
+// elsewhere or never holds at a frame boundary are named beside
+// glue_rb_sched_save). The replay's "cpu/scheduler" hash is over these bytes,
+// so a change of layout changes every recorded replay.
+TEST_F(RbStateTest, SchedSectionLayout) {
+    struct Field {
+        const char *name;
+        size_t offset, size;
+    } fields[] = {
+        {"g_frame_count", 0, 8},
+        {"g_cycle_accumulator", 8, 4},
+        {"g_vblank_threshold", 12, 4},
+        {"g_audio_cycle_counter", 16, 4},
+        {"g_68k_stamp_rebase", 20, 4},
+        {"g_hybrid_cycle_counter", 24, 8},
+        {"s_vblank_fired_this_frame", 32, 4},
+        {"s_vblank_executed_this_frame", 36, 4},
+        {"s_rte_real", 40, 4},
+        {"s_rte_dummy", 44, 4},
+        {"g_rte_pending_ptr", 48, 8},
+        {"g_native_register_budget", 56, 32},
+        {"s_game_running", 88, 4},
+        {"s_game_fiber_resume_pc", 92, 4},
+        {"s_yield_site", 96, 4},
+        {"s_irq_in_progress", 100, 4},
+        {"s_irq_cycle_debt", 104, 4},
+        {"s_irq_cycle_debt_level", 108, 4},
+        {"s_chunk_cycles", 112, 4},
+        {"s_own_vint_latched", 116, 4},
+        {"s_own_hint_latched", 120, 4},
+        {"s_spin_addr", 124, 4},
+        {"s_spin_count", 128, 4},
+        {"s_z80poll_last_addr", 132, 4},
+        {"s_z80poll_streak", 136, 4},
+        {"s_watchdog_counter", 140, 4},
+        {"g_split_sp_popped", 144, 4},
+        {"s_in_floor", 148, 4},
+    };
+    struct Seen {
+        std::vector<std::string> names;
+        std::vector<size_t> sizes;
+    } seen;
+    runtime_state_visit(
+        [](const StateVar &v, void *user) {
+            if (v.section != kStateSched) return;
+            auto &s = *static_cast<Seen *>(user);
+            s.names.push_back(v.name);
+            s.sizes.push_back(v.size);
+        },
+        &seen);
+    ASSERT_EQ(seen.names.size(), std::size(fields));
+    size_t at = 0;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        EXPECT_EQ(seen.names[i], fields[i].name) << i;
+        EXPECT_EQ(at, fields[i].offset) << fields[i].name;
+        EXPECT_EQ(seen.sizes[i], fields[i].size) << fields[i].name;
+        at += seen.sizes[i];
+    }
+    EXPECT_EQ(at, 152u);
+    EXPECT_EQ(glue_rb_sched_save(nullptr, 0), 152u);
+
+    // A flag beyond 1 or a yield site of no kind is refused, changing nothing.
+    start_game(5);
+    std::vector<uint8_t> good(152);
+    ASSERT_EQ(glue_rb_sched_save(good.data(), good.size()), 152u);
+    const rb_digest before = digest();
+    struct Bad {
+        size_t offset;
+        uint8_t value;
+    } bad[] = {{88, 2}, {96, 1}, {96, 6}, {96, 9}, {100, 2}, {116, 2}, {120, 2}, {148, 2}};
+    for (const Bad &b : bad) {
+        std::vector<uint8_t> sched = good;
+        sched[b.offset] = b.value;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(glue_rb_sched_load(sched.data(), sched.size()), 0) << b.offset;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[rb_state] sched section refused: "), std::string::npos) << err;
+        EXPECT_TRUE(same(digest(), before)) << b.offset;
+    }
+    // The values the runtime does write are taken.
+    struct Good {
+        size_t offset;
+        uint8_t value;
+    } ok[] = {{96, 0}, {96, 2}, {96, 3}, {96, 4}, {96, 5}, {96, 7}, {96, 8}, {116, 1}, {148, 1}};
+    for (const Good &g : ok) {
+        std::vector<uint8_t> sched = good;
+        sched[g.offset] = g.value;
+        EXPECT_EQ(glue_rb_sched_load(sched.data(), sched.size()), 1) << g.offset;
+    }
+    EXPECT_EQ(glue_rb_sched_load(good.data(), good.size()), 1);
+}
+
+// The exec section's context holds only the saved stack pointer (the other
+// registers are on the copied stack), and its load refuses a frame pointer
+// that no copied stack backs.
+TEST_F(RbStateTest, ExecContextAndFramePointerChecks) {
+    start_game(5);
+    std::vector<uint8_t> good(glue_rb_exec_save(nullptr, 0));
+    ASSERT_GT(good.size(), 12u + 112u);
+    ASSERT_EQ(glue_rb_exec_save(good.data(), good.size()), good.size());
+    auto u64 = [](const uint8_t *p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    const uint8_t *ctx = good.data() + 12 + 48;
+    const uint64_t start = u64(good.data() + 12 + 24), high = u64(good.data() + 12 + 16);
+    for (size_t i = 0; i < 64; ++i)
+        if (i < 8 || i >= 16) {
+            EXPECT_EQ(ctx[i], 0) << i;
+        }
+    EXPECT_GE(u64(ctx + 8), start);
+    EXPECT_LT(u64(ctx + 8), high);
+    const rb_digest before = digest();
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        int accepted;
+    } cases[] = {
+        {"no stack, no frame", std::vector<uint8_t>(12, 0), 1},
+        {"no stack, a frame pointer", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"a frame pointer below the copy", good, 0},
+        {"a frame pointer past the copy", good, 0},
+    };
+    const uint64_t below = start - 64, past = high;
+    std::memcpy(cases[2].bytes.data(), &below, 8);
+    std::memcpy(cases[3].bytes.data(), &past, 8);
+    for (const Case &c : cases) {
+        EXPECT_EQ(glue_rb_exec_load(c.bytes.data(), c.bytes.size()), c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_TRUE(same(digest(), before)) << c.what;
+        }
+        ASSERT_EQ(glue_rb_exec_load(good.data(), good.size()), 1) << c.what;
+    }
+    EXPECT_TRUE(same(digest(), before));
 }
 
 // Section loaders take only their own exact framing.
