@@ -40,7 +40,9 @@ constexpr SimInput kSimInputAtReset = {};
 
 // The scheduler section, in its stored order. The budget is stored without
 // its instruction base; g_rte_pending_ptr is stored as which counter it
-// designates.
+// designates. With s_in_floor (the capsule's list) it is 152 bytes, and the
+// replay's cpu/scheduler hash covers them; where the scheduler state this
+// list has no variable for is carried is noted beside glue_rb_sched_save.
 #define TVXQ_STATE_SCHED(X)                                                  \
     X(Sched, uint64_t, g_frame_count, 0)                                     \
     X(Sched, uint32_t, g_cycle_accumulator, 0)                               \
