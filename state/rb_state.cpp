@@ -375,7 +375,8 @@ int sec_cpu_load(const void *src, size_t length) {
 //     frames, so none is pending in a snapshot;
 //   s_main_cpu_clock, s_main_cpu_stalls: the 68000's time in the frame is
 //     g_audio_cycle_counter with the budget's stamp, and a DMA stall is
-//     charged to it at once (s_pending_68k_stall in the machine section);
+//     charged to it at the end of the port write that starts the transfer
+//     (s_pending_68k_stall, in the machine section, holds it until then);
 //   s_game_yielded_vblank: why the fiber yielded is s_yield_site;
 //   g_early_return, s_native_pc_scope, s_native_instruction_open,
 //     s_native_vblank_completed: routines count their cycles after every

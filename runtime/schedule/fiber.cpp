@@ -229,6 +229,8 @@ int create_game_fiber(uint32_t address) {
 
 void fiber_convert_thread() {
     fiber_refuse_shadow_stacks();
+    // The thread's record is static storage, not an allocation: the
+    // conversion cannot fail, so it has no failure message.
     if (!s_thread) {
         Fiber *t = &s_thread_record;
         *t = Fiber{};
