@@ -39,6 +39,7 @@ struct AppStateService {
     int (*sram_flush)(void);
     int (*sram_store)(void);
     void (*sram_complete)(void);
+    void (*sram_release)(void);  // the background store's job let go (exit)
 
     // Quick slots 1-9 ("native_save_<n>.bin" in the data folder); a quick
     // save also writes the slot's thumbnail. Nonzero on success.

@@ -298,6 +298,7 @@ void script_exit(Run &r, int code) {
             r.sram.dirty = 1;
         if (r.sram.dirty) g_app_services.states.sram_store();
         g_app_services.states.sram_complete();
+        g_app_services.states.sram_release();
     }
     audio_wav_stop();
     app_write_out_captures();

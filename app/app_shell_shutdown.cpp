@@ -146,6 +146,7 @@ void release_everything(Run &r) {
     host_state_shutdown();
     g_app_services.states.sram_complete();
     if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_store();
+    g_app_services.states.sram_release();
     if (r.framelog) std::fclose(r.framelog);
     r.framelog = nullptr;
     if (audio_wav_active()) audio_wav_stop();

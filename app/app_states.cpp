@@ -237,6 +237,7 @@ void app_states_install(void) {
     s.sram_flush = runner_sram_flush_paced;
     s.sram_store = runner_sram_flush;
     s.sram_complete = runner_sram_complete;
+    s.sram_release = runner_sram_release;
     s.save_slot = save_slot;
     s.load_slot = load_slot;
     s.configure_rewind = genesis_local_states_configure;

@@ -305,6 +305,11 @@ void runner_sram_shutdown() {
     s_sram_writer = nullptr;
 }
 
+void runner_sram_release() {
+    recomp_persist_destroy(s_sram_writer);
+    s_sram_writer = nullptr;
+}
+
 void runner_sram_set_playback(int on) { s_playback = on != 0; }
 int sram_active() { return s_sram_active; }
 int sram_dirty() { return s_sram_dirty; }

@@ -45,6 +45,8 @@ int runner_sram_flush_paced();
 void runner_sram_frame_check(uint32_t frame);
 // Normal end of the frame loop: collect, store what is dirty, drop the job.
 void runner_sram_shutdown();
+// Drops the persist job alone (the shell has collected and stored first).
+void runner_sram_release();
 // Playback of a feedback replay never writes the file.
 void runner_sram_set_playback(int on);
 

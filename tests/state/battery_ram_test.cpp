@@ -214,6 +214,21 @@ TEST_F(BatteryRamTest, StoresThirtyFramesAfterTheLastChange) {
     EXPECT_EQ(read_file(srm())[11], static_cast<uint8_t>(299));
 }
 
+// At the end of a run the shell lets the background store's job go once it
+// has collected it; a store asked for after that is made there and then.
+TEST_F(BatteryRamTest, AfterTheJobIsReleasedAStoreIsMadeAtOnce) {
+    ASSERT_EQ(init(), 1);
+    runner_sram_release();
+    g_machine.bus.sram[5] = 0x17;
+    frames(1, 30);
+    testing::internal::CaptureStderr();
+    runner_sram_frame_check(31);  // no collection in between
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[SRAM] flushed 8192 bytes to " + srm()), std::string::npos) << err;
+    EXPECT_EQ(read_file(srm())[5], 0x17);
+    runner_sram_release();  // a second release is harmless
+}
+
 TEST_F(BatteryRamTest, PlaybackNeverWrites) {
     ASSERT_EQ(init(), 1);
     runner_sram_set_playback(1);
