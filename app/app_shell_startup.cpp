@@ -152,26 +152,64 @@ int step_settings(Run &r) {
     return kGo;
 }
 
-// Without a display SDL falls back to a video driver that shows nothing, and
-// an interactive start would wait in a window nobody sees. A driver named in
-// SDL_VIDEODRIVER is the user's own choice and is left alone; when video does
-// not start at all, SDL_Init says so later as before.
-bool video_shows_nothing() {
+// SDL lists the drivers that show nothing after those that show a window:
+// the first of them ends the drivers worth trying.
+bool driver_shows_nothing(const char *name) {
+    return !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy");
+}
+
+// Whether a video driver could show a window in this session: X11 only with
+// a DISPLAY and Wayland only with its socket named or its runtime folder set
+// (without either, libwayland would only print that the folder is missing
+// before the program could say anything).
+bool driver_may_show(const char *name) {
+    auto set = [](const char *var) {
+        const char *v = std::getenv(var);
+        return v && *v;
+    };
+    if (!std::strcmp(name, "x11")) return set("DISPLAY");
+    if (!std::strcmp(name, "wayland")) return set("WAYLAND_DISPLAY") || set("XDG_RUNTIME_DIR");
+    return true;
+}
+
+// The video driver of an interactive start, found once and kept. Left to
+// itself SDL falls back to a driver that shows nothing, and an interactive
+// start would wait in a window nobody sees; and a display let go and taken
+// again may refuse the second connection for a moment (an X server resets
+// itself when its last client leaves), so starting video, stopping it and
+// starting it again could lose the display that was there. So the drivers
+// that can show something are tried in SDL's order, the first that starts
+// is named for the rest of the run (SDL_HINT_VIDEODRIVER) and its video stays
+// started until the end: the launcher and the game window use that display.
+// A refused X connection is tried again for a second. A driver named in
+// SDL_VIDEODRIVER is the user's own choice and is left alone. False when no
+// driver can show a window.
+bool settle_video_driver() {
     const char *asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const char *driver = SDL_GetCurrentVideoDriver();
-    const bool nothing =
-        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nothing;
+    if (asked && *asked) return true;
+    const int count = SDL_GetNumVideoDrivers();
+    for (int i = 0; i < count; ++i) {
+        const char *name = SDL_GetVideoDriver(i);
+        if (!name) continue;
+        if (driver_shows_nothing(name)) break;
+        if (!driver_may_show(name)) continue;
+        const std::string driver = name;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        const int attempts = driver == "x11" ? 10 : 1;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            SDL_Delay(100);
+        }
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return false;
 }
 
 // Where the image comes from: the command line, rom-TVXQ77.cfg, the launcher
 // or a desktop file picker.
 int step_rom_choice(Run &r) {
     r.automated = app_run_is_automated(&r.o);
-    if (!r.automated && video_shows_nothing()) {
+    if (!r.automated && !settle_video_driver()) {
         std::fputs(
             "No display was found, so tvxq77 cannot show its window; start it from a "
             "desktop session.\n",

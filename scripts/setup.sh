@@ -16,7 +16,7 @@ PACKAGES=(
   libstb-dev
   libfreetype-dev libharfbuzz-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
-  xvfb xauth
+  xvfb xauth x11-utils
   libz80ex-dev
   nlohmann-json3-dev
   python3

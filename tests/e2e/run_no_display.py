@@ -3,7 +3,8 @@
 
 An interactive start (the launcher, or a cartridge path alone) must not
 wait in a window nobody sees: it prints one sentence and ends with status
-1. --help and an unknown option end before any window is thought of. The headless modes, and a video driver
+1, and nothing comes before that sentence. --help and an unknown option end
+before any window is thought of. The headless modes, and a video driver
 named in SDL_VIDEODRIVER, run as they always did. Every run has a time
 limit, so a start that waits fails the test instead of holding it.
 
@@ -23,7 +24,8 @@ SENTENCE = ('No display was found, so tvxq77 cannot show its window; start it fr
 SECONDS = 30
 
 # No display of any kind and no driver asked for, unless a case names one.
-NO_DISPLAY = {'DISPLAY': None, 'WAYLAND_DISPLAY': None, 'SDL_VIDEODRIVER': None}
+NO_DISPLAY = {'DISPLAY': None, 'WAYLAND_DISPLAY': None, 'XDG_RUNTIME_DIR': None,
+              'SDL_VIDEODRIVER': None}
 
 # (name, arguments ('CART' is the cartridge, 'SCRIPT' an input script that
 #  ends the run), environment changes, exit status, whether the sentence is
@@ -66,6 +68,11 @@ def main(argv):
             fail(test, 'did not say that there is no display', r)
         if not says and 'No display' in r.stderr:
             fail(test, 'said that there is no display', r)
+        # Nothing of SDL's before the program's own sentence: a session
+        # without Wayland has no use for its complaint about the runtime
+        # folder.
+        if says and not r.stderr.startswith(SENTENCE):
+            fail(test, 'printed something before the sentence', r)
         if says and r.stdout:
             fail(test, 'printed on stdout', r)
         if status is not None and r.returncode != status:

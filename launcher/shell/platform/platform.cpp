@@ -209,6 +209,26 @@ void launcher_platform_refresh_metrics(LauncherPlatform *platform) {
     platform->window_scale = m.window_scale;
 }
 
+namespace {
+
+// The subsystems the launcher starts, and stops again when it closes. Only
+// these: a video subsystem the host started before (the shell keeps the
+// display it found for the game window) stays with it, where quitting all of
+// SDL would let go of the display between the launcher and the game.
+constexpr Uint32 kLauncherSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR;
+
+// The hints the launcher sets go with it, as SDL_Quit took them before.
+void quit_launcher_sdl() {
+    for (const char *hint :
+         {"SDL_JOYSTICK_HIDAPI_PS5", "SDL_JOYSTICK_HIDAPI_PS5_RUMBLE",
+          "SDL_GAMECONTROLLER_USE_BUTTON_LABELS", SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH,
+          SDL_HINT_IME_SHOW_UI, SDL_HINT_MOUSE_AUTO_CAPTURE})
+        SDL_ResetHint(hint);
+    SDL_QuitSubSystem(kLauncherSubsystems);
+}
+
+}  // namespace
+
 bool launcher_platform_open(LauncherPlatform *platform, const char *title, int width, int height) {
     *platform = LauncherPlatform{};
     launcher_boot_timing_mark("vui:platform_open:begin");
@@ -216,7 +236,7 @@ bool launcher_platform_open(LauncherPlatform *platform, const char *title, int w
     SDL_SetHintWithPriority("SDL_JOYSTICK_HIDAPI_PS5", "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority("SDL_JOYSTICK_HIDAPI_PS5_RUMBLE", "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0", SDL_HINT_DEFAULT);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+    if (SDL_Init(kLauncherSubsystems) != 0) {
         std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
         return false;
     }
@@ -254,7 +274,7 @@ bool launcher_platform_open(LauncherPlatform *platform, const char *title, int w
                                         SDL_WINDOWPOS_CENTERED, first_w, first_h, flags);
     if (!platform->window) {
         std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", SDL_GetError());
-        SDL_Quit();
+        quit_launcher_sdl();
         return false;
     }
     platform->gl_context = SDL_GL_CreateContext(platform->window);
@@ -262,7 +282,7 @@ bool launcher_platform_open(LauncherPlatform *platform, const char *title, int w
         std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());
         SDL_DestroyWindow(platform->window);
         platform->window = nullptr;
-        SDL_Quit();
+        quit_launcher_sdl();
         return false;
     }
     SDL_GL_MakeCurrent(platform->window, platform->gl_context);
@@ -328,6 +348,6 @@ void launcher_platform_close(LauncherPlatform *platform) {
     if (platform->gl_context) SDL_GL_DeleteContext(platform->gl_context);
     if (platform->window) SDL_DestroyWindow(platform->window);
     SDL_GL_ResetAttributes();
-    SDL_Quit();
+    quit_launcher_sdl();
     *platform = LauncherPlatform{};
 }
