@@ -151,54 +151,6 @@ ImFontConfig font_config() {
     return cfg;
 }
 
-// The font atlas for one UI scale. ImWchar is 16 bits in this ImGui, so
-// the emoji outline font (all above U+FFFF) has no ranges to add; colour
-// emoji come in as sprites instead.
-void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale, bool *announced) {
-    ImGuiIO &io = ImGui::GetIO();
-    const float density = scale > 0.0f ? scale : 1.0f;
-    const float size = theme.font_size > 0.0f ? theme.font_size : 16.0f;
-    io.Fonts->Clear();
-    ImFont *base = nullptr;
-    if (file_opens(paths.base)) {
-        ImFontConfig cfg = font_config();
-        base =
-            vui::add_font_with_density(io.Fonts, paths.base.c_str(), size, density, &cfg, kRanges);
-    }
-    if (!base) {
-        note_missing(paths.base);
-        ImFontConfig cfg;
-        cfg.SizePixels = size * density;
-        base = io.Fonts->AddFontDefault(&cfg);
-        font_forms_add(io.Fonts, base, cfg.SizePixels,
-                       file_opens(paths.symbols) ? paths.symbols.c_str() : nullptr);
-    }
-    if (!file_opens(paths.japanese)) note_missing(paths.japanese);
-    if (file_opens(paths.japanese)) {
-        ImFontConfig cfg = font_config();
-        cfg.MergeMode = true;
-        vui::add_font_with_density(io.Fonts, paths.japanese.c_str(), size, density, &cfg,
-                                   io.Fonts->GetGlyphRangesJapanese());
-    }
-    if (!file_opens(paths.symbols)) note_missing(paths.symbols);
-    merge_font_if_present(paths.symbols.c_str(), size, density, kSymbolRanges);
-    emoji_atlas_add_glyphs(io.Fonts, base, static_cast<int>(size * density + 0.5f));
-    io.Fonts->Build();
-    font_forms_fill(io.Fonts);
-    emoji_atlas_fill(io.Fonts);
-    if (!*announced) {
-        std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n", emoji_backend_name(),
-                     emoji_flag_sheet_loaded() ? "bundled sheet" : "provider");
-        *announced = true;
-    }
-    // The device objects include the font texture; the back end makes
-    // them again only when they are missing.
-    ImGui_ImplOpenGL3_DestroyDeviceObjects();
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    vui::apply_font_density(density);
-    launcher_theme_apply_style(theme);
-}
-
 bool suffix_is(const char *path, const char *suffix) {
     const size_t n = std::strlen(path);
     const size_t s = std::strlen(suffix);
@@ -272,7 +224,7 @@ struct LoopState {
     int frames = 0;
     int smoke_limit = 0;
     float last_scale = 0.0f;
-    bool announced = false;
+    LauncherFontsBuilt fonts;
     bool first_swap = false;
 };
 
@@ -474,6 +426,62 @@ void automation_step(LauncherPlatform *platform, LauncherModel *m, LoopState &st
 
 bool provider_job_pending() { return job_pending(s_save_import); }
 
+// ImWchar is 16 bits in this ImGui, so the emoji outline font (all above
+// U+FFFF) has no ranges to add; colour emoji come in as sprites instead.
+void launcher_build_fonts(const LauncherTheme &theme, float scale, LauncherFontsBuilt *built) {
+    const FontPaths paths{asset_path("assets/fonts/LatoLatin-Regular.ttf"),
+                          asset_path("assets/fonts/NotoSansJP-Subset.ttf"),
+                          asset_path("assets/fonts/NotoSansSymbols2-Regular.ttf")};
+    ImGuiIO &io = ImGui::GetIO();
+    const float density = scale > 0.0f ? scale : 1.0f;
+    const float size = theme.font_size > 0.0f ? theme.font_size : 16.0f;
+    io.Fonts->Clear();
+    ImFont *base = nullptr;
+    if (file_opens(paths.base)) {
+        ImFontConfig cfg = font_config();
+        base =
+            vui::add_font_with_density(io.Fonts, paths.base.c_str(), size, density, &cfg, kRanges);
+    }
+    if (!base) {
+        note_missing(paths.base);
+        ImFontConfig cfg;
+        cfg.SizePixels = size * density;
+        base = io.Fonts->AddFontDefault(&cfg);
+        font_forms_add(io.Fonts, base, cfg.SizePixels,
+                       file_opens(paths.symbols) ? paths.symbols.c_str() : nullptr);
+    }
+    if (!file_opens(paths.japanese)) note_missing(paths.japanese);
+    if (file_opens(paths.japanese)) {
+        ImFontConfig cfg = font_config();
+        cfg.MergeMode = true;
+        vui::add_font_with_density(io.Fonts, paths.japanese.c_str(), size, density, &cfg,
+                                   io.Fonts->GetGlyphRangesJapanese());
+    }
+    if (!file_opens(paths.symbols)) note_missing(paths.symbols);
+    merge_font_if_present(paths.symbols.c_str(), size, density, kSymbolRanges);
+    emoji_atlas_add_glyphs(io.Fonts, base, static_cast<int>(size * density + 0.5f));
+    io.Fonts->Build();
+    font_forms_fill(io.Fonts);
+    emoji_atlas_fill(io.Fonts);
+    if (!built->announced) {
+        std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n", emoji_backend_name(),
+                     emoji_flag_sheet_loaded() ? "bundled sheet" : "provider");
+        built->announced = true;
+    }
+    // Only the font texture is made again. The back end keeps the sizes of
+    // its vertex and index buffers apart from the buffers: buffers made anew
+    // would have no bytes while it takes them for the old sizes, and every
+    // later draw would be lost (GL_INVALID_VALUE in glBufferSubData).
+    if (built->device_objects) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+        built->device_objects = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    }
+    vui::apply_font_density(density);
+    launcher_theme_apply_style(theme);
+}
+
 void merge_font_if_present(const char *path, float size, float scale, const ImWchar *ranges) {
     if (!path || !file_opens(path)) return;
     ImFontConfig cfg = font_config();
@@ -511,10 +519,6 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
 
     load_textures(m);
     launcher_boot_timing_mark("vui:textures_loaded");
-
-    const FontPaths fonts{asset_path("assets/fonts/LatoLatin-Regular.ttf"),
-                          asset_path("assets/fonts/NotoSansJP-Subset.ttf"),
-                          asset_path("assets/fonts/NotoSansSymbols2-Regular.ttf")};
 
     launcher_script_arm();
     g_netplay_handler = np_debug_lan_command;
@@ -574,7 +578,7 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
         // 9. Metrics and, when the scale changed, the fonts.
         launcher_platform_refresh_metrics(platform);
         if (platform->ui_scale != st.last_scale || g_emoji_atlas_dirty) {
-            build_fonts(fonts, theme, platform->ui_scale, &st.announced);
+            launcher_build_fonts(theme, platform->ui_scale, &st.fonts);
             if (st.last_scale == 0.0f) launcher_boot_timing_mark("vui:fonts_built");
             st.last_scale = platform->ui_scale;
         }

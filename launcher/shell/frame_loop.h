@@ -22,6 +22,18 @@ extern bool s_pad_nav_armed;
 // The save-import job runs (queued or running, not yet collected).
 bool provider_job_pending();
 
+// What the font builds of one launcher run have done once: named the colour
+// emoji back end, and made the GL back end's device objects.
+struct LauncherFontsBuilt {
+    bool announced = false;
+    bool device_objects = false;
+};
+// Builds the font atlas for one UI scale from the assets' fonts (the built-in
+// font when the base font is missing) and the colour emoji registered so far,
+// and hands it to the GL back end as a new font texture; the style follows
+// the scale. The first build of a run makes the back end's device objects.
+void launcher_build_fonts(const LauncherTheme &theme, float scale, LauncherFontsBuilt *built);
+
 // Adds the font file, when it opens, to the atlas in merge mode at `size`
 // pixels rasterised at `scale`, its glyphs snapped to whole pixels.
 void merge_font_if_present(const char *path, float size, float scale, const ImWchar *ranges);

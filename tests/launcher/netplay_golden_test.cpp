@@ -107,8 +107,8 @@ TEST(NetplayGolden, LobbyRoomWithFourSeats) {
         // frame loop.
         if (g_emoji_atlas_dirty) {
             build_launcher_fonts(font_size);
-            ImGui_ImplOpenGL3_DestroyDeviceObjects();
-            ImGui_ImplOpenGL3_CreateDeviceObjects();
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
         }
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
