@@ -384,12 +384,12 @@ void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
     LauncherSettings &s = m->settings;
     if (s.NetplayMode < 0 || s.NetplayMode >= m->netplay_mode_count) s.NetplayMode = 0;
     m->disc_index = m->disc_count > 0 ? clampi(s.DiscIndex - 1, 0, m->disc_count - 1) : -1;
-    if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 && s.RewindDepth != 200)
-        s.RewindDepth = 50;
-    static const int kIntervals[] = {1, 4, 8, 12, 15, 30};
-    bool interval_ok = false;
-    for (int v : kIntervals) interval_ok |= s.RewindInterval == v;
-    if (!interval_ok) s.RewindInterval = 15;
+    // The rewind values are the ones the game uses, listed in the rows'
+    // cycles or not (its own defaults, 60 snapshots every 6 frames, are
+    // not): kept within the game's bounds rather than replaced by a listed
+    // value, which would show one thing and write another back.
+    s.RewindDepth = clampi(s.RewindDepth, kRewindDepthMin, kRewindDepthMax);
+    s.RewindInterval = clampi(s.RewindInterval, kRewindIntervalMin, kRewindIntervalMax);
     if (m->rom_patch_offered) {
         if (!s.RomPatchPath[0]) s.RomPatchEnabled = 0;
     } else {

@@ -619,6 +619,15 @@ void launcher_model_cycle_screen_kind(LauncherModel *m);
 const char *launcher_model_screen_kind_label(const LauncherModel *m);
 void launcher_model_cycle_interp_fps(LauncherModel *m);
 const char *launcher_model_interp_fps_label(const LauncherModel *m);
+// The rewind rows show the depth and interval in force (kept within the
+// bounds the game's snapshot ring takes: 4..240 snapshots, one every 1..60
+// frames); a click moves to the next listed value (depths 50, 100, 150, 200;
+// intervals 1, 4, 8, 12, 15, 30), from an unlisted value to the next listed
+// one above it.
+inline constexpr int kRewindDepthMin = 4;
+inline constexpr int kRewindDepthMax = 240;
+inline constexpr int kRewindIntervalMin = 1;
+inline constexpr int kRewindIntervalMax = 60;
 void launcher_model_cycle_rewind_depth(LauncherModel *m);
 const char *launcher_model_rewind_depth_label(const LauncherModel *m);
 void launcher_model_cycle_rewind_interval(LauncherModel *m);

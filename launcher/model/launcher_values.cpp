@@ -238,11 +238,19 @@ const char *launcher_model_interp_fps_label(const LauncherModel *m) {
 namespace {
 const int kRewindDepths[] = {50, 100, 150, 200};
 const int kRewindIntervals[] = {1, 4, 8, 12, 15, 30};
+
+// The listed value after `v`: the next one above it when `v` is not listed
+// (a value settings.ini brought), the first after the last.
+int next_listed(const int *seq, int n, int v) {
+    for (int i = 0; i < n; ++i)
+        if (seq[i] > v) return seq[i];
+    return seq[0];
+}
 }  // namespace
 
 void launcher_model_cycle_rewind_depth(LauncherModel *m) {
     if (m && m->cap_rewind)
-        m->settings.RewindDepth = cycle(kRewindDepths, 4, m->settings.RewindDepth, 100);
+        m->settings.RewindDepth = next_listed(kRewindDepths, 4, m->settings.RewindDepth);
 }
 
 const char *launcher_model_rewind_depth_label(const LauncherModel *m) {
@@ -255,7 +263,7 @@ const char *launcher_model_rewind_depth_label(const LauncherModel *m) {
 
 void launcher_model_cycle_rewind_interval(LauncherModel *m) {
     if (m && m->cap_rewind)
-        m->settings.RewindInterval = cycle(kRewindIntervals, 6, m->settings.RewindInterval, 30);
+        m->settings.RewindInterval = next_listed(kRewindIntervals, 6, m->settings.RewindInterval);
 }
 
 const char *launcher_model_rewind_interval_label(const LauncherModel *m) {

@@ -46,9 +46,10 @@ TEST(LauncherInit, StoredSettingsAreNormalised) {
         int depth, interval, port3;
         int want_depth, want_interval, want_port3;
     } cases[] = {
-        {75, 30, 5, 50, 30, 0},
-        {200, 2, 1, 200, 15, 1},
-        {100, 12, -1, 100, 12, 0},
+        // Rewind values are kept as the game uses them: within its bounds
+        // (4..240 snapshots, every 1..60 frames), listed in the rows or not.
+        {75, 30, 5, 75, 30, 0}, {200, 2, 1, 200, 2, 1}, {100, 12, -1, 100, 12, 0},
+        {60, 6, 0, 60, 6, 0},   {0, 0, 0, 4, 1, 0},     {500, 99, 0, 240, 60, 0},
     };
     for (const Case &k : cases) {
         LauncherSettings s{};
@@ -210,7 +211,7 @@ TEST(LauncherInit, BindingLabels) {
 
 // Opening and closing the launcher without touching a value changes nothing
 // the shell would write back, even where initialisation normalised a value
-// settings.ini allows (a rewind depth of 75); a real change is reported.
+// settings.ini allows; a real change is reported.
 TEST(LauncherInit, OnlyChangedSettingsAreReported) {
     LauncherSettings s{};
     s.RewindDepth = 75;

@@ -416,6 +416,43 @@ TEST(LauncherEntry, ShellHostKeepsWhatTheLauncherDoesNotOwn) {
     fs::remove_all(dir);
 }
 
+// The rewind rows over a settings.ini the game wrote with its own defaults
+// (60 snapshots, one every 6 frames, neither in the rows' lists): the rows
+// show the values the game uses, a run that leaves them alone writes them
+// back unchanged, and a click moves on to the next listed value.
+TEST(LauncherEntry, RewindRowsShowTheValuesTheGameUses) {
+    const fs::path dir = temp_dir("rewindrows");
+    const fs::path ini = dir / "settings.ini";
+    app_config_defaults(&g_app_config);
+    ASSERT_EQ(app_config_save(ini.c_str()), 1);
+    ASSERT_NE(lm_test::read_text(ini.string()).find("depth = 60\ninterval = 6\n"),
+              std::string::npos);
+    ASSERT_EQ(app_config_load(ini.c_str()), 1);
+
+    const LauncherHost host = app_launcher_host();
+    LauncherHostValues values{};
+    host.get(host.user, &values);
+    LauncherSettings settings;
+    launcher_settings_from_host(values, &settings);
+    RecompLauncherCConfig config;
+    launcher_fill_config(&config, "Tovrik VXQ 77", ini.c_str(), &host);
+    lm_test::Model m;
+    m.init(config, "", &settings);
+    EXPECT_STREQ(launcher_model_rewind_depth_label(m.get()), "60");
+    EXPECT_STREQ(launcher_model_rewind_interval_label(m.get()), "6");
+
+    LauncherHostValues back = values;
+    launcher_settings_to_host(settings, m->settings, 2, true, &back);
+    EXPECT_EQ(back.rewind_depth, 60);
+    EXPECT_EQ(back.rewind_interval, 6);
+
+    launcher_model_cycle_rewind_depth(m.get());
+    launcher_model_cycle_rewind_interval(m.get());
+    EXPECT_STREQ(launcher_model_rewind_depth_label(m.get()), "100");
+    EXPECT_STREQ(launcher_model_rewind_interval_label(m.get()), "8");
+    fs::remove_all(dir);
+}
+
 TEST(LauncherEntry, TheHostLendsTheBuiltInModPackages) {
     const LauncherHost host = app_launcher_host();
     ASSERT_NE(host.mod_provider, nullptr);
