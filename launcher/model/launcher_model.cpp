@@ -612,8 +612,12 @@ void choose_first_image(LauncherModel *m, const char *initial, bool locked) {
     }
     const char *sidecar = nonempty(m->rom_sidecar_name) ? m->rom_sidecar_name : "rom.cfg";
     char found[1024], from[1024];
+    // A sidecar named with its folder (the data folder's) is read first; the
+    // places an earlier build wrote "rom.cfg" to (the working folder, the
+    // program's folder) are still read when it names nothing.
+    const bool own_folder = std::strchr(sidecar, '/') != nullptr;
     if (lm_try_cached_rom_name(sidecar, found, from) ||
-        (!lm_same_cache_name(sidecar, "rom.cfg") &&
+        ((own_folder || !lm_same_cache_name(sidecar, "rom.cfg")) &&
          lm_try_cached_rom_name("rom.cfg", found, from)) ||
         (!lm_same_cache_name(sidecar, "disc.cfg") &&
          lm_try_cached_rom_name("disc.cfg", found, from))) {

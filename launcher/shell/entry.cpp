@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,15 @@ bool launcher_uses_binding_store(const char *profile_id, const RecompLauncherCCo
 void launcher_fill_config(RecompLauncherCConfig *c, const char *title, const char *settings_path,
                           const LauncherHost *host) {
     *c = RecompLauncherCConfig{};
+    // The image sidecar lives in the data folder, beside settings.ini, not
+    // in whatever folder the program was started from nor beside the
+    // program (those are read once, when the data folder has none yet).
+    static char s_rom_sidecar[1100];
+    const char *slash = settings_path ? std::strrchr(settings_path, '/') : nullptr;
+    const int n = slash ? std::snprintf(s_rom_sidecar, sizeof s_rom_sidecar, "%.*srom.cfg",
+                                        static_cast<int>(slash - settings_path + 1), settings_path)
+                        : -1;
+    if (n > 0 && n < static_cast<int>(sizeof s_rom_sidecar)) c->rom_sidecar_name = s_rom_sidecar;
     c->title = title;
     c->region = "NTSC-U (USA)";
     if (host) {
@@ -179,6 +189,10 @@ void write_rom_sidecar(const LauncherModel *m, const RecompLauncherCConfig &c) {
     char real[PATH_MAX];
     if (!realpath(m->image_path, real) || std::strlen(real) >= 1024) return;
     const char *name = empty(c.rom_sidecar_name) ? "rom.cfg" : c.rom_sidecar_name;
+    if (std::strchr(name, '/')) {  // the data folder's
+        lm_write_sidecar_in_dir(nullptr, name, real);
+        return;
+    }
     char candidate[1100];
     if (lm_cache_candidate_path("", name, candidate, sizeof candidate))
         lm_write_sidecar_in_dir(nullptr, candidate, real);
@@ -365,8 +379,13 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
     // 23. settings.ini: only what the user changed.
     write_back(host, settings_path, before, after, player_count, pad_modes);
 
-    // 24. The image to offer next time.
-    if (result == kLauncherPlay && !remember.empty() && !empty(last_image_path))
+    // 24. The image to offer next time, as an absolute path: the same data
+    // folder is used from other working folders too.
+    if (result == kLauncherPlay && !remember.empty() && !empty(last_image_path)) {
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(remember, ec);
+        if (!ec) remember = whole.lexically_normal().string();
         lm_write_sidecar_in_dir(nullptr, last_image_path, remember.c_str());
+    }
     return result;
 }

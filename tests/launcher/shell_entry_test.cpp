@@ -279,6 +279,7 @@ TEST(LauncherEntry, ConfigurationAsThisBuildFillsIt) {
     EXPECT_STREQ(c.console_name, "SEGA GENESIS");
     EXPECT_STREQ(c.theme_name, "genesis");
     EXPECT_STREQ(c.keybinds_path, "/data/settings.ini");
+    EXPECT_STREQ(c.rom_sidecar_name, "/data/rom.cfg") << "the image sidecar is the data folder's";
     EXPECT_EQ(c.config_path, nullptr);
     EXPECT_EQ(c.mod_provider, &provider);
     EXPECT_EQ(c.rom_pattern_count, 5);

@@ -608,6 +608,8 @@ protected:
         if (!use_display()) GTEST_SKIP() << "no display";
         dir_ = temp_dir("run");
         fs::create_directories(dir_ / "exe");
+        data_ = dir_ / "data";
+        fs::create_directories(data_);
         exe_dir_ = (dir_ / "exe").string();
         g_lm_exe_dir_override = exe_dir_.c_str();
         old_cwd_ = fs::current_path();
@@ -634,14 +636,15 @@ protected:
         const LauncherHost host = shell_.host();
         int status = kLauncherAbsent;
         ask_display([&] {
-            status =
-                run_recomp_launcher("Tovrik VXQ 77", initial, slot, (dir_ / "settings.ini").c_str(),
-                                    (dir_ / "rom-TVXQ77.cfg").c_str(), &host);
+            status = run_recomp_launcher("Tovrik VXQ 77", initial, slot,
+                                         (data_ / "settings.ini").c_str(),
+                                         (data_ / "rom-TVXQ77.cfg").c_str(), &host);
             return status != kLauncherAbsent;
         });
         return status;
     }
-    fs::path dir_;
+    fs::path dir_;   // the working folder
+    fs::path data_;  // the data folder, with settings.ini
     std::string exe_dir_;
     fs::path old_cwd_;
     Shell shell_;
@@ -659,15 +662,52 @@ TEST_F(LauncherRun, PlayHandsTheChosenImageToTheShell) {
     EXPECT_EQ(slot, picked);
     EXPECT_EQ(std::string(picked), image.string());
     const std::string real = fs::canonical(image).string();
-    EXPECT_EQ(read_text(dir_ / "rom.cfg"), real + "\n");
-    EXPECT_EQ(read_text(dir_ / "exe" / "rom.cfg"), real + "\n");
-    EXPECT_EQ(read_text(dir_ / "rom-TVXQ77.cfg"), image.string() + "\n");
+    // The launcher's files go into the data folder alone.
+    EXPECT_EQ(read_text(data_ / "rom.cfg"), real + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "rom.cfg")) << "written into the working folder";
+    EXPECT_FALSE(fs::exists(dir_ / "exe" / "rom.cfg")) << "written beside the program";
+    EXPECT_EQ(read_text(data_ / "rom-TVXQ77.cfg"), image.string() + "\n");
     EXPECT_GE(shell_.verified, 1);
     EXPECT_EQ(shell_.saves, 1);
     EXPECT_EQ(shell_.values.volume, 40);
     EXPECT_EQ(shell_.values.rewind_depth, 45) << "an unchanged depth is not rewritten";
     EXPECT_EQ(shell_.values.rewind_interval, 7);
     EXPECT_EQ(shell_.values.players[0].device, 3);
+}
+
+// An image typed relative to the working folder is remembered as an absolute
+// path, so that the same data folder finds it from another working folder;
+// a rom.cfg an earlier build left in the working folder is still read, and
+// the next one goes into the data folder.
+TEST_F(LauncherRun, TheImageChoiceIsRememberedWhereverTheProgramStarts) {
+    tvxq_test::SyntheticRom rom;
+    rom.match_build_identity();
+    const fs::path image = dir_ / "game.bin";
+    ASSERT_TRUE(rom.write_file(image.string()));
+    const std::string real = fs::canonical(image).string();
+    {
+        std::ofstream f(dir_ / "rom.cfg");
+        f << real << "\n";
+    }
+    s_choose = "game.bin";
+    s_decision = kActionPlay;
+    const char *slot = "";
+    ASSERT_EQ(run("", &slot), kLauncherPlay);
+    EXPECT_EQ(read_text(data_ / "rom-TVXQ77.cfg"),
+              (fs::current_path() / "game.bin").string() + "\n");
+    EXPECT_EQ(read_text(data_ / "rom.cfg"), real + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "exe" / "rom.cfg"));
+
+    // No image chosen this time: the one the old place named is taken.
+    s_choose.clear();
+    s_decision = kActionQuit;
+    fs::remove(data_ / "rom.cfg");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("", &slot), kLauncherQuit);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("using the image " + real + ", named in " + (dir_ / "rom.cfg").string()),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(LauncherRun, QuitWritesSettingsButNotTheImageChoice) {
@@ -678,13 +718,13 @@ TEST_F(LauncherRun, QuitWritesSettingsButNotTheImageChoice) {
     EXPECT_STREQ(slot, "/games/initial.bin");
     EXPECT_EQ(shell_.saves, 1);
     EXPECT_EQ(shell_.values.volume, 40);
-    EXPECT_FALSE(fs::exists(dir_ / "rom-TVXQ77.cfg"));
-    EXPECT_FALSE(fs::exists(dir_ / "rom.cfg"));
+    EXPECT_FALSE(fs::exists(data_ / "rom-TVXQ77.cfg"));
+    EXPECT_FALSE(fs::exists(data_ / "rom.cfg"));
 }
 
 TEST_F(LauncherRun, GenesisBindingsComeFromTheSettingsFile) {
     {
-        std::ofstream f(dir_ / "settings.ini");
+        std::ofstream f(data_ / "settings.ini");
         f << "[input.p1]\nkey.Up = 26\n";
     }
     gen_binds_set_key(0, 1, 99);  // a leftover of an earlier run is reset
@@ -706,7 +746,7 @@ TEST_F(LauncherRun, RefusedImageWritesNoSidecar) {
     s_decision = kActionQuit;
     const char *slot = "";
     EXPECT_EQ(run("", &slot), kLauncherQuit);
-    EXPECT_FALSE(fs::exists(dir_ / "rom.cfg"));
+    EXPECT_FALSE(fs::exists(data_ / "rom.cfg"));
 }
 
 TEST_F(LauncherRun, AnImagePathTooLongForTheShellIsRefusedNotCut) {
@@ -726,7 +766,7 @@ TEST_F(LauncherRun, AnImagePathTooLongForTheShellIsRefusedNotCut) {
     EXPECT_NE(err.find("too long"), std::string::npos) << err;
     EXPECT_STREQ(slot, "");
     EXPECT_STREQ(picked, "");
-    EXPECT_FALSE(fs::exists(dir_ / "rom-TVXQ77.cfg"));
+    EXPECT_FALSE(fs::exists(data_ / "rom-TVXQ77.cfg"));
 }
 
 }  // namespace
