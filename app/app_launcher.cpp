@@ -1,5 +1,6 @@
 #include "app/app_launcher.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +41,11 @@ void host_get(void *, LauncherHostValues *out) {
     for (int p = 0; p < kLauncherHostPlayers && p < kAppPlayers; ++p) {
         AppPlayerInput player{};
         in->get_player(p, &player);
-        out->players[p] = {player.device, player.pad_type, player.deadzone};
+        LauncherHostPlayer &to = out->players[p];
+        to.device = player.device;
+        to.pad_type = player.pad_type;
+        to.deadzone = player.deadzone;
+        std::snprintf(to.guid, sizeof to.guid, "%s", player.gamepad_guid);
     }
 }
 
@@ -53,6 +58,13 @@ void host_set(void *, const LauncherHostValues *v) {
         player.device = v->players[p].device;
         player.pad_type = v->players[p].pad_type;
         player.deadzone = v->players[p].deadzone;
+        // settings.ini keeps a GUID as SDL writes it, 32 hex digits; any
+        // other text is no GUID.
+        const char *guid = v->players[p].guid;
+        bool hex32 = std::strlen(guid) == 32;
+        for (int i = 0; hex32 && i < 32; ++i)
+            hex32 = std::isxdigit(static_cast<unsigned char>(guid[i]));
+        std::snprintf(player.gamepad_guid, sizeof player.gamepad_guid, "%s", hex32 ? guid : "");
         in->set_player(p, &player);
     }
 }

@@ -117,6 +117,7 @@ void launcher_settings_from_host(const LauncherHostValues &v, LauncherSettings *
         s->KeyboardPadP[p] = in.device == 3;
         s->PortTypeP[p] = in.pad_type == 1 ? 1 : 0;
         s->DeadzoneP[p] = in.deadzone;
+        copy_str(s->GuidP[p], sizeof s->GuidP[p], in.guid);
     }
 }
 
@@ -143,6 +144,8 @@ void launcher_settings_to_host(const LauncherSettings &a, const LauncherSettings
             else out.device = b.SourceP[p] == 2 ? 2 : 0;
         }
         if (a.DeadzoneP[p] != b.DeadzoneP[p]) out.deadzone = b.DeadzoneP[p];
+        if (std::strcmp(a.GuidP[p], b.GuidP[p]) != 0)
+            std::snprintf(out.guid, sizeof out.guid, "%s", b.GuidP[p]);
         if (pad_modes && a.PortTypeP[p] != b.PortTypeP[p])
             out.pad_type = b.PortTypeP[p] == 1 ? 1 : 0;
     }

@@ -20,9 +20,10 @@ struct LauncherTheme;
 
 // The shell's settings the launcher shows and may change (settings.ini).
 struct LauncherHostPlayer {
-    int device;    // 0 none, 1 keyboard, 2 gamepad, 3 both
-    int pad_type;  // 0 three-button, 1 six-button
-    int deadzone;  // percent
+    int device;     // 0 none, 1 keyboard, 2 gamepad, 3 both
+    int pad_type;   // 0 three-button, 1 six-button
+    int deadzone;   // percent
+    char guid[40];  // the chosen gamepad's GUID text, empty for none
 };
 inline constexpr int kLauncherHostPlayers = 6;
 

@@ -147,6 +147,23 @@ TEST_F(ControllerPanelTest, GenesisPadsOfOneGuidAreNumberedAndNeverTaken) {
     EXPECT_TRUE(contains(text, "(no gamepad connected)"));
 }
 
+// A start with a gamepad remembered by GUID alone (as settings.ini keeps
+// it): the closed combo names the connected pad its list selects, and an
+// unplugged one as disconnected, never "Gamepad" nor the bare GUID.
+TEST_F(ControllerPanelTest, GenesisRememberedPadIsNamedInTheClosedCombo) {
+    LauncherSettings s{};
+    s.SourceP[0] = 2;
+    copy_str(s.GuidP[0], sizeof s.GuidP[0], "0300bbbb");
+    Model m;
+    m.init(lm_test::genesis_config(0), "", &s);
+    add_pad(5, "Pad A", "0300aaaa");
+    add_pad(6, "Pad B", "0300bbbb");
+    EXPECT_STREQ(source_combo_preview(m.get(), 0), "Pad B");
+    g_pad_count = 1;
+    EXPECT_STREQ(source_combo_preview(m.get(), 0), "Controller (disconnected)");
+    EXPECT_STREQ(source_combo_preview(m.get(), 1), launcher_model_player_src_label(m.get(), 1));
+}
+
 TEST_F(ControllerPanelTest, SnesMovesAPadFromItsPlayer) {
     Model m;
     init(m, "SUPER NINTENDO");

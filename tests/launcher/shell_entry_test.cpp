@@ -454,6 +454,45 @@ TEST(LauncherEntry, RewindRowsShowTheValuesTheGameUses) {
     fs::remove_all(dir);
 }
 
+// The gamepad chosen for a player is remembered by its GUID, per player,
+// through settings.ini: the next run starts with the same pad chosen.
+TEST(LauncherEntry, TheChosenGamepadIsRememberedPerPlayer) {
+    const fs::path dir = temp_dir("padguid");
+    const fs::path ini = dir / "settings.ini";
+    app_config_defaults(&g_app_config);
+    app_input_defaults();
+    const LauncherHost host = app_launcher_host();
+    LauncherHostValues values{};
+    host.get(host.user, &values);
+    LauncherSettings before;
+    launcher_settings_from_host(values, &before);
+    LauncherSettings after = before;
+    const char *const kGuids[2] = {"030000005e0400008e02000010010000",
+                                   "03000000de2800000112000001000000"};
+    for (int p = 0; p < 2; ++p) {
+        after.SourceP[p] = 2;
+        std::snprintf(after.GuidP[p], sizeof after.GuidP[p], "%s", kGuids[p]);
+    }
+    launcher_settings_to_host(before, after, 2, true, &values);
+    host.set(host.user, &values);
+    ASSERT_EQ(app_config_save(ini.c_str()), 1);
+
+    app_config_defaults(&g_app_config);
+    app_input_defaults();
+    ASSERT_EQ(app_config_load(ini.c_str()), 1);
+    LauncherHostValues again{};
+    host.get(host.user, &again);
+    LauncherSettings next;
+    launcher_settings_from_host(again, &next);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(next.SourceP[p], 2) << p;
+        EXPECT_STREQ(next.GuidP[p], kGuids[p]) << p;
+    }
+    EXPECT_STREQ(next.GuidP[2], "");
+    app_input_defaults();
+    fs::remove_all(dir);
+}
+
 TEST(LauncherEntry, TheHostLendsTheBuiltInModPackages) {
     const LauncherHost host = app_launcher_host();
     ASSERT_NE(host.mod_provider, nullptr);

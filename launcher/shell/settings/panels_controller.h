@@ -49,6 +49,12 @@ struct SourceEntryState {
 };
 SourceEntryState source_entry_state(const LauncherModel *model, int player,
                                     const SourceCandidate &candidate);
+// The closed source combo's text: launcher_model_player_src_label, except
+// that a gamepad remembered by its GUID alone (settings.ini keeps the GUID,
+// not the pad's name) reads as the entry its list selects, or "Controller
+// (disconnected)" when no connected pad has that GUID, never as the bare
+// GUID text. Points at a static buffer or a constant.
+const char *source_combo_preview(const LauncherModel *model, int player);
 
 // The host-managed input choice (kind 1 Keyboard, 3 None, 4 Gamepad).
 struct HostInputChoice {

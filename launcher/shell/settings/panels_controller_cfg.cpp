@@ -161,7 +161,7 @@ void draw_source_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     }
     row_label("Input source", theme, 0.0f);
     ImGui::SetNextItemWidth(200.0f);
-    if (ImGui::BeginCombo("##csrc", launcher_model_player_src_label(m, p))) {
+    if (ImGui::BeginCombo("##csrc", source_combo_preview(m, p))) {
         draw_source_selectables(m, p);
         ImGui::EndCombo();
     }

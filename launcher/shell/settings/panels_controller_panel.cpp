@@ -119,7 +119,7 @@ void draw_type_buttons(LauncherModel *m, const LauncherTheme &theme, int p, floa
 
 void source_combo(LauncherModel *m, int p, float w) {
     ImGui::SetNextItemWidth(w);
-    const char *preview = launcher_model_player_src_label(m, p);
+    const char *preview = source_combo_preview(m, p);
     if (ImGui::BeginCombo("##src", preview ? preview : "")) {
         draw_source_selectables(m, p);
         ImGui::EndCombo();

@@ -266,6 +266,20 @@ SourceEntryState source_entry_state(const LauncherModel *m, int p, const SourceC
     return st;
 }
 
+const char *source_combo_preview(const LauncherModel *m, int p) {
+    p = std::clamp(p, 0, kLauncherMaxPlayers - 1);
+    const char *label = launcher_model_player_src_label(m, p);
+    const LauncherSettings &s = m->settings;
+    if (s.SourceP[p] != 2 || !s.GuidP[p][0] || !label || std::strcmp(label, s.GuidP[p]) != 0 ||
+        launcher_model_port_type_pointer(m, p) != 0)
+        return label;
+    static SourceCandidate list[kSourceCandidates];
+    const int n = source_candidates(m, p, list);
+    for (int i = 0; i < n; ++i)
+        if (list[i].live && source_entry_state(m, p, list[i]).selected) return list[i].label;
+    return "Controller (disconnected)";
+}
+
 void draw_source_selectables(LauncherModel *m, int p) {
     p = std::clamp(p, 0, kLauncherMaxPlayers - 1);
     if (const int pointer = launcher_model_port_type_pointer(m, p)) {
