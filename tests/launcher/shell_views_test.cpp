@@ -599,6 +599,40 @@ TEST_F(ViewsTest, NetplayViewsWithoutAnEngineLeadBack) {
     }
 }
 
+// Below that sentence the browser's footer offers nothing it could serve:
+// Host Lobby, Network Settings and Refresh are disabled, say why when
+// hovered, and a click on them opens nothing.
+TEST_F(ViewsTest, NetplayBrowserWithoutAnEngineDisablesItsActions) {
+    FakeProvider provider;
+    Model m;
+    init_with_mods(m, provider);
+    m->cap_netplay = true;
+    m->netplay = nullptr;
+    m->view = kViewNetplayBrowser;
+    const char *const kWhy = "Netplay is not available in this build.";
+    auto count = [](const std::string &text, const std::string &what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char *label : {"Host Lobby", "Network Settings", "Refresh"}) {
+        SCOPED_TRACE(label);
+        window_text(m.get());
+        const ImVec2 at = drawn::text_position(label);
+        ASSERT_GE(at.x, 0.0f);
+        ImGui::GetIO().MousePos = at;
+        for (int i = 0; i < 3; ++i) ui_frame(m.get());
+        EXPECT_EQ(count(drawn_text(), drawn::without_spaces(kWhy)), 2) << "body and hover hint";
+        click(m.get(), at);
+        EXPECT_FALSE(m->host_modal_open);
+        EXPECT_FALSE(m->name_modal_open);
+        EXPECT_FALSE(g_view_modals.network_settings);
+        EXPECT_FALSE(ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId));
+        ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
+    }
+}
+
 TEST_F(ViewsTest, ClickingPlayRegistersTheRequest) {
     Model m;
     m.init(config(), image_.c_str());

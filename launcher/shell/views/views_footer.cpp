@@ -368,21 +368,34 @@ void automatch_button(LauncherModel *m, const LauncherTheme &theme, float x, flo
     }
 }
 
+// Without a netplay engine nothing in the browser can be served: its
+// actions are shown disabled, with the sentence the body shows as the reason.
+constexpr const char *kNoEngine = "Netplay is not available in this build.";
+
 void draw_browser_footer(LauncherModel *m, const LauncherTheme &theme, float left, float right,
                          float top) {
     const bool lan = m->netplay_mode == 1;
+    const bool engine = np_table_on(m);
+    const char *why = engine ? nullptr : kNoEngine;
     if (ImGui::GetContentRegionAvail().x < 708.0f) {
         ImGui::SetCursorPos(ImVec2(left, top));
         if (ImGui::Button("Actions##np_footer", ImVec2(160.0f, 46.0f)))
             ImGui::OpenPopup("##netplay_footer_menu");
         if (ImGui::BeginPopup("##netplay_footer_menu")) {
             ImGui::BeginChild("##np_footer_scroll", ImVec2(220.0f, 168.0f));
-            if (ImGui::Selectable("Host Lobby")) browser_host_lobby(m);
-            if (ImGui::Selectable("Network Settings")) browser_network_settings(m);
-            if (ImGui::Selectable("Refresh")) np_connect_and_list(m);
+            ImGui::BeginDisabled(!engine);
+            if (ImGui::Selectable("Host Lobby") && engine) browser_host_lobby(m);
+            hint_when_hovered(why);
+            if (ImGui::Selectable("Network Settings") && engine) browser_network_settings(m);
+            hint_when_hovered(why);
+            if (ImGui::Selectable("Refresh") && engine) np_connect_and_list(m);
+            hint_when_hovered(why);
             if (lan) {
-                if (ImGui::Selectable("Join Direct")) m->join_direct_open = true;
-            } else {
+                if (ImGui::Selectable("Join Direct") && engine) m->join_direct_open = true;
+                hint_when_hovered(why);
+            }
+            ImGui::EndDisabled();
+            if (!lan) {
                 const AutomatchLook a = automatch_look(m);
                 ImGui::BeginDisabled(!a.enabled());
                 if (ImGui::Selectable(a.label)) automatch_press(m, a);
@@ -395,23 +408,29 @@ void draw_browser_footer(LauncherModel *m, const LauncherTheme &theme, float lef
         return;
     }
     ImGui::SetCursorPos(ImVec2(left, top));
-    if (neon_cta("##np_host", "Host Lobby", ImVec2(190.0f, 46.0f), true, false))
+    if (neon_cta("##np_host", "Host Lobby", ImVec2(190.0f, 46.0f), engine, false) && engine)
         browser_host_lobby(m);
+    hint_when_hovered(why);
     // A font wider than the launcher's own (the built-in one) widens the
     // button to its label and moves Refresh along.
     const float settings_w = std::max(170.0f, std::ceil(ImGui::CalcTextSize("Network Settings").x) +
                                                   2.0f * ImGui::GetStyle().FramePadding.x);
+    ImGui::BeginDisabled(!engine);
     ImGui::SetCursorPos(ImVec2(left + 200.0f, top));
-    if (ImGui::Button("Network Settings", ImVec2(settings_w, 46.0f))) browser_network_settings(m);
+    if (ImGui::Button("Network Settings", ImVec2(settings_w, 46.0f)) && engine)
+        browser_network_settings(m);
+    hint_when_hovered(why);
     ImGui::SetCursorPos(ImVec2(left + 210.0f + settings_w, top));
-    if (ImGui::Button("Refresh", ImVec2(120.0f, 46.0f))) np_connect_and_list(m);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
+    if (ImGui::Button("Refresh", ImVec2(120.0f, 46.0f)) && engine) np_connect_and_list(m);
+    hint_when_hovered(engine ? "Reload server lobbies and rescan LAN/Direct IP" : why);
     if (lan) {
         ImGui::SetCursorPos(ImVec2(right - 190.0f, top));
-        if (ImGui::Button("Join Direct", ImVec2(190.0f, 46.0f))) m->join_direct_open = true;
-    } else {
-        automatch_button(m, theme, right - 190.0f, top);
+        if (ImGui::Button("Join Direct", ImVec2(190.0f, 46.0f)) && engine)
+            m->join_direct_open = true;
+        hint_when_hovered(why);
     }
+    ImGui::EndDisabled();
+    if (!lan) automatch_button(m, theme, right - 190.0f, top);
 }
 
 }  // namespace
