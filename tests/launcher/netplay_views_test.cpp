@@ -385,14 +385,15 @@ TEST_F(NetplayViews, HostKicksAGuestByClick) {
     auto view = [&] { draw_lobby(m.get(), theme_); };
     run(view);
     run(view);
-    // The kick buttons draw "?" for the boot emoji: the second belongs to P2.
+    // Without a colour emoji the kick buttons read "X" in place of the boot:
+    // the second belongs to P2.
     const std::vector<Glyph> g = glyphs();
     float right = 0.0f;
     for (const Glyph &x : g)
-        if (x.codepoint == '?' && x.centre.x < 750.0f) right = std::max(right, x.centre.x);
+        if (x.codepoint == 'X' && x.centre.x < 750.0f) right = std::max(right, x.centre.x);
     std::vector<ImVec2> marks;
     for (const Glyph &x : g)
-        if (x.codepoint == '?' && x.centre.x > right - 2.0f && x.centre.x <= right)
+        if (x.codepoint == 'X' && x.centre.x > right - 2.0f && x.centre.x <= right)
             marks.push_back(x.centre);
     ASSERT_GE(marks.size(), 2u);
     std::sort(marks.begin(), marks.end(), [](ImVec2 a, ImVec2 b) { return a.y < b.y; });

@@ -19,12 +19,16 @@
 #include "app/app_mods.h"
 #include "app/app_preloaded.h"
 #include "base/crc32.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/emoji.h"
 #include "launcher/shell/kit/theme.h"
 #include "launcher/shell/kit/window_state.h"
 #include "launcher/shell/netplay/netplay.h"
 #include "launcher/shell/platform/assets.h"
+#include "launcher/shell/settings/bind_store.h"
 #include "launcher/shell/views/views.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/netplay_fake.h"
@@ -155,6 +159,14 @@ std::vector<Fault> frame_faults() {
     return out;
 }
 
+// The drawn ASCII text of the last frame, spaces left out.
+std::string drawn_ascii() {
+    std::string out;
+    for (const Quad &q : frame_quads())
+        if (q.glyph->Codepoint < 0x80) out += static_cast<char>(q.glyph->Codepoint);
+    return out;
+}
+
 class GlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,8 +193,18 @@ protected:
         config_ = lm_test::genesis_config(base_crc32(0, rom.data(), rom.size()));
         config_.mod_provider = app_config_video_mods(nullptr, dir_.file("settings.ini").c_str());
         m_.init(config_, image_.c_str());
+        // The Genesis binding store as the launcher entry sets it up, so that
+        // the controller view draws its keyboard-profile row.
+        keybinds_ = dir_.file("settings.ini");
+        g_launcher_keybinds_path = keybinds_.c_str();
+        gen_binds_forget();
+        launcher_binds_model_init(&launcher_entry_binds(), "genesis");
+        launcher_binds_load_current(&launcher_entry_binds());
     }
     void TearDown() override {
+        launcher_entry_binds() = LauncherBindsModel{};
+        gen_binds_forget();
+        g_launcher_keybinds_path = nullptr;
         g_view_modals = LauncherViewModals{};
         g_th = nullptr;
         ImGui::DestroyContext(ctx_);
@@ -214,7 +236,9 @@ protected:
             if (g_emoji_atlas_dirty) build_fonts();
         }
         std::vector<Fault> faults;
+        walked_text_.clear();
         auto collect = [&] {
+            walked_text_ += drawn_ascii() + "\n";
             for (Fault &f : frame_faults()) {
                 bool seen = false;
                 for (const Fault &s : faults) seen |= s.what == f.what && s.line == f.line;
@@ -259,6 +283,8 @@ protected:
     LauncherTheme theme_{};
     TempDir dir_;
     std::string image_;
+    std::string keybinds_;
+    std::string walked_text_;  // what the last walk drew, a line per frame
     RecompLauncherCConfig config_{};
     Model m_;
 };
@@ -300,7 +326,23 @@ struct ViewCase {
     int view;
     void (*config)(RecompLauncherCConfig &c, LauncherSettings &s, const std::string &dir);
     void (*model)(LauncherModel *m);
+    // Labels that must be drawn whole: a label cut at a glyph boundary
+    // leaves no glyph trimmed or past its clip rectangle, so the walk alone
+    // would not see it.
+    std::vector<const char *> whole = {};
 };
+
+// The labels of `whole` that `text` (what a walk drew) does not hold whole.
+std::string cut_labels(const std::string &text, const std::vector<const char *> &whole) {
+    std::string out;
+    for (const char *label : whole) {
+        std::string packed;
+        for (const char *c = label; *c; ++c)
+            if (*c != ' ') packed += *c;
+        if (text.find(packed) == std::string::npos) out += std::string("\n  not whole: ") + label;
+    }
+    return out;
+}
 
 void genesis(RecompLauncherCConfig &, LauncherSettings &, const std::string &) {}
 void battery_save(RecompLauncherCConfig &c, LauncherSettings &, const std::string &dir) {
@@ -327,9 +369,22 @@ void packages(LauncherModel *m) {
     g_view_modals.mods_page = 1;
 }
 
+// No font package at all: ImGui's built-in font, no symbol font and no colour
+// emoji font either.
 class BuiltinFontGlyphsTest : public GlyphsTest {
 protected:
     BuiltinFontGlyphsTest() { builtin_ = true; }
+    void SetUp() override {
+        static const char *const kNoFonts[1] = {""};
+        emoji_reset();
+        emoji_backend_reset(kNoFonts, 0);
+        GlyphsTest::SetUp();
+    }
+    void TearDown() override {
+        GlyphsTest::TearDown();
+        emoji_reset();
+        emoji_backend_reset();
+    }
 };
 
 void GlyphsTest::every_view() {
@@ -339,7 +394,11 @@ void GlyphsTest::every_view() {
         {"dashboard with memory cards", kViewDashboard, memory_cards, keyboard},
         {"settings", kViewSettings, genesis, keyboard},
         {"settings with memory cards", kViewSettings, memory_cards, keyboard},
-        {"controller, keyboard", kViewController, genesis, keyboard},
+        {"controller, keyboard",
+         kViewController,
+         genesis,
+         keyboard,
+         {"Load from file", "Save as...", "Rename", "Delete", "Reset to Defaults"}},
         {"controller, gamepad", kViewController, genesis, gamepad},
         {"mods, features", kViewMods, genesis, keyboard},
         {"mods, the state shortcuts' options", kViewMods, genesis, shortcuts_feature},
@@ -348,20 +407,30 @@ void GlyphsTest::every_view() {
         {"credits", kViewCredits, genesis, keyboard},
         {"custom content", kViewCustomContent, genesis, keyboard},
     };
-    for (const ViewCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        g_view_modals = LauncherViewModals{};
-        TempDir dir;
-        RecompLauncherCConfig config = config_;
-        LauncherSettings settings{};
-        c.config(config, settings, dir.path);
-        Model m;
-        m.init(config, image_.c_str(), &settings);
-        c.model(m.get());
-        m->view = c.view;
-        const std::vector<Fault> faults = walk([&] { ui(m.get()); });
-        EXPECT_TRUE(faults.empty()) << c.name << ":" << describe(faults);
-    }
+    // The launcher's default window and the smallest the tests use; another
+    // console's configuration (the memory cards) only at the default size,
+    // as this program never shows it.
+    for (const ImVec2 size : {ImVec2(1100.0f, 880.0f), ImVec2(820.0f, 600.0f)})
+        for (const ViewCase &c : cases) {
+            if (size.x < 1100.0f && c.config == memory_cards) continue;
+            SCOPED_TRACE(c.name);
+            ImGui::GetIO().DisplaySize = size;
+            g_view_modals = LauncherViewModals{};
+            TempDir dir;
+            RecompLauncherCConfig config = config_;
+            LauncherSettings settings{};
+            c.config(config, settings, dir.path);
+            Model m;
+            m.init(config, image_.c_str(), &settings);
+            c.model(m.get());
+            m->view = c.view;
+            const std::vector<Fault> faults = walk([&] { ui(m.get()); });
+            EXPECT_TRUE(faults.empty())
+                << c.name << " at " << size.x << "x" << size.y << ":" << describe(faults);
+            const std::string cut = cut_labels(walked_text_, c.whole);
+            EXPECT_TRUE(cut.empty()) << c.name << " at " << size.x << "x" << size.y << ":" << cut;
+        }
+    ImGui::GetIO().DisplaySize = ImVec2(1100.0f, 880.0f);
 }
 
 void GlyphsTest::netplay_views() {
@@ -378,11 +447,27 @@ void GlyphsTest::netplay_views() {
     l.max_players = 2;
     l.latency_ms = 42;
     e.lobbies = {l};
-    {
-        SCOPED_TRACE("browser");
+    // The browser with each footer: LAN / Direct IP (Join Direct), online
+    // (Automatch), and without an engine.
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode ? "browser, LAN" : "browser, online");
+        m->netplay_mode = mode;
         m->view = kViewNetplayBrowser;
         const std::vector<Fault> faults = walk([&] { ui(m); });
         EXPECT_TRUE(faults.empty()) << "browser:" << describe(faults);
+        const std::string cut = cut_labels(
+            walked_text_,
+            {"Host Lobby", "Network Settings", "Refresh", mode ? "Join Direct" : "Automatch"});
+        EXPECT_TRUE(cut.empty()) << "browser:" << cut;
+    }
+    {
+        SCOPED_TRACE("browser without an engine");
+        m->netplay = nullptr;
+        m->view = kViewNetplayBrowser;
+        const std::vector<Fault> faults = walk([&] { ui(m); });
+        EXPECT_TRUE(faults.empty()) << "browser without an engine:" << describe(faults);
+        m->netplay = &e.t;
+        m->netplay_mode = 1;
     }
     for (bool *modal : {&g_view_modals.network_settings, &g_view_modals.join_direct}) {
         SCOPED_TRACE("browser modal");

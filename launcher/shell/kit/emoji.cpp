@@ -499,6 +499,27 @@ int recomp_emoji_render(const char *text, size_t length, int pixel_height, Emoji
     return recomp_emoji_render_freetype(text, length, pixel_height, out);
 }
 
+void emoji_display_or(const char *symbol, const char *fallback, char *dst, size_t dst_size) {
+    emoji_display(symbol, dst, dst_size);
+    if (!dst || dst_size == 0) return;
+    const ImFont *font = ImGui::GetCurrentContext() ? ImGui::GetFont() : nullptr;
+    const auto *s = reinterpret_cast<const unsigned char *>(dst);
+    const size_t len = std::strlen(dst);
+    bool drawable = font != nullptr;
+    for (size_t i = 0; drawable && i < len;) {
+        uint32_t c = 0;
+        const size_t n = peek(s + i, len - i, &c);
+        if (!n) break;
+        i += n;
+        const uint32_t first = static_cast<uint32_t>(kEmojiFirstCodepoint);
+        const bool placeholder = c >= first && c < first + 1024u;
+        const bool selector = c == 0xFE0Fu;  // draws nothing of its own
+        drawable = placeholder || selector ||
+                   (c <= 0xFFFFu && font->FindGlyphNoFallback(static_cast<ImWchar>(c)));
+    }
+    if (!drawable) std::snprintf(dst, dst_size, "%s", fallback ? fallback : "");
+}
+
 void emoji_display(const char *source, char *dst, size_t dst_size) {
     if (!dst || dst_size == 0) return;
     size_t o = 0;

@@ -67,6 +67,11 @@ int recomp_emoji_render_freetype(const char *text, size_t length, int pixel_heig
                                  EmojiImage *out);
 
 void emoji_display(const char *source, char *destination, size_t destination_size);
+// emoji_display of `symbol` when what it gives can be drawn (its colour
+// emoji, or characters the current font holds), else `fallback`: without a
+// colour emoji font or a symbol font the symbol would show as ImGui's "?".
+void emoji_display_or(const char *symbol, const char *fallback, char *destination,
+                      size_t destination_size);
 void emoji_restore(const char *source, char destination[1024]);
 
 // The flag sheet: RGBA pixels of w x h, both above 25 and multiples of 26.

@@ -391,16 +391,17 @@ void draw_mod_package_option(LauncherModel *m, const RecompLauncherCModPackage &
 void draw_linkified_mod_author(const char *author, const RecompLauncherCModAuthorLink *links,
                                int count, const LauncherTheme &theme) {
     if (!author || !*author) return;
-    text_colored(theme.text_muted, "by: ");
     const std::string a = author;
+    if (count < 1) {
+        // Without links the line wraps in a narrow column instead of being cut.
+        views_detail::text_wrapped_colored(theme.text_muted, ("by: " + a).c_str());
+        return;
+    }
+    text_colored(theme.text_muted, "by: ");
     auto muted = [&](const std::string &s) {
         ImGui::SameLine(0.0f, 0.0f);
         text_colored(theme.text_muted, s.c_str());
     };
-    if (count < 1) {
-        muted(a);
-        return;
-    }
     size_t p = 0;
     while (p < a.size()) {
         int best = -1;

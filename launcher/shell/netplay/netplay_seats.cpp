@@ -275,7 +275,7 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
                          std::max(0.0f, (ImGui::GetContentRegionAvail().x - 34.0f) * 0.5f));
     const bool can_kick = occupied && hosting && !p.host && np->kick;
     char boot[16];
-    emoji_display("\xF0\x9F\xA5\xBE", boot, sizeof boot);
+    emoji_display_or("\xF0\x9F\xA5\xBE", "X", boot, sizeof boot);
     // The boot is wider than the 34-pixel square leaves inside the theme's
     // frame padding; the square keeps its size and the boot its whole width.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 2.0f));

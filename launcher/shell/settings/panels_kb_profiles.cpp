@@ -2,8 +2,10 @@
 // shared profile folder, chosen, loaded, saved, renamed and deleted from the
 // row under the keyboard binding table, or loaded from any file.
 #include <sys/stat.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -390,10 +392,15 @@ void draw_kb_profile_row(LauncherModel *m, const LauncherTheme &theme, int p) {
         estimate += vui_text_width(b) + 2.0f * st.FramePadding.x;
     ImGui::SameLine(0.0f, 18.0f);
     if (ImGui::GetContentRegionAvail().x < estimate) ImGui::NewLine();
+    // A row that does not fit a line of its own either (a wider font, a
+    // narrow window) narrows its combo, down to 100 pixels, before a button
+    // is cut at the edge.
+    const float over = estimate - ImGui::GetContentRegionAvail().x;
+    const float combo_w = over > 0.0f ? std::max(100.0f, 220.0f - over) : 220.0f;
     ImGui::AlignTextToFramePadding();
     text_colored(theme.text_muted, "Profile");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(220.0f);
+    ImGui::SetNextItemWidth(combo_w);
     if (ImGui::BeginCombo("##kb_profile", g_kb.current)) {
         if (ImGui::IsWindowAppearing()) {
             vui_kbp_bump_generation();
@@ -454,10 +461,14 @@ void draw_kb_profile_row(LauncherModel *m, const LauncherTheme &theme, int p) {
 
 void draw_kb_load_file_button(LauncherModel *m, int p) {
     const float right = ImGui::GetWindowContentRegionMax().x;
+    // 140 pixels, or its label's width where the font is wider (the built-in
+    // one): the label is never cut.
+    const float w = std::max(140.0f, std::ceil(vui_text_width("Load from file")) +
+                                         2.0f * ImGui::GetStyle().FramePadding.x);
     ImGui::SameLine();
-    if (ImGui::GetCursorPosX() + 140.0f > right) ImGui::NewLine();
-    ImGui::SetCursorPosX(right - 140.0f);
-    if (!ImGui::Button("Load from file", ImVec2(140.0f, 0.0f))) return;
+    if (ImGui::GetCursorPosX() + w > right) ImGui::NewLine();
+    ImGui::SetCursorPosX(right - w);
+    if (!ImGui::Button("Load from file", ImVec2(w, 0.0f))) return;
     const int player = p + 1;
     ui_pick_file(m, "Load keyboard profile", {"*.ini"}, "Keybinds profile (*.ini)",
                  [m, player](const char *path) {

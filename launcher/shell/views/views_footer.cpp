@@ -329,14 +329,17 @@ AutomatchLook automatch_look(const LauncherModel *m) {
                 np->automatch_join;
     a.state = a.offered && np->automatch_state ? np->automatch_state(np->user) : 0;
     a.waiting = a.offered && np->automatch_waiting ? np->automatch_waiting(np->user) : 0;
-    char text[64];
+    // The bolt only where it can be drawn (no "?" before the label).
+    char bolt[16];
+    emoji_display_or("\xE2\x9A\xA1", "", bolt, sizeof bolt);
+    const char *gap = bolt[0] ? " " : "";
     if (a.state == 1) {
         const int secs = np->automatch_queue_seconds ? np->automatch_queue_seconds(np->user) : 0;
-        std::snprintf(text, sizeof text, "\xE2\x9A\xA1 %s %d:%02d", "Queued", secs / 60, secs % 60);
+        std::snprintf(a.label, sizeof a.label, "%s%s%s %d:%02d", bolt, gap, "Queued", secs / 60,
+                      secs % 60);
     } else {
-        std::snprintf(text, sizeof text, "\xE2\x9A\xA1 %s", "Automatch");
+        std::snprintf(a.label, sizeof a.label, "%s%s%s", bolt, gap, "Automatch");
     }
-    emoji_display(text, a.label, 80);
     return a;
 }
 
