@@ -43,6 +43,36 @@ TEST_F(NetplayViews, BrowserListsLobbiesAndJoinsByClick) {
     EXPECT_TRUE(m->lan_lobby);
 }
 
+// A lobby row reads on one line: the Join button's label on the row text's
+// line, centred in its column, and the row text under the "Lobby" heading.
+TEST_F(NetplayViews, LobbyRowsLineUpWithTheirHeadingsAndJoinButtons) {
+    auto view = [&] { draw_netplay(m.get(), theme_); };
+    e.lobbies = {listing("lan:10.0.0.7:7777", "Friday league", 1, 2),
+                 listing("lan:10.0.0.8:7777", "Sunday league", 2, 2)};
+    for (int i = 0; i < 3; ++i) run(view);
+    const std::vector<Glyph> g = glyphs();
+    auto nth = [&](const std::string &what, int n) {
+        const std::string w = without_spaces(what.c_str());
+        for (size_t i = 0; i + w.size() <= g.size(); ++i) {
+            size_t k = 0;
+            while (k < w.size() && g[i + k].codepoint == static_cast<unsigned char>(w[k])) ++k;
+            if (k == w.size() && n-- == 0) return g[i].centre;
+        }
+        return ImVec2(-1, -1);
+    };
+    const ImVec2 friday = where("Friday"), sunday = where("Sunday");
+    const ImVec2 join_head = nth("Join", 0), join1 = nth("Join", 1), join2 = nth("Join", 2);
+    ASSERT_GE(friday.x, 0.0f);
+    ASSERT_GE(join2.x, 0.0f);
+    EXPECT_NEAR(join1.y, friday.y, 1.0f) << "the first row's Join button";
+    EXPECT_NEAR(join2.y, sunday.y, 1.0f) << "the second row's Join button";
+    EXPECT_NEAR(where("Lobby").x, friday.x, 1.0f) << "the row text under its heading";
+    EXPECT_NEAR(nth("1/2", 0).y, friday.y, 1.0f);
+    // Centred in the 70-pixel column that starts where its heading does
+    // (the heading's first glyph is half a glyph into it).
+    EXPECT_GT(join1.x, join_head.x + 8.0f) << "the Join button is not centred";
+}
+
 TEST_F(NetplayViews, NoTableDrawsNothing) {
     m->netplay = nullptr;
     EXPECT_EQ(run([&] { draw_netplay(m.get(), theme_); }), "");

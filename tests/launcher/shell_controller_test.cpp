@@ -332,6 +332,23 @@ TEST_F(CaptureTest, APadInputOnTwoButtonsIsWarnedAbout) {
     EXPECT_FALSE(contains(drawn_text(), "is bound to more than one button"));
 }
 
+// The dead zone's value is written beside its slider, where the grip can
+// never cover it (centred in the slider it sat under the grip at 25%).
+TEST_F(CaptureTest, TheDeadzoneValueStandsBesideItsSlider) {
+    LauncherModel *m = m_.get();
+    m->view = kViewController;
+    m->capture_player = 0;
+    m->settings.DeadzoneP[0] = 25;
+    frames([&] { draw_controller_config_view(m, theme_); });
+    const ImVec2 label = drawn::text_position("Deadzone");
+    const ImVec2 value = drawn::text_position("25%");
+    ASSERT_GE(label.x, 0.0f);
+    ASSERT_GE(value.x, 0.0f);
+    EXPECT_NEAR(value.y, label.y, 1.0f);
+    // The label, then the 240-pixel slider, then the value.
+    EXPECT_GT(value.x, label.x + vui_text_width("Deadzone") + 240.0f);
+}
+
 TEST_F(CaptureTest, AnotherPlayersPadIsIgnored) {
     LauncherModel *m = m_.get();
     launcher_model_set_source(m, 0, 2, 7, "Pad", "03000000");

@@ -4,12 +4,14 @@
 // 16-bit glyph table), and no text is cut by the widget or the column that
 // holds it. The fonts are built as the frame loop builds them; the fallback
 // glyph is swapped for a marker glyph of its own so that a real "?" is not
-// taken for a missing character.
+// taken for a missing character. One layout check rides on the same views:
+// a mod feature's choices end on one line.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -504,6 +506,46 @@ TEST_F(GlyphsTest, EveryViewDrawsEveryCharacterUncut) { every_view(); }
 TEST_F(GlyphsTest, NetplayViewsDrawEveryCharacterUncut) { netplay_views(); }
 TEST_F(BuiltinFontGlyphsTest, EveryViewDrawsEveryCharacterUncut) { every_view(); }
 TEST_F(BuiltinFontGlyphsTest, NetplayViewsDrawEveryCharacterUncut) { netplay_views(); }
+
+// The centres of the downward arrows (combo buttons) the last frame drew
+// right of `from_x`: triangles with two corners on one line and the third
+// midway between them.
+std::vector<ImVec2> down_arrows(float from_x) {
+    std::vector<ImVec2> out;
+    const ImDrawData *data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+        const ImDrawList *list = data->CmdLists[l];
+        for (const ImDrawCmd &cmd : list->CmdBuffer) {
+            const ImDrawIdx *idx = list->IdxBuffer.Data + cmd.IdxOffset;
+            for (unsigned k = 0; k + 3 <= cmd.ElemCount; k += 3) {
+                const ImVec2 &a = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[k])].pos;
+                const ImVec2 &b = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[k + 1])].pos;
+                const ImVec2 &c = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[k + 2])].pos;
+                // A down arrow: the first corner below the other two.
+                if (std::abs(b.y - c.y) > 0.01f || a.y <= b.y || std::abs(b.x - c.x) < 1.0f ||
+                    std::abs(a.x - (b.x + c.x) * 0.5f) > 0.01f)
+                    continue;
+                if (a.x > from_x) out.push_back(ImVec2(a.x, (a.y + b.y) * 0.5f));
+            }
+        }
+    }
+    return out;
+}
+
+// The options of one mod feature end on one line: the state shortcuts'
+// four choices, whose widest labels differ, have their right edges (and so
+// their arrows) at one x.
+TEST_F(GlyphsTest, AFeaturesChoicesEndOnOneLine) {
+    ImGui::GetStyle().AntiAliasedFill = false;  // arrows as three corners
+    Model m;
+    m.init(config_, image_.c_str());
+    shortcuts_feature(m.get());
+    m->view = kViewMods;
+    walk([&] { ui(m.get()); });
+    const std::vector<ImVec2> arrows = down_arrows(ImGui::GetIO().DisplaySize.x * 0.4f);
+    ASSERT_GE(arrows.size(), 4u);
+    for (const ImVec2 &a : arrows) EXPECT_NEAR(a.x, arrows[0].x, 0.5f) << "arrow at y " << a.y;
+}
 
 // The built-in font has no "…" or "—": each is drawn as a glyph of its own
 // in the width of its ASCII form, never as ImGui's fallback.

@@ -87,12 +87,23 @@ bool draw_choice(const RecompLauncherCModOption &o, char value[128], const Choic
             found = true;
         }
     }
-    // A font wider than the launcher's own (the built-in one) would cut the
-    // longest choice: the combo grows to it, as far as the row allows.
+    // A choice wider than the control would be cut: the combo grows to it,
+    // as far as the row allows. The choices of one frame all take the
+    // widest one's width (the last frame's), so that their right edges line
+    // up (the compact settings pages align each control by its row).
     const float needed =
         std::ceil(widest) + ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x;
-    if (needed > w)
-        ImGui::SetNextItemWidth(std::max(w, std::min(needed, ImGui::GetContentRegionAvail().x)));
+    static int s_frame = -1;
+    static float s_widest_now = 0.0f, s_widest_last = 0.0f;
+    if (ImGui::GetFrameCount() != s_frame) {
+        s_frame = ImGui::GetFrameCount();
+        s_widest_last = s_widest_now;
+        s_widest_now = 0.0f;
+    }
+    s_widest_now = std::max(s_widest_now, needed);
+    const float grown = g_psx_compact_settings ? needed : std::max(needed, s_widest_last);
+    if (grown > w)
+        ImGui::SetNextItemWidth(std::max(w, std::min(grown, ImGui::GetContentRegionAvail().x)));
     bool changed = false;
     if (ImGui::BeginCombo("##choice", preview.c_str())) {
         for (int i = 0; i < o.choice_count; i++) {

@@ -224,18 +224,23 @@ void draw_lobby_table(LauncherModel *m, const LauncherTheme &theme,
         l.name[sizeof l.name - 1] = 0;
         l.country[sizeof l.country - 1] = 0;
         ImGui::PushID(i);
-        ImGui::TableNextRow();
+        // Every cell's text sits on the line of the Join button's label: the
+        // row is as tall as the button, and the row's own selectable starts
+        // no gap before the text, which so stands under its heading.
+        ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeight());
         ImGui::TableNextColumn();
         const bool selected = m->selected_lobby == i;
         if (ImGui::Selectable("##lobby_row", selected,
                               ImGuiSelectableFlags_SpanAllColumns |
                                   ImGuiSelectableFlags_AllowItemOverlap |
-                                  ImGuiSelectableFlags_AllowDoubleClick)) {
+                                  ImGuiSelectableFlags_AllowDoubleClick,
+                              ImVec2(0.0f, ImGui::GetFrameHeight()))) {
             m->netplay_status[0] = 0;
             m->selected_lobby = i;
             if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) np_join_selected(m);
         }
-        ImGui::SameLine();
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::AlignTextToFramePadding();
         np_draw_country_flag(theme, l.country);
         std::string name = l.name[0] ? l.name : "Unnamed lobby";
         if (l.kind == 1 && l.password) name += "  [RUD-Ivav] [locked]";
@@ -245,10 +250,12 @@ void draw_lobby_table(LauncherModel *m, const LauncherTheme &theme,
         copy_str(cut, sizeof cut, name.c_str());
         np_peer_text(nullptr, cut);
         ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
         char text[32];
         std::snprintf(text, sizeof text, "%d/%d", l.players, l.max_players);
         ImGui::TextUnformatted(text);
         ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
         if (l.spectators_allowed && l.spectator_places > 0) {
             std::snprintf(text, sizeof text, "%d/%d", l.spectators, l.spectator_places);
             ImGui::TextUnformatted(text);
@@ -256,6 +263,7 @@ void draw_lobby_table(LauncherModel *m, const LauncherTheme &theme,
             text_colored(theme.text_muted, "No");
         }
         ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
         if (l.latency_ms < 0) {
             text_colored(theme.text_muted, "\xE2\x80\x94");
         } else if (l.latency_estimated) {
@@ -266,6 +274,10 @@ void draw_lobby_table(LauncherModel *m, const LauncherTheme &theme,
             ImGui::TextUnformatted(text);
         }
         ImGui::TableNextColumn();
+        const float join_w =
+            ImGui::CalcTextSize("Join").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+        const float room = ImGui::GetContentRegionAvail().x;
+        if (room > join_w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - join_w) * 0.5f);
         if (button_enabled("Join", ImVec2(0.0f, 0.0f), launcher_model_netplay_disc_ready(m))) {
             m->selected_lobby = i;
             m->netplay_status[0] = 0;

@@ -169,8 +169,15 @@ void draw_source_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     row_label("Deadzone", theme, 0.0f);
     ImGui::SetNextItemWidth(240.0f);
     int dz = m->settings.DeadzoneP[p];
-    if (ImGui::SliderInt("##dz", &dz, 0, deadzone_range(dz), "%d%%", ImGuiSliderFlags_AlwaysClamp))
+    // The value is written beside the slider, not in it: centred in the
+    // slider its text sat under the grip at every middle value.
+    if (ImGui::SliderInt("##dz", &dz, 0, deadzone_range(dz), "", ImGuiSliderFlags_AlwaysClamp))
         m->settings.DeadzoneP[std::clamp(p, 0, 7)] = std::clamp(dz, 0, 100);
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%d%%", std::clamp(dz, 0, 100));
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(percent);
     vui::end_child();
 }
 
