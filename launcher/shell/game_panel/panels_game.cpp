@@ -145,6 +145,9 @@ void builtin_completion(LauncherModel *m, const char *path) {
 }
 
 void draw_image_choice(LauncherModel *m, const LauncherTheme &theme, float width) {
+    // The locked-set sentence speaks of a disc, so only disc consoles show it;
+    // a locked cartridge image keeps its browse button, and the model takes
+    // no other image while it is locked.
     if (disc_locked(m) && is_disc_profile(m)) {
         ImGui::BeginDisabled();
         text_wrapped_at(theme.text_muted,

@@ -697,6 +697,8 @@ int max_other_rtt(const RecompLauncherCNetplayCallbacks *np, int n, int *others)
 }  // namespace
 
 int np_debug_lan_command(LauncherModel *m, const char *text) {
+    // Before the shell's refusal line, once, why every command is refused:
+    // a build without an engine would otherwise look like a wrong command.
     if (m && !m->netplay) {
         static bool s_said = false;
         if (!s_said) std::fprintf(stderr, "[dbg] netplay: this build has no netplay engine\n");

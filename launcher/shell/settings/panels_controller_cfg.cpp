@@ -247,6 +247,9 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
             else key_label(m, p, r, sl, text);
             shown_text[r][sl] = text;
         }
+    // A key or button bound to more than one input is shown in the warning
+    // colour with the other inputs in its hover text: such a binding drives
+    // several buttons at once, which a player rarely means.
     auto also_bound = [&](int row, const std::string &text) {
         std::string others;
         if (text.empty() || text == "(unbound)") return others;

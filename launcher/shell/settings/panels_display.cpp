@@ -79,7 +79,10 @@ void draw_rewind_rows(LauncherModel *m, const LauncherTheme &theme) {
 }
 
 // This game's own widescreen rows: the wider picture and how many cells
-// of it the profile allows.
+// of it the profile allows. The launcher reads and writes settings.ini's
+// widescreen values and the game uses them, and no other view of this build
+// offers them (its widescreen mod package is not offered), so the rows stay
+// beside the seven the display panel otherwise shows.
 void draw_widescreen_rows(LauncherModel *m, const LauncherTheme &theme) {
     if (!m->profile || !m->profile->widescreen_cells) return;
     LauncherSettings &s = m->settings;
