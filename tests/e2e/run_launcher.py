@@ -96,13 +96,16 @@ def play(program, cart, workdir):
         print('launcher play: skipped (no display)')
         return
     home, _ = fresh(workdir, 'play')
-    # Play leaves set-up sidecars in the working folder and beside the
-    # program: both are the test's own folder.
+    # Play leaves the set-up sidecar in the data folder alone, never in the
+    # working folder nor beside the program (both of them folders of the
+    # test's own, beside the data folder).
     copy = os.path.join(home, 'tvxq77')
     shutil.copy2(program, copy)
     os.chdir(home)
+    data = os.path.join(home, 'data')
+    os.makedirs(data)
     # The smoke limit ends a launcher that never plays.
-    r = run(copy, ['--launcher', '--max-frames', '30', cart], home,
+    r = run(copy, ['--launcher', '--max-frames', '30', cart], data,
             {'VKT_SCRIPT': 'play', 'VKT_TEST_HIDDEN': '1', 'VKT_SMOKE_FRAMES': '200',
              'SDL_VIDEODRIVER': 'x11'})
     test = 'launcher play'
@@ -113,12 +116,16 @@ def play(program, cart, workdir):
         fail(test, 'exit status %d' % r.returncode, r)
     if 'ROM identity mismatch' in r.stderr:
         fail(test, 'the image check refused the cartridge', r)
-    remembered = os.path.join(home, 'rom-TVXQ77.cfg')
+    remembered = os.path.join(data, 'rom-TVXQ77.cfg')
     if not os.path.exists(remembered):
         fail(test, 'Play did not hand the image over', r)
     with open(remembered) as f:
         if f.read() != cart + '\n':
             fail(test, 'rom-TVXQ77.cfg does not hold the cartridge', r)
+    if not os.path.exists(os.path.join(data, 'rom.cfg')):
+        fail(test, 'rom.cfg is not in the data folder', r)
+    if os.path.exists(os.path.join(home, 'rom.cfg')):
+        fail(test, 'rom.cfg was written into the working folder, beside the program', r)
 
 
 def main(argv):
