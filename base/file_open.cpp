@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -136,5 +137,61 @@ int base_read_regular_file(const char *path, std::string *out, std::string *why,
         return -1;
     }
     ::close(fd);
+    return 1;
+}
+
+int base_read_private_file(const char *path, std::string *out, size_t size, std::string *why) {
+    out->clear();
+    if (!path || !*path) {
+        say(why, "no file name");
+        return -1;
+    }
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (err == ENOENT) return 0;
+        if (err == ELOOP && ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+            say(why, "is a symbolic link, not a regular file");
+        else say(why, std::strerror(err));
+        return -1;
+    }
+    struct stat st;
+    char text[96];
+    const char *refused = nullptr;
+    if (::fstat(fd, &st) != 0) refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) refused = kind_of(st.st_mode);
+    else if (st.st_uid != ::geteuid()) {
+        std::snprintf(text, sizeof text, "belongs to another user (uid %u)", unsigned(st.st_uid));
+        refused = text;
+    } else if (st.st_mode & 077) {
+        std::snprintf(text, sizeof text,
+                      "can be read or written by others (mode %04o, 0600 is needed)",
+                      unsigned(st.st_mode & 07777));
+        refused = text;
+    } else if (uint64_t(st.st_size) != size) {
+        std::snprintf(text, sizeof text, "holds %llu bytes, not %zu",
+                      static_cast<unsigned long long>(st.st_size), size);
+        refused = text;
+    }
+    if (refused) {
+        say(why, refused);
+        ::close(fd);
+        return -1;
+    }
+    out->resize(size);
+    size_t at = 0;
+    while (at < size) {
+        const ssize_t n = ::read(fd, out->data() + at, size - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += size_t(n);
+    }
+    ::close(fd);
+    if (at != size) {
+        out->clear();
+        say(why, "could not be read whole");
+        return -1;
+    }
     return 1;
 }

@@ -38,3 +38,13 @@ const char *base_not_regular_reason(unsigned mode);
 // `limit` bytes, read error); `why` then holds the reason.
 int base_read_regular_file(const char *path, std::string *out, std::string *why = nullptr,
                            size_t limit = (size_t)1 << 30);
+
+// Reads a whole file that only this user can have written or read: a
+// regular file reached without a symbolic link at the last name, owned by
+// the process's user, with no permission for the group or others. 1 read,
+// 0 the file does not exist, -1 anything else with the reason in `why`
+// ("is a symbolic link, not a regular file", "belongs to another user
+// (uid 1001)", "can be read or written by others (mode 0644, 0600 is
+// needed)", a FIFO, a size other than `size`, ...). Exactly `size` bytes.
+int base_read_private_file(const char *path, std::string *out, size_t size,
+                           std::string *why = nullptr);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <nettle/hmac.h>
+
 extern "C" {
 
 void base_sha256_init(BaseSha256 *s) { sha256_init(&s->ctx); }
@@ -32,6 +34,14 @@ void base_sha1(const void *data, size_t length, uint8_t digest[kSha1Size]) {
     sha1_init(&ctx);
     if (length) sha1_update(&ctx, length, static_cast<const uint8_t *>(data));
     sha1_digest(&ctx, kSha1Size, digest);
+}
+
+void base_hmac_sha256(const uint8_t *key, size_t key_length, const void *data, size_t length,
+                      uint8_t digest[kSha256Size]) {
+    hmac_sha256_ctx ctx;
+    hmac_sha256_set_key(&ctx, key_length, key);
+    if (length) hmac_sha256_update(&ctx, length, static_cast<const uint8_t *>(data));
+    hmac_sha256_digest(&ctx, kSha256Size, digest);
 }
 
 void base_hex_lower(const uint8_t *bytes, size_t length, char *out) {

@@ -1,6 +1,6 @@
-// SHA-256 and SHA-1 digests (FIPS 180-4) of byte strings and files, computed
-// by nettle. Digests are in the standard byte order; their text form is
-// lower-case hexadecimal, two digits per byte, high nibble first.
+// SHA-256 and SHA-1 digests (FIPS 180-4) of byte strings and files, and the
+// keyed HMAC-SHA-256, computed by nettle. Digests are in the standard byte order; their text form
+// is lower-case hexadecimal, two digits per byte, high nibble first.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,10 @@ void base_sha1_hex(const void *data, size_t length, char out[2 * kSha1Size + 1])
 
 // length bytes as lower-case hexadecimal into out (2 * length + 1 chars).
 void base_hex_lower(const uint8_t *bytes, size_t length, char *out);
+
+// HMAC-SHA-256 (RFC 2104) of data under key.
+void base_hmac_sha256(const uint8_t *key, size_t key_length, const void *data, size_t length,
+                      uint8_t digest[kSha256Size]);
 
 // SHA-256 of a whole file, read in pieces of 64 KiB. Returns 1 and fills
 // digest, or 0 with the path and the reason in error (when given).

@@ -52,6 +52,29 @@ TEST(Digests, KnownAnswers) {
     }
 }
 
+// RFC 4231's test cases 1, 2 and 6 (a key longer than the block).
+TEST(Digests, KeyedDigestKnownAnswers) {
+    struct Case {
+        std::string key, data;
+        const char *hmac;
+    } cases[] = {
+        {std::string(20, '\x0b'), "Hi There",
+         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?",
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+    };
+    for (const Case &c : cases) {
+        uint8_t d[kSha256Size];
+        base_hmac_sha256(reinterpret_cast<const uint8_t *>(c.key.data()), c.key.size(),
+                         c.data.data(), c.data.size(), d);
+        char hex[2 * kSha256Size + 1];
+        base_hex_lower(d, kSha256Size, hex);
+        EXPECT_STREQ(hex, c.hmac) << c.data;
+    }
+}
+
 TEST(Digests, PiecesGiveTheOneCallDigest) {
     std::string msg;
     for (int i = 0; i < 300; ++i) msg.push_back(char(i * 7 + 3));

@@ -80,3 +80,51 @@ TEST(FileOpen, RegularFilesReadWriteAndAppend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Private files: only a regular file of this user's, reached without a
+// link and closed to everyone else, is read; everything else says why.
+TEST(FileOpen, PrivateFilesOnlyWhenOwnAndClosed) {
+    TempDir dir;
+    const std::string good = dir.file("key");
+    FILE *f = base_fopen_regular(good.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789abcdef", f);
+    std::fclose(f);
+    ASSERT_EQ(chmod(good.c_str(), 0600), 0);
+    std::string out, why;
+    EXPECT_EQ(base_read_private_file(good.c_str(), &out, 16, &why), 1) << why;
+    EXPECT_EQ(out, "0123456789abcdef");
+    EXPECT_EQ(base_read_private_file(dir.file("missing").c_str(), &out, 16, &why), 0);
+
+    const std::string link = dir.file("link"), fifo = dir.file("fifo"), open = dir.file("open");
+    ASSERT_EQ(symlink(good.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::copy_file(good, open);
+    ASSERT_EQ(chmod(open.c_str(), 0640), 0);
+    struct Case {
+        std::string path;
+        size_t size;
+        const char *reason;
+    } cases[] = {
+        {link, 16, "is a symbolic link"},     {fifo, 16, "is a FIFO"},
+        {dir.path, 16, "is a folder"},        {open, 16, "mode 0640, 0600 is needed"},
+        {good, 32, "holds 16 bytes, not 32"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(base_read_private_file(c.path.c_str(), &out, c.size, &why), -1) << c.path;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
+        EXPECT_TRUE(out.empty());
+    }
+    // Another user's file (only a process that may give files away can
+    // make one).
+    const std::string foreign = dir.file("foreign");
+    std::filesystem::copy_file(good, foreign);
+    if (chown(foreign.c_str(), geteuid() + 1, getegid()) == 0) {
+        EXPECT_EQ(base_read_private_file(foreign.c_str(), &out, 16, &why), -1);
+        EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    }
+}
+
+}  // namespace
