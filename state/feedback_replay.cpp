@@ -23,6 +23,7 @@
 #include "state/feedback_replay_parse.h"
 #include "state/replay_c.h"
 #include "state/replay_text.h"
+#include "state/state_place.h"
 
 using namespace feedback_replay_parse;
 
@@ -218,10 +219,12 @@ bool read_whole(const char *path, std::vector<uint8_t> &out) {
 }
 
 // A loaded state's place in the game's code, when one lies beside it: a "Q"
-// line and its bytes, before the state's own "L" line.
-void attach_place(const char *state_path) {
+// line and its bytes, before the state's own "L" line. The state's bytes
+// name it.
+void attach_place(const char *state_path, const std::vector<uint8_t> &state) {
     std::vector<uint8_t> place;
-    const std::string name = std::string(state_path) + ".place";
+    const std::string name =
+        state_place_path(state_path, state_file_key(state.data(), state.size()));
     std::FILE *f = open_regular(name.c_str());
     if (!f) return;
     std::fclose(f);
@@ -277,7 +280,8 @@ bool load_through_scratch_file(const std::vector<uint8_t> &bytes) {
     // the state file the run loaded.
     std::vector<uint8_t> place;
     place.swap(M.pending_place);
-    const std::string place_name = name + ".place";
+    const std::string place_name =
+        state_place_path(name.c_str(), state_file_key(bytes.data(), bytes.size()));
     const bool placed = !place.empty() && write_new_file(place_name, place);
     struct stat made;
     const bool known = fstat(fd, &made) == 0;
@@ -475,7 +479,7 @@ void init_recording(uint32_t rom_crc, size_t rom_size, const uint8_t *sram, size
         std::vector<uint8_t> bytes;
         if (!read_whole(M.boot_state.c_str(), bytes))
             return fail("cannot attach loaded state file");
-        attach_place(M.boot_state.c_str());
+        attach_place(M.boot_state.c_str(), bytes);
         if (M.active && line("L\n")) snapshot(bytes.data(), bytes.size());
     }
     if (M.active)
@@ -785,7 +789,7 @@ void genesis_replay_file_loaded(const char *path) {
             }
             // The place, "L" and their "S" lines go in together or not at all.
             if (!fits(2 + 64 + 2 + 64)) return 0;
-            attach_place(path);
+            attach_place(path, bytes);
             if (M.active && line("L\n")) snapshot(bytes.data(), bytes.size());
             return 0;
         },

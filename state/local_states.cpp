@@ -1,5 +1,8 @@
 #include "state/local_states.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include "runtime/state/machine_state.h"
 #include "runtime/state_vars.h"
 #include "state/file_positions.h"
+#include "state/place_key.h"
 #include "state/rb_state.h"
 #include "state/snap_ring.h"
 #include "state/state_place.h"
@@ -220,6 +224,7 @@ void local_states_links_reset_defaults() { g_local_states_links = kDefaultLinks;
 void local_states_set_dir(const char *dir) {
     s_dir = dir ? dir : "";
     if (!s_dir.empty() && s_dir.back() != '/' && s_dir.back() != '\\') s_dir += '/';
+    place_key_set_folder(s_dir);
 }
 
 size_t local_states_resolve_path(const char *path, char *out, size_t size) {
@@ -241,7 +246,11 @@ int runner_save_state_file(const char *path) {
         return 0;
     }
     // The file is made in memory first: its bytes are the key under which
-    // the game's place in its own code is kept for a load in this run.
+    // the game's place in its own code is kept, in this run and beside the
+    // file. The place goes in first under a name of its state's digest,
+    // then the state, then the places of earlier states at this path: a
+    // kill at any moment leaves the old state with its place or the new
+    // state with its own.
     char *bytes = nullptr;
     size_t size = 0;
     std::FILE *memory = open_memstream(&bytes, &size);
@@ -258,22 +267,29 @@ int runner_save_state_file(const char *path) {
                      recomp_atomic_file_last_error());
         return 0;
     }
+    const StateFileKey key = target ? state_file_key(bytes, size) : StateFileKey{};
+    // A place already under the new bytes' name is the place of those very
+    // bytes (saved here before): a failed save leaves it.
+    struct stat there;
+    const bool was_there = target && ::lstat(state_place_path(resolved, key).c_str(), &there) == 0;
+    std::string why;
+    const bool placed = target && state_place_write(resolved, key, &why);
     bool stored = false;
     if (target && recomp_atomic_file_write(target, bytes, size))
         stored = recomp_atomic_file_commit(target);  // releases the handle either way
     else if (target) recomp_atomic_file_abort(target);
-    const StateFileKey key = stored ? state_file_key(bytes, size) : StateFileKey{};
     std::free(bytes);
     if (!stored) {
         std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
         std::fprintf(stderr, "[SAVE]   %s; the previous file is kept\n",
                      made && closed ? recomp_atomic_file_last_error()
                                     : "the state could not be put together in memory");
+        // The new place names bytes that are not there; the old pair stands.
+        if (placed && !was_there) ::unlink(state_place_path(resolved, key).c_str());
         return 0;
     }
+    state_place_retire(resolved, key, placed);
     file_positions_keep(key);
-    std::string why;
-    const bool placed = state_place_write(resolved, key, &why);
     std::fprintf(stderr, "[SAVE] saved %s\n", resolved);
     if (!placed)
         std::fprintf(stderr,
@@ -356,7 +372,7 @@ int runner_load_state_file(const char *path) {
     else if (kept == FilePositionRestore::Restored) from = "its place was kept by this run";
     std::string what;
     if (!from) {
-        const std::string place_name = state_place_path(resolved);
+        const std::string place_name = state_place_path(resolved, key);
         const char *slash = std::strrchr(place_name.c_str(), '/');
         if (place == PlaceLoad::Refused)
             what =

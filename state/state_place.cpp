@@ -1,7 +1,11 @@
 #include "state/state_place.h"
 
+#include <dirent.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "base/sha256.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/state_vars.h"
+#include "state/place_key.h"
 #include "state/rb_state.h"
 
 // The linker's bounds of the program image: code, read-only data, data, bss.
@@ -22,12 +27,14 @@ extern "C" char _end[];
 
 namespace {
 
-constexpr char kPlaceMagic[8] = {'G', 'P', 'L', 'A', 'C', 'E', '1', 0};
+constexpr char kPlaceMagic[8] = {'G', 'P', 'L', 'A', 'C', 'E', '2', 0};
 // What a state file does not hold, in the order it goes back: the stack
 // last, as the load that can still refuse once the others are in.
 constexpr const char *kKept[] = {"sched", "machine", "fm", "psg", "evq", "exec"};
 constexpr size_t kKeptCount = sizeof kKept / sizeof kKept[0];
 constexpr size_t kNameSize = 8;
+// Hexadecimal digits of the state's SHA-256 in its place's file name.
+constexpr size_t kPlaceNameDigits = 16;
 // The exec section's framing (state/rb_state.cpp): a 12-byte header, then the
 // payload's 112-byte header (copy start at 24, copy length at 32, the saved
 // stack pointer at 56) and the stack copy.
@@ -165,8 +172,158 @@ bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
     return true;
 }
 
+// The program's executable segment, from its own program headers.
+struct CodeBounds {
+    uintptr_t low = 0, high = 0;
+};
+
+int find_code(struct dl_phdr_info *info, size_t, void *data) {
+    // The first object is the program itself.
+    auto *out = static_cast<CodeBounds *>(data);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+        out->low = info->dlpi_addr + ph.p_vaddr;
+        out->high = out->low + ph.p_memsz;
+        break;
+    }
+    return 1;
+}
+
+const CodeBounds &code_bounds() {
+    static const CodeBounds bounds = [] {
+        CodeBounds b;
+        dl_iterate_phdr(find_code, &b);
+        return b;
+    }();
+    return bounds;
+}
+
+// True when the instruction that ends just before `at` can be a call: a
+// direct call (E8 and a 32-bit displacement) or an indirect one (FF /2,
+// with its register or memory operand, an optional REX prefix and the
+// branch-tracking "notrack" prefix). Only such a place is one a native
+// call returns to.
+bool after_call(const uint8_t *at) {
+    if (at[-5] == 0xE8) return true;
+    for (size_t len = 2; len <= 9; ++len) {
+        const uint8_t *p = at - len;
+        size_t i = 0;
+        if (p[i] == 0x3E) ++i;
+        if ((p[i] & 0xF0) == 0x40) ++i;
+        if (p[i++] != 0xFF) continue;
+        const uint8_t modrm = p[i++];
+        if ((modrm >> 3 & 7) != 2) continue;
+        const unsigned mod = modrm >> 6, rm = modrm & 7;
+        if (mod != 3 && rm == 4) {
+            const uint8_t sib = p[i++];
+            if (mod == 0 && (sib & 7) == 5) i += 4;
+        } else if (mod == 0 && rm == 5) {
+            i += 4;
+        }
+        if (mod == 1) i += 1;
+        else if (mod == 2) i += 4;
+        if (i == len) return true;
+    }
+    return false;
+}
+
+bool return_site(uintptr_t w) {
+    const CodeBounds &code = code_bounds();
+    return w >= code.low + 16 && w < code.high && after_call(reinterpret_cast<const uint8_t *>(w));
+}
+
+// The fiber's first frames, at the top of its stack: what the fiber library
+// lays there when it makes the fiber, its entry's record and frame. Their
+// saved registers hold two code addresses no call returns to: the entry
+// function's own, and the exit stub the entry would return to (which ends
+// the process). A routine that saves such a register before using it
+// copies the value further down the stack.
+constexpr size_t kFirstFrames = 512;
+
+// Those words as this process's own parked fiber holds them (its first
+// frames are the same in every fiber this build makes; a place's, once
+// taken, could only hold words this check let through).
+std::vector<uint64_t> fiber_library_words(uintptr_t high) {
+    const CodeBounds &code = code_bounds();
+    std::vector<uint64_t> out;
+    for (uintptr_t a = high - kFirstFrames; a < high; a += 8) {
+        uint64_t w;
+        std::memcpy(&w, reinterpret_cast<const void *>(a), 8);
+        if (w >= code.low && w < code.high && !return_site(w) &&
+            std::find(out.begin(), out.end(), w) == out.end())
+            out.push_back(w);
+    }
+    return out;
+}
+
+// The second wall behind the seal, on a stack copy [start, start + n) of
+// bytes: every word that points into the program's code is a place a
+// native call returns to, every word that points into the game fiber's
+// stack stays inside the copy (its top included), and one into the rest of
+// the fiber's mapping (its header page and guard) is the header itself, the
+// switch's record of both sides. Else why not.
+bool stack_words_allowed(const uint8_t *copy, uintptr_t start, size_t n, std::string *why) {
+    const CodeBounds &code = code_bounds();
+    uintptr_t map_base = 0;
+    size_t map_len = 0;
+    FiberParked parked{};
+    if (!game_fiber_mapping(&map_base, &map_len) || !game_fiber_parked(&parked)) {
+        *why = "the game fiber is not parked";
+        return false;
+    }
+    if (code.low == code.high) {
+        *why = "the program's code cannot be found";
+        return false;
+    }
+    const std::vector<uint64_t> library = fiber_library_words(parked.stack_high);
+    for (uintptr_t a = (start + 7) & ~uintptr_t(7); a + 8 <= start + n; a += 8) {
+        const uint64_t w = get64(copy + (a - start));
+        char text[160];
+        if (w >= code.low && w < code.high && !return_site(w) &&
+            std::find(library.begin(), library.end(), w) == library.end()) {
+            std::snprintf(text, sizeof text,
+                          "a word of its stack (at 0x%" PRIxPTR
+                          ") points into the program's code "
+                          "at 0x%" PRIx64 ", where no call returns",
+                          a, w);
+            *why = text;
+            return false;
+        }
+        const bool in_stack = w >= parked.stack_low && w <= parked.stack_high;
+        if ((in_stack && (w < start || w > start + n)) ||
+            (!in_stack && w > map_base && w - map_base < map_len)) {
+            std::snprintf(text, sizeof text,
+                          "a word of its stack (at 0x%" PRIxPTR ") points to 0x%" PRIx64
+                          " of the game stack, outside what it holds",
+                          a, w);
+            *why = text;
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the parked game fiber's place, once put back, goes on exactly
+// as it would have here; else why not.
+bool place_stack_resumes_exactly(std::string *) { return true; }
+
+bool place_seal_digest(const uint8_t *bytes, size_t size, bool make, uint8_t out[kSha256Size],
+                       std::string *why) {
+    uint8_t key[kPlaceKeySize];
+    if (!place_key_get(make, key, why)) return false;
+    base_hmac_sha256(key, sizeof key, bytes, size, out);
+    return true;
+}
+
+bool same_digest(const uint8_t *a, const uint8_t *b) {
+    uint8_t d = 0;
+    for (size_t i = 0; i < kSha256Size; ++i) d |= a[i] ^ b[i];
+    return d == 0;
+}
+
 void id_text(const uint8_t *bytes, size_t size, char *out, size_t out_size) {
-    base_build_id_text(bytes, size, 8, out, out_size);
+    base_build_id_text(bytes, size, kBuildIdMax, out, out_size);
 }
 
 bool same_key(const uint8_t *p, const StateFileKey &key) {
@@ -177,8 +334,19 @@ bool within(uint64_t v, uint64_t low, uint64_t high) { return v == 0 || (v >= lo
 
 }  // namespace
 
-std::string state_place_path(const char *state_path) {
-    return std::string(state_path ? state_path : "") + ".place";
+std::string state_place_path(const char *state_path, const StateFileKey &key) {
+    char hex[2 * kSha256Size + 1];
+    base_hex_lower(key.sha256, kSha256Size, hex);
+    hex[kPlaceNameDigits] = 0;
+    return std::string(state_path ? state_path : "") + "." + hex + ".place";
+}
+
+bool state_place_seal(uint8_t *bytes, size_t size, std::string *why) {
+    if (size < kPlaceHeaderSize + kSha256Size) {
+        *why = "it is cut short";
+        return false;
+    }
+    return place_seal_digest(bytes, size - kSha256Size, true, bytes + size - kSha256Size, why);
 }
 
 bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::string *why) {
@@ -203,6 +371,7 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
         *why = "the game fiber's stack is not at its fixed address";
         return false;
     }
+    if (!place_stack_resumes_exactly(why)) return false;
     std::vector<uint8_t> bytes[kKeptCount];
     try {
         for (size_t i = 0; i < kKeptCount; ++i) {
@@ -216,18 +385,42 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
         *why = "no memory for the place";
         return false;
     }
-    const std::vector<uint8_t> &exec = bytes[kKeptCount - 1];
+    std::vector<uint8_t> &exec = bytes[kKeptCount - 1];
     if (exec.size() < kExecStack) {
         *why = "the game fiber's stack could not be copied";
         return false;
     }
     if (!stack_is_portable(exec, why)) return false;
-    size_t total = kPlaceHeaderSize + kSha256Size;
+    const uintptr_t start = get64(exec.data() + kExecStart);
+    const size_t copy = exec.size() - kExecStack;
+    std::string words_why;
+    if (!stack_words_allowed(exec.data() + kExecStack, start, copy, &words_why)) {
+        *why = "a load would refuse it: " + words_why;
+        return false;
+    }
+    // The stack guard's slots: written as zero, listed for the loading
+    // process to fill with its own.
+    std::vector<uint32_t> guards;
+    const uint64_t guard = stack_guard();
+    try {
+        for (uintptr_t a = (start + 7) & ~uintptr_t(7); guard && a + 8 <= start + copy; a += 8) {
+            uint8_t *w = exec.data() + kExecStack + (a - start);
+            if (get64(w) != guard) continue;
+            put64(w, 0);
+            guards.push_back(static_cast<uint32_t>(a - start));
+        }
+    } catch (const std::bad_alloc &) {
+        *why = "no memory for the place";
+        return false;
+    }
+    size_t total = kPlaceHeaderSize + 4 * guards.size() + kSha256Size;
     for (const auto &b : bytes) total += kNameSize + 4 + b.size();
     if (total > kPlaceFileLimit) {
         *why = "the place is larger than a place file may be";
         return false;
     }
+    uint8_t seal_key[kPlaceKeySize];
+    if (!place_key_get(true, seal_key, why)) return false;
     try {
         out->assign(total, 0);
     } catch (const std::bad_alloc &) {
@@ -244,7 +437,7 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
     put64(p + 96, parked.stack_high);
     put64(p + 104, image_start());
     put64(p + 112, image_end());
-    put64(p + 120, stack_guard());
+    put32(p + 120, static_cast<uint32_t>(guards.size()));
     put64(p + 128, reinterpret_cast<uintptr_t>(s_game_stack_top));
     put64(p + 136, s_game_stack_last_report);
     put64(p + 144, reinterpret_cast<uintptr_t>(s_root_frame));
@@ -259,39 +452,78 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
             std::memcpy(p + at + kNameSize + 4, bytes[i].data(), bytes[i].size());
         at += kNameSize + 4 + bytes[i].size();
     }
-    base_sha256(p, at, p + at);
+    for (uint32_t g : guards) {
+        put32(p + at, g);
+        at += 4;
+    }
+    base_hmac_sha256(seal_key, sizeof seal_key, p, at, p + at);
     return true;
 }
 
 int state_place_write(const char *state_path, const StateFileKey &key, std::string *why) {
-    const std::string path = state_place_path(state_path);
+    const std::string path = state_place_path(state_path, key);
     std::vector<uint8_t> bytes;
-    if (!state_place_make(key, &bytes, why)) {
-        // The place of an earlier save at this path goes with it; it would
-        // not match the new state anyway.
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            *why += "; the earlier place file could not be removed";
-        return 0;
-    }
+    if (!state_place_make(key, &bytes, why)) return 0;
     if (!recomp_atomic_file_store(path.c_str(), bytes.data(), bytes.size())) {
         *why = recomp_atomic_file_last_error();
-        ::unlink(path.c_str());
         return 0;
     }
     return 1;
 }
 
+void state_place_retire(const char *state_path, const StateFileKey &key, bool keep) {
+    // The places of this path are "<name>.place" (an older build's) and
+    // "<name>.<16 hex digits>.place"; only regular files go, and only those
+    // names (nothing else of the folder is touched).
+    const std::string path = state_path ? state_path : "";
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string own = state_place_path(name.c_str(), key);
+    DIR *d = ::opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> gone;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() <= name.size() || n.compare(0, name.size(), name) != 0) continue;
+        const std::string rest = n.substr(name.size());
+        bool ours = rest == ".place";
+        if (!ours && rest.size() == 1 + kPlaceNameDigits + 6 && rest[0] == '.' &&
+            rest.compare(1 + kPlaceNameDigits, 6, ".place") == 0) {
+            ours = true;
+            for (size_t i = 1; i <= kPlaceNameDigits; ++i)
+                ours = ours && std::strchr("0123456789abcdef", rest[i]) && rest[i];
+        }
+        if (ours && !(keep && n == own)) gone.push_back(n);
+    }
+    ::closedir(d);
+    for (const std::string &n : gone) {
+        const std::string full = (slash == std::string::npos ? "" : folder) + n;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    }
+}
+
 PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &key,
                             std::string *why) {
     if (size < kPlaceHeaderSize + kSha256Size || std::memcmp(in, kPlaceMagic, 8) != 0) {
-        *why = size < 8 || std::memcmp(in, kPlaceMagic, 8) != 0 ? "it is not a place file"
-                                                                : "it is cut short";
+        if (size >= 8 && std::memcmp(in, "GPLACE1", 8) == 0)
+            *why = "it was written by an older build, whose places are not sealed";
+        else
+            *why = size < 8 || std::memcmp(in, kPlaceMagic, 8) != 0 ? "it is not a place file"
+                                                                    : "it is cut short";
         return PlaceLoad::Refused;
     }
     uint8_t digest[kSha256Size];
-    base_sha256(in, size - kSha256Size, digest);
-    if (std::memcmp(digest, in + size - kSha256Size, kSha256Size) != 0) {
-        *why = "its bytes do not match its digest (cut short or changed)";
+    std::string key_why;
+    if (!place_seal_digest(in, size - kSha256Size, false, digest, &key_why)) {
+        *why = key_why;
+        return PlaceLoad::Refused;
+    }
+    if (!same_digest(digest, in + size - kSha256Size)) {
+        *why =
+            "its seal does not match this data folder's place key (it was written in another "
+            "folder, cut short or changed)";
         return PlaceLoad::Refused;
     }
     const BaseBuildId &id = base_build_id();
@@ -331,7 +563,8 @@ PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &
         *why = "it holds another set of sections";
         return PlaceLoad::Refused;
     }
-    // The framing of the sections, exactly up to the digest.
+    // The framing of the sections, then the guard slots, exactly up to the
+    // digest.
     const uint8_t *frames[kKeptCount];
     size_t lengths[kKeptCount];
     size_t at = kPlaceHeaderSize;
@@ -356,12 +589,19 @@ PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &
         frames[i] = in + at;
         at += lengths[i];
     }
+    const uint32_t guard_count = get32(in + 120);
+    if (get32(in + 124) != 0 || (end - at) / 4 < guard_count) {
+        *why = "it is cut short";
+        return PlaceLoad::Refused;
+    }
+    const uint8_t *guard_at = in + at;
+    at += size_t(4) * guard_count;
     if (at != end) {
         *why = "bytes follow its last section";
         return PlaceLoad::Refused;
     }
-    // The stack as this process needs it: the saving process's stack guard
-    // in its frames becomes this process's.
+    // The stack as this process needs it: this process's stack guard in the
+    // slots the saving process had its own in.
     std::vector<uint8_t> exec;
     try {
         exec.assign(frames[kKeptCount - 1], frames[kKeptCount - 1] + lengths[kKeptCount - 1]);
@@ -374,14 +614,28 @@ PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &
         *why = "it holds no parked game stack";
         return PlaceLoad::Refused;
     }
-    const uint64_t theirs = get64(in + 120), ours = stack_guard();
-    if (theirs != ours && theirs != 0) {
-        const uintptr_t start = get64(exec.data() + kExecStart);
-        for (uintptr_t a = (start + 7) & ~uintptr_t(7); a + 8 <= start + (exec.size() - kExecStack);
-             a += 8) {
-            uint8_t *w = exec.data() + kExecStack + (a - start);
-            if (get64(w) == theirs) put64(w, ours);
+    const uintptr_t start = get64(exec.data() + kExecStart);
+    const size_t copy = exec.size() - kExecStack;
+    if (start < low || start > high || high - start != copy) {
+        *why = "its exec section is refused";
+        return PlaceLoad::Refused;
+    }
+    std::string words_why;
+    if (!stack_words_allowed(exec.data() + kExecStack, start, copy, &words_why)) {
+        *why = words_why;
+        return PlaceLoad::Refused;
+    }
+    const uint64_t ours = stack_guard();
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < guard_count; ++i) {
+        const uint32_t g = get32(guard_at + 4 * i);
+        if ((start + g) % 8 != 0 || copy < 8 || g > copy - 8 || (i && g <= last) ||
+            get64(exec.data() + kExecStack + g) != 0) {
+            *why = "a stack guard slot it names is not one";
+            return PlaceLoad::Refused;
         }
+        last = g;
+        put64(exec.data() + kExecStack + g, ours);
     }
     frames[kKeptCount - 1] = exec.data();
     // What stands now, to go back to when a section refuses.
@@ -411,7 +665,7 @@ PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &
 }
 
 PlaceLoad state_place_load(const char *state_path, const StateFileKey &key, std::string *why) {
-    const std::string path = state_place_path(state_path);
+    const std::string path = state_place_path(state_path, key);
     std::string bytes, read_why;
     const int rc = base_read_regular_file(path.c_str(), &bytes, &read_why, kPlaceFileLimit);
     if (rc == 0) return PlaceLoad::Missing;

@@ -95,7 +95,7 @@ def menu_state(program, cart, workdir):
     with open(path, 'w') as f:
         f.write(MENU_LEAD % state)
     result = run(program, ['--input-script', path, cart], home, {})
-    if result.returncode != 0 or not os.path.exists(state + '.place'):
+    if result.returncode != 0 or not os.path.exists(program_run.place_of(state)):
         fail('the lead to the set-up menu saved no state (exit status %d)' % result.returncode,
              result)
     return state

@@ -23,7 +23,8 @@ the stretches the game leaves there. The feedback replay of a run with
 loads plays back matched (its loaded states carry their places).
 
 A copy of the program with another build identity loads a state of this
-build console only and says which build wrote the place and which it is.
+build console only and says which build wrote the place and which it is,
+each by its whole build-id.
 
 Sanitizer builds move stacks; there the test is skipped (SKIP_CODE).
 
@@ -157,7 +158,7 @@ def reference_run(program, cart, scripts, workdir, stem, marks):
              % (stem, [path for _, path in saves]), result)
     points = [by_state[path] for _, path in saves]
     for point, (frame, path), stretch in zip(points, saves, stretches):
-        if not os.path.exists(point['state'] + '.place'):
+        if not os.path.exists(program_run.place_of(point['state'])):
             fail('%s: no place beside %s' % (point['mark'], point['state']), result)
         point['hashes'] = [hashes.get(str(frame + i)) for i in range(1, STRETCH + 1)]
         point.update(stretch)
@@ -262,13 +263,14 @@ def other_build(program, cart, workdir, point):
     script = os.path.join(folder, 'pads.txt')
     with open(script, 'w') as f:
         f.write('WAIT 5\nEXIT 0\n')
+    # In the folder that saved the state, whose key sealed its place.
     result = program_run.run(copy, ['--load-state', point['state'], '--input-script', script,
                                     '--measure-runtime', '100', '--runtime-uncapped', cart],
-                             folder, RECORD)
+                             os.path.dirname(point['state']), RECORD)
     if result.returncode != 0:
         fail('the other build: exit status %d' % result.returncode, result)
-    theirs = ours.hex()[:16]
-    changed = bytes([ours[0] ^ 0xFF]).hex() + ours.hex()[2:16]
+    theirs = ours.hex()
+    changed = bytes([ours[0] ^ 0xFF]).hex() + ours.hex()[2:]
     said = re.search(r'^\[LOAD\]   (\S+\.place) is not used: it was written by build (\w+), and '
                      r'this is build (\w+): ', result.stderr, re.M)
     if not said or said.group(2) != theirs or said.group(3) != changed:

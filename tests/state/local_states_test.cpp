@@ -112,7 +112,7 @@ constexpr bool kPlacesCross = false;
 constexpr bool kPlacesCross = true;
 #endif
 
-void forget_place(const std::string &state) { fs::remove(state + ".place"); }
+void forget_place(const std::string &state) { fs::remove(place_of(state)); }
 
 // The game keeps its generator on the fiber's stack: a file loaded many
 // frames after its save goes on from where the game stood at the save,
@@ -123,8 +123,9 @@ TEST_F(LocalStatesTest, AStateSavedInThisRunGoesOnFromWhereTheGameStoodAtTheSave
     start_game(10);
     ASSERT_EQ(runner_save_state_file("here.bin"), 1);
     EXPECT_EQ(file_positions_count(), 1u);
-    EXPECT_EQ(fs::exists(in_dir("here.bin.place")), kPlacesCross);
-    const std::vector<uint8_t> place = read_file(in_dir("here.bin.place"));
+    const std::string here_place = place_of(in_dir("here.bin"));
+    EXPECT_EQ(fs::exists(here_place), kPlacesCross);
+    const std::vector<uint8_t> place = read_file(here_place);
     const auto after_save = play_stretch(20);
     struct Row {
         const char *what;
@@ -145,7 +146,7 @@ TEST_F(LocalStatesTest, AStateSavedInThisRunGoesOnFromWhereTheGameStoodAtTheSave
         for (int i = 0; i < 137; ++i) step();
         if (row.forget_kept) file_positions_clear();
         if (row.forget_place) forget_place(in_dir("here.bin"));
-        else write_file(in_dir("here.bin.place"), place);
+        else write_file(here_place, place);
         int ok = 0;
         const std::string err = load_saying(in_dir("here.bin"), &ok);
         ASSERT_EQ(ok, 1) << err;
@@ -234,7 +235,8 @@ TEST_F(LocalStatesTest, OnlyTheExactBytesOfAKeptSaveBringThePlaceBack) {
     std::vector<uint8_t> changed = read_file(in_dir("first.bin"));
     changed[kOffRam + 0x7000] ^= 1;
     write_file(in_dir("changed.bin"), changed);
-    if (kPlacesCross) write_file(in_dir("changed.bin.place"), read_file(in_dir("first.bin.place")));
+    if (kPlacesCross)
+        write_file(place_of(in_dir("changed.bin")), read_file(place_of(in_dir("first.bin"))));
     ASSERT_EQ(runner_save_state_file("again.bin"), 1);
     EXPECT_EQ(file_positions_count(), 1u) << "the same bytes saved twice are kept once";
     for (size_t i = 0; i < kFilePositionsMax; ++i) {
@@ -246,7 +248,7 @@ TEST_F(LocalStatesTest, OnlyTheExactBytesOfAKeptSaveBringThePlaceBack) {
     int ok = 0;
     std::string err = load_saying(in_dir("changed.bin"), &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_NE(err.find(kPlacesCross ? "changed.bin.place is not used: it belongs to another state"
+    EXPECT_NE(err.find(kPlacesCross ? ".place is not used: it belongs to another state"
                                     : "no place in the game's code was saved with it"),
               std::string::npos)
         << err;

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "state/file_positions.h"
+#include "state/state_place.h"
+
 namespace fs = std::filesystem;
 
 namespace state_test {
@@ -39,6 +42,11 @@ void write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string place_of(const std::string &state) {
+    const std::vector<uint8_t> bytes = read_file(state);
+    return state_place_path(state.c_str(), state_file_key(bytes.data(), bytes.size()));
 }
 
 int count_of(const std::string &text, const std::string &needle) {

@@ -19,5 +19,7 @@ struct TempDir {
 std::vector<uint8_t> read_file(const std::string &path);
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 int count_of(const std::string &text, const std::string &needle);
+// The name of the place beside the state file at path, as its bytes name it.
+std::string place_of(const std::string &state);
 
 }  // namespace state_test

@@ -1,7 +1,9 @@
 """Runs the program headless for the whole-program tests, with a user
 folder of the test's own, and ends a test with what the program printed."""
 import functools
+import hashlib
 import os
+import shutil
 import re
 import subprocess
 import sys
@@ -40,17 +42,32 @@ def replay_log(home):
     return os.path.join(home, 'logs', 'TVXQ77-feedback.replay')
 
 
+def place_of(state):
+    """The place file beside the state file STATE: named by the first 16
+    hexadecimal digits of the state's SHA-256."""
+    with open(state, 'rb') as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    return '%s.%s.place' % (state, digest[:16])
+
+
+PLACE_KEY = 'native_place.key'
+
+
 def check_playback(test, program, cart, home, what, timeout=300):
     """Plays the feedback replay of the run in HOME back with
     --replay-diagnostic, unpaced (--turbo), in a user folder of its own
-    beside HOME; fails TEST unless every recorded execution matched.
-    Returns the number of executions."""
+    beside HOME that holds HOME's place key (as the recording folder's own
+    playback would: places are sealed with their folder's key); fails TEST
+    unless every recorded execution matched. Returns the number of
+    executions."""
     with open(replay_log(home)) as f:
         executions = re.search(r'^E (\d+)$', f.read(), re.M)
     if not executions:
         fail(test, '%s: the replay log has no execution count' % what)
     folder = home.rstrip(os.sep) + '-playback'
     os.makedirs(folder, exist_ok=True)
+    if os.path.exists(os.path.join(home, PLACE_KEY)):
+        shutil.copy2(os.path.join(home, PLACE_KEY), os.path.join(folder, PLACE_KEY))
     play = run(program, ['--replay-diagnostic', replay_log(home), '--turbo', cart], folder,
                {'GENESIS_REPLAY_RECORD': None}, timeout=timeout)
     expected = 'all %s recorded executions matched' % executions.group(1)
