@@ -503,9 +503,20 @@ int step_cartridge(Run &r) {
     return kGo;
 }
 
-int step_fibers(Run &) {
+int step_fibers(Run &r) {
     fiber_refuse_shadow_stacks();
     fiber_convert_thread();
+    // Without the game fiber no frame could run the game: a run of blank
+    // frames, or a save of a console that never ran, would pass for one.
+    if (!game_fiber_exists()) {
+        std::fputs(
+            "The game fiber could not be made (its 32 MiB stack could not be mapped: is "
+            "the address space limited, as by ulimit -v?), so the game cannot run.\n",
+            stderr);
+        release_rom(r);
+        SDL_Quit();
+        return 1;
+    }
     std::atexit(report_native_instruction_share);
     if (s_hd_requested) app_hd_start();
     return kGo;
