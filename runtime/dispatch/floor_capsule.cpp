@@ -528,7 +528,22 @@ int run_capsule_of(Capsule &c, uint32_t start) {
     return status;
 }
 
+// The mark a capsule run keeps on the stack it runs on while it runs: the
+// word's own address scrambled with a constant, cleared at its end.
+constexpr uint64_t kRunMark = 0x9E3779B97F4A7C15ull;
+class RunMark {
+public:
+    RunMark() { word_ = kRunMark ^ reinterpret_cast<uintptr_t>(&word_); }
+    ~RunMark() { word_ = 0; }
+    RunMark(const RunMark &) = delete;
+    RunMark &operator=(const RunMark &) = delete;
+
+private:
+    volatile uint64_t word_;
+};
+
 int run_capsule(Capsule &c, uint32_t start) {
+    const RunMark mark;
     switch (c.kind) {
         case kRamCapsule: return run_capsule_of<kRamCapsule>(c, start);
         case kCallCapsule: return run_capsule_of<kCallCapsule>(c, start);
@@ -614,6 +629,15 @@ int logging_step(uint32_t target) {
 }  // namespace
 
 bool floor_blacklisted(uint32_t address) { return list_has(s_floor_bl, s_floor_bl_count, address); }
+
+bool floor_run_marked(const uint8_t *copy, uintptr_t start, size_t length, uintptr_t from) {
+    for (uintptr_t a = (from + 7) & ~uintptr_t(7); a >= start && a + 8 <= start + length; a += 8) {
+        uint64_t w;
+        std::memcpy(&w, copy + (a - start), 8);
+        if (w == (kRunMark ^ a)) return true;
+    }
+    return false;
+}
 
 uint32_t floor_interp_seen_count() { return s_interp_seen_count; }
 

@@ -6,6 +6,7 @@
 // records every miss as runtime evidence.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum FloorStatus : int {
@@ -29,6 +30,13 @@ extern uint64_t g_miss_count_any;
 // RAM capsule of the drain loop, from a work-RAM start address; the status.
 // Registers are left as the capsule left them whatever the status.
 int floor_run_ram_capsule(uint32_t start);
+
+// True when a copy of a stack (the bytes of [start, start + length)) holds,
+// at or above the address from (its saved stack pointer), the mark of a
+// capsule run: the stack's fiber was parked while it stood in the
+// interpreter. Each run keeps its mark on the stack it runs on for as long
+// as it runs.
+bool floor_run_marked(const uint8_t *copy, uintptr_t start, size_t length, uintptr_t from);
 
 // True when address is on the blacklist.
 bool floor_blacklisted(uint32_t address);
