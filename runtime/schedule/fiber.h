@@ -14,8 +14,12 @@ constexpr size_t kFiberGuardBytes = 64 * 1024;
 constexpr size_t kFiberStackBytes = 32u * 1024 * 1024;
 constexpr size_t kFiberStackRunaway = 0x1BFFFFF;
 // Where the game fiber's mapping is asked for: far above a position-dependent
-// program, its heap and below the shared libraries and the main stack.
-constexpr uintptr_t kFiberFixedBase = 0x200000000000;
+// program, its heap and below the shared libraries and the main stack. Its
+// upper 32 bits (0x5A7C) are a value guest data seldom holds (the status
+// register's 0x2000 was one it often does): a stack word that packs two
+// 32-bit guest values seldom looks like a pointer into the game stack,
+// which a place's stack words must not point into outside what it holds.
+constexpr uintptr_t kFiberFixedBase = 0x5A7C00000000;
 
 enum FiberState : uint32_t { kFiberSuspended = 0, kFiberRunning = 1, kFiberDead = 2 };
 
