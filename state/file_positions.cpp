@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/sha256.h"
+#include "runtime/dispatch/floor_capsule.h"
 #include "runtime/schedule/fiber.h"
 #include "state/rb_state.h"
 
@@ -70,6 +71,18 @@ StateFileKey state_file_key(const void *bytes, size_t size) {
     return k;
 }
 
+bool exec_in_interpreter(const uint8_t *exec, size_t size) {
+    // The exec section's framing (state/rb_state.cpp): a 12-byte header, then
+    // the payload's 112-byte header (copy start at 24, the saved stack
+    // pointer at 56) and the stack copy.
+    constexpr size_t kStack = 12 + 112, kStart = 12 + 24, kSp = 12 + 56;
+    if (size < kStack) return false;
+    uint64_t start, sp;
+    std::memcpy(&start, exec + kStart, 8);
+    std::memcpy(&sp, exec + kSp, 8);
+    return floor_run_marked(exec + kStack, start, size - kStack, sp);
+}
+
 int file_positions_keep(const StateFileKey &key) {
     auto old = find(key);
     if (old != s_kept.end()) drop(old);
@@ -84,6 +97,8 @@ int file_positions_keep(const StateFileKey &key) {
     } catch (const std::bad_alloc &) {
         return 0;
     }
+    const std::vector<uint8_t> &exec = k.bytes[kKeptCount - 1];
+    if (exec_in_interpreter(exec.data(), exec.size())) return 0;
     if (k.size() > kFilePositionsBudget) return 0;
     while (!s_kept.empty() &&
            (s_kept.size() >= kFilePositionsMax || s_bytes + k.size() > kFilePositionsBudget))

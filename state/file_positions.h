@@ -28,9 +28,20 @@ struct StateFileKey {
 };
 StateFileKey state_file_key(const void *bytes, size_t size);
 
+// True when an exec section's stack copy shows the game fiber parked inside
+// an interpreter run (a floor run, a capsule, a missed call): the
+// interpreter's state in flight (the instruction it stands at, the decoded
+// instructions its frames point into) is not in the copy, so a position
+// taken there does not go on exactly; none is kept.
+bool exec_in_interpreter(const uint8_t *exec, size_t size);
+constexpr const char kInInterpreter[] =
+    "the game stands in the interpreter (cartridge code without native code of its own), whose "
+    "state in flight a place does not carry";
+
 // Keeps the parked fiber's position under key. 0 when there is no parked
-// game fiber or its position alone is above the budget: nothing is kept and
-// an earlier entry under the same key is dropped.
+// game fiber, it stands in the interpreter or its position alone is above
+// the budget: nothing is kept and an earlier entry under the same key is
+// dropped.
 int file_positions_keep(const StateFileKey &key);
 
 enum class FilePositionRestore {

@@ -33,6 +33,9 @@ constexpr char kPlaceMagic[8] = {'G', 'P', 'L', 'A', 'C', 'E', '2', 0};
 constexpr const char *kKept[] = {"sched", "machine", "fm", "psg", "evq", "exec"};
 constexpr size_t kKeptCount = sizeof kKept / sizeof kKept[0];
 constexpr size_t kNameSize = 8;
+// The game fiber's mapping begins with the header page that holds the
+// switch's record of both sides.
+constexpr uintptr_t kPlaceHeaderPage = 4096;
 // Hexadecimal digits of the state's SHA-256 in its place's file name.
 constexpr size_t kPlaceNameDigits = 16;
 // The exec section's framing (state/rb_state.cpp): a 12-byte header, then the
@@ -172,9 +175,14 @@ bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
     return true;
 }
 
-// The program's executable segment, from its own program headers.
+// The program's executable segment and the search table of its unwind
+// records (one a function, sorted by the function's start), from its own
+// program headers.
 struct CodeBounds {
     uintptr_t low = 0, high = 0;
+    const uint8_t *starts = nullptr;  // pairs of 32-bit offsets from `base`
+    uintptr_t base = 0;
+    uint32_t count = 0;
 };
 
 int find_code(struct dl_phdr_info *info, size_t, void *data) {
@@ -182,10 +190,25 @@ int find_code(struct dl_phdr_info *info, size_t, void *data) {
     auto *out = static_cast<CodeBounds *>(data);
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr) &ph = info->dlpi_phdr[i];
-        if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
-        out->low = info->dlpi_addr + ph.p_vaddr;
-        out->high = out->low + ph.p_memsz;
-        break;
+        const uintptr_t at = info->dlpi_addr + ph.p_vaddr;
+        if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X) && !out->high) {
+            out->low = at;
+            out->high = at + ph.p_memsz;
+        }
+        // The unwind search table as the linker writes it: version 1, the
+        // record count as a 32-bit number, the table as pairs of signed
+        // 32-bit offsets from the table's header.
+        const auto *h = reinterpret_cast<const uint8_t *>(at);
+        if (ph.p_type == PT_GNU_EH_FRAME && ph.p_memsz >= 12 && h[0] == 1 && h[2] == 0x03 &&
+            h[3] == 0x3B) {
+            uint32_t n;
+            std::memcpy(&n, h + 8, 4);
+            if ((ph.p_memsz - 12) / 8 >= n) {
+                out->starts = h + 12;
+                out->base = at;
+                out->count = n;
+            }
+        }
     }
     return 1;
 }
@@ -197,6 +220,24 @@ const CodeBounds &code_bounds() {
         return b;
     }();
     return bounds;
+}
+
+// True when w is the first instruction of one of the program's functions
+// (one with an unwind record): a function's address a routine keeps in a
+// saved register to call it again.
+bool function_start(uintptr_t w) {
+    const CodeBounds &code = code_bounds();
+    uint32_t lo = 0, hi = code.count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        int32_t off;
+        std::memcpy(&off, code.starts + size_t(8) * mid, 4);
+        const uintptr_t start = code.base + static_cast<intptr_t>(off);
+        if (start == w) return true;
+        if (start < w) lo = mid + 1;
+        else hi = mid;
+    }
+    return false;
 }
 
 // True when the instruction that ends just before `at` can be a call: a
@@ -241,6 +282,12 @@ bool return_site(uintptr_t w) {
 // copies the value further down the stack.
 constexpr size_t kFirstFrames = 512;
 
+// A word of the parked fiber's own stack, read as the switch left it (an
+// address sanitizer would take the frames' red zones for the reader's).
+__attribute__((no_sanitize("address"))) uint64_t parked_word(uintptr_t a) {
+    return *reinterpret_cast<const volatile uint64_t *>(a);
+}
+
 // Those words as this process's own parked fiber holds them (its first
 // frames are the same in every fiber this build makes; a place's, once
 // taken, could only hold words this check let through).
@@ -248,9 +295,8 @@ std::vector<uint64_t> fiber_library_words(uintptr_t high) {
     const CodeBounds &code = code_bounds();
     std::vector<uint64_t> out;
     for (uintptr_t a = high - kFirstFrames; a < high; a += 8) {
-        uint64_t w;
-        std::memcpy(&w, reinterpret_cast<const void *>(a), 8);
-        if (w >= code.low && w < code.high && !return_site(w) &&
+        const uint64_t w = parked_word(a);
+        if (w >= code.low && w < code.high && !return_site(w) && !function_start(w) &&
             std::find(out.begin(), out.end(), w) == out.end())
             out.push_back(w);
     }
@@ -259,7 +305,8 @@ std::vector<uint64_t> fiber_library_words(uintptr_t high) {
 
 // The second wall behind the seal, on a stack copy [start, start + n) of
 // bytes: every word that points into the program's code is a place a
-// native call returns to, every word that points into the game fiber's
+// native call returns to or the start of one of its functions (or one of
+// the fiber library's first-frame words), every word that points into the game fiber's
 // stack stays inside the copy (its top included), and one into the rest of
 // the fiber's mapping (its header page and guard) is the header itself, the
 // switch's record of both sides. Else why not.
@@ -280,12 +327,12 @@ bool stack_words_allowed(const uint8_t *copy, uintptr_t start, size_t n, std::st
     for (uintptr_t a = (start + 7) & ~uintptr_t(7); a + 8 <= start + n; a += 8) {
         const uint64_t w = get64(copy + (a - start));
         char text[160];
-        if (w >= code.low && w < code.high && !return_site(w) &&
+        if (w >= code.low && w < code.high && !return_site(w) && !function_start(w) &&
             std::find(library.begin(), library.end(), w) == library.end()) {
             std::snprintf(text, sizeof text,
                           "a word of its stack (at 0x%" PRIxPTR
                           ") points into the program's code "
-                          "at 0x%" PRIx64 ", where no call returns",
+                          "at 0x%" PRIx64 ", where no call returns and no function starts",
                           a, w);
             *why = text;
             return false;
@@ -303,10 +350,6 @@ bool stack_words_allowed(const uint8_t *copy, uintptr_t start, size_t n, std::st
     }
     return true;
 }
-
-// True when the parked game fiber's place, once put back, goes on exactly
-// as it would have here; else why not.
-bool place_stack_resumes_exactly(std::string *) { return true; }
 
 bool place_seal_digest(const uint8_t *bytes, size_t size, bool make, uint8_t out[kSha256Size],
                        std::string *why) {
@@ -371,7 +414,6 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
         *why = "the game fiber's stack is not at its fixed address";
         return false;
     }
-    if (!place_stack_resumes_exactly(why)) return false;
     std::vector<uint8_t> bytes[kKeptCount];
     try {
         for (size_t i = 0; i < kKeptCount; ++i) {
@@ -390,9 +432,26 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
         *why = "the game fiber's stack could not be copied";
         return false;
     }
+    if (exec_in_interpreter(exec.data(), exec.size())) {
+        *why = kInInterpreter;
+        return false;
+    }
     if (!stack_is_portable(exec, why)) return false;
     const uintptr_t start = get64(exec.data() + kExecStart);
     const size_t copy = exec.size() - kExecStack;
+    // Words that point into the game fiber's mapping below what the copy
+    // holds (more than 256 bytes under the saved stack pointer, or into the
+    // guard) point where no live frame is: what a frame's slot still holds
+    // from an earlier call. Nothing reads them again; they are written as
+    // zero, so the place holds no pointer a load would have to take on trust.
+    uintptr_t map_base = 0;
+    size_t map_len = 0;
+    if (game_fiber_mapping(&map_base, &map_len))
+        for (uintptr_t a = (start + 7) & ~uintptr_t(7); a + 8 <= start + copy; a += 8) {
+            uint8_t *w = exec.data() + kExecStack + (a - start);
+            const uint64_t v = get64(w);
+            if (v >= map_base + kPlaceHeaderPage && v < start) put64(w, 0);
+        }
     std::string words_why;
     if (!stack_words_allowed(exec.data() + kExecStack, start, copy, &words_why)) {
         *why = "a load would refuse it: " + words_why;

@@ -24,8 +24,10 @@
 // folder's place key (state/place_key.h, HMAC-SHA-256 of the whole file), so
 // only this user's own runs can have written it; and, before anything is put
 // back, only when every word of its stack copy that points into the
-// program's code is a return site of a call instruction of this program and
-// every word that points into the fiber's stack stays inside the copy. The
+// program's code is a return site of a call instruction of this program or
+// the start of one of its functions (a routine's address kept in a saved
+// register), and every word that points into the fiber's stack stays
+// inside the copy. The
 // saving process's stack guard never travels: its slots in the copy are
 // written as zero and listed, and the loading process puts its own guard
 // there (the frames' checks then compare with the value this process holds).

@@ -14,6 +14,7 @@
 
 #include "audio/audio_events.h"
 #include "audio/audio_mixer.h"
+#include "base/file_open.h"
 #include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
@@ -68,6 +69,14 @@ const std::string &bench_dir() {
     return *dir;
 }
 
+// The place beside a state file of the bench folder.
+std::string place_of(const char *name) {
+    const std::string state = bench_dir() + "/" + name;
+    std::string bytes;
+    base_read_regular_file(state.c_str(), &bytes);
+    return state_place_path(state.c_str(), state_file_key(bytes.data(), bytes.size()));
+}
+
 void BM_SaveStateFile(benchmark::State &state) {
     running_machine();
     local_states_set_dir(bench_dir().c_str());
@@ -76,14 +85,16 @@ void BM_SaveStateFile(benchmark::State &state) {
         static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin"));
     std::error_code ec;
     state.counters["place_bytes"] =
-        static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin.place", ec));
+        static_cast<double>(std::filesystem::file_size(place_of("bench.bin"), ec));
 }
 BENCHMARK(BM_SaveStateFile)->Unit(benchmark::kMicrosecond);
 
 // The place alone, in memory: made from the parked fiber (its stack scanned
-// against the process's mappings) and taken back.
+// against the process's mappings and the program's call sites, sealed with
+// the folder's key) and taken back (the seal and the stack words checked).
 void BM_PlaceMake(benchmark::State &state) {
     running_machine();
+    local_states_set_dir(bench_dir().c_str());
     const StateFileKey key{};
     std::vector<uint8_t> bytes;
     std::string why;
@@ -94,6 +105,7 @@ BENCHMARK(BM_PlaceMake)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaceApply(benchmark::State &state) {
     running_machine();
+    local_states_set_dir(bench_dir().c_str());
     const StateFileKey key{};
     std::vector<uint8_t> bytes;
     std::string why;
@@ -116,7 +128,7 @@ void BM_LoadStateFile(benchmark::State &state) {
         static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin"));
     std::error_code ec;
     state.counters["place_bytes"] =
-        static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin.place", ec));
+        static_cast<double>(std::filesystem::file_size(place_of("bench.bin"), ec));
 }
 BENCHMARK(BM_LoadStateFile)->Unit(benchmark::kMicrosecond);
 

@@ -115,10 +115,19 @@ def requested(stderr, what):
         r'^\[input_script\] %s requested at frame (\d+) \(path=(.*)\)$' % what, stderr, re.M)]
 
 
+# The data folder whose place key every run of the test shares (the first
+# reference run's): the runs stand for one player's runs of one folder.
+KEY_HOME = []
+
+
 def reference_run(program, cart, scripts, workdir, stem, marks):
     home = os.path.join(workdir, 'reference_' + stem)
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
+    if KEY_HOME:
+        program_run.share_place_key(KEY_HOME[0], home)
+    else:
+        KEY_HOME.append(home)
     with open(os.path.join(scripts, stem + '.pads')) as f:
         lines = f.read().splitlines()
     while lines and (not lines[-1].strip() or lines[-1].startswith('EXIT')):
@@ -197,6 +206,9 @@ def loaded_run(program, cart, workdir, name, points, at_start):
     home = os.path.join(workdir, name)
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
+    # The saving folder's key: these runs stand for later runs of that folder.
+    for point in points:
+        program_run.share_place_key(os.path.dirname(point['state']), home)
     lines = [] if at_start else ['WAIT %d' % ELSEWHERE]
     for point in points:
         if not at_start:

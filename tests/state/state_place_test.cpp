@@ -12,6 +12,7 @@
 
 #include "base/build_id.h"
 #include "base/sha256.h"
+#include "runtime/dispatch/floor_capsule.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_ops.h"
 #include "runtime/schedule/fiber.h"
@@ -181,14 +182,14 @@ TEST_F(StatePlaceTest, ADamagedPlaceIsRefusedWithItsReasonAndNothingOfItTaken) {
              foreign_seal(b);
          },
          "its seal does not match this data folder's place key"},
-        // Behind the seal, a return address turned into the start of a
-        // function: no call returns there.
+        // Behind the seal, a return address turned into the second byte of
+        // a function: no call returns there and no function starts there.
         {"a code word at a place no call returns to",
          [](std::vector<uint8_t> &b) {
-             replace_code_words(b, reinterpret_cast<uintptr_t>(&in_code));
+             replace_code_words(b, reinterpret_cast<uintptr_t>(&in_code) + 1);
              redigest(b);
          },
-         "points into the program's code at 0x"},
+         "where no call returns and no function starts"},
         {"a stack word below what it holds",
          [](std::vector<uint8_t> &b) {
              const StackCopy c = stack_copy(b);
@@ -432,6 +433,14 @@ void heap_game() {
     }
 }
 
+void heap_free_game() {
+    g_cpu.SR = 0x2000;
+    for (uint32_t k = 0;; ++k) {
+        m68k_write8(0xFF0300 + k % 0x100, static_cast<uint8_t>(k));
+        rt_test::charge(40);
+    }
+}
+
 TEST_F(StatePlaceTest, AStackThatPointsIntoTheHeapKeepsNoPlace) {
     SKIP_WITHOUT_PLACES();
     start_game(3);
@@ -456,6 +465,52 @@ TEST_F(StatePlaceTest, AStackThatPointsIntoTheHeapKeepsNoPlace) {
     EXPECT_EQ(ok, 1);
     EXPECT_NE(loaded.find("(its place was kept by this run)"), std::string::npos) << loaded;
     delete s_heap_word;
+}
+
+// A game that runs code it placed in work RAM in the interpreter, a loop
+// that never returns: the fiber parks inside that run at every budget. Its
+// saves keep no place, in the file or in this run, and say why; a load then
+// says no place came with it.
+void ram_loop_game() {
+    g_cpu.SR = 0x2000;
+    // $FF0400: ADDQ.L #1,D0; BRA.S *-2.
+    const uint8_t loop[] = {0x52, 0x80, 0x60, 0xFC};
+    for (size_t i = 0; i < sizeof loop; ++i) m68k_write8(0xFF0400 + uint32_t(i), loop[i]);
+    floor_run_ram_capsule(0xFF0400);
+    for (;;) rt_test::charge(40);
+}
+
+TEST_F(StatePlaceTest, ASaveInTheInterpreterKeepsNoPlaceAndSaysWhy) {
+    start_game(3);
+    fiber_destroy();
+    g_machine_links.tvxq77_call_entry_point = ram_loop_game;
+    fiber_convert_thread();
+    for (int i = 0; i < 4; ++i) step();
+    ASSERT_NE(g_cpu.D[0], 0u) << "the loop runs";
+    file_positions_clear();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(runner_save_state_file("i.bin"), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+#if !defined(TVXQ77_SANITIZE)
+    EXPECT_NE(err.find(std::string("could not be kept beside it (") + kInInterpreter + ")"),
+              std::string::npos)
+        << err;
+#endif
+    EXPECT_FALSE(fs::exists(place_of(in_dir("i.bin"))));
+    EXPECT_EQ(file_positions_count(), 0u) << "no position kept in this run either";
+    step();
+    int ok = 0;
+    err = load_saying(in_dir("i.bin"), &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(err.find("its place"), std::string::npos) << err;
+    EXPECT_NE(err.find("no place in the game's code was saved with it"), std::string::npos) << err;
+    // Out of the interpreter again, the same game keeps its place.
+    fiber_destroy();
+    g_machine_links.tvxq77_call_entry_point = heap_free_game;
+    fiber_convert_thread();
+    for (int i = 0; i < 3; ++i) step();
+    ASSERT_EQ(runner_save_state_file("i.bin"), 1);
+    EXPECT_EQ(file_positions_count(), 1u);
 }
 
 // The place reader on bytes alone: anything shorter than a header, or not

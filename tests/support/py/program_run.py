@@ -53,6 +53,14 @@ def place_of(state):
 PLACE_KEY = 'native_place.key'
 
 
+def share_place_key(home, folder):
+    """Gives FOLDER the place key of the data folder HOME (when it has one),
+    as if FOLDER were HOME: a place is taken only under the key that sealed
+    it."""
+    if os.path.exists(os.path.join(home, PLACE_KEY)):
+        shutil.copy2(os.path.join(home, PLACE_KEY), os.path.join(folder, PLACE_KEY))
+
+
 def check_playback(test, program, cart, home, what, timeout=300):
     """Plays the feedback replay of the run in HOME back with
     --replay-diagnostic, unpaced (--turbo), in a user folder of its own
@@ -66,8 +74,7 @@ def check_playback(test, program, cart, home, what, timeout=300):
         fail(test, '%s: the replay log has no execution count' % what)
     folder = home.rstrip(os.sep) + '-playback'
     os.makedirs(folder, exist_ok=True)
-    if os.path.exists(os.path.join(home, PLACE_KEY)):
-        shutil.copy2(os.path.join(home, PLACE_KEY), os.path.join(folder, PLACE_KEY))
+    share_place_key(home, folder)
     play = run(program, ['--replay-diagnostic', replay_log(home), '--turbo', cart], folder,
                {'GENESIS_REPLAY_RECORD': None}, timeout=timeout)
     expected = 'all %s recorded executions matched' % executions.group(1)

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Starts the program where the game fiber cannot be made.
+
+With the address space limited to LIMIT_KIB (as by ulimit -v) the game
+fiber's 32 MiB stack cannot be mapped. The start-up must end there with
+status 1 and one sentence that says so: no frame runs, and the input
+script's SAVE_STATE (after its first frame) saves nothing.
+
+Sanitizer builds reserve their shadow memory beyond any such limit; there
+the test is skipped (SKIP_CODE).
+
+usage: run_fiber_failure.py PROGRAM CARTRIDGE WORKDIR SANITIZED
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
+from program_run import TIME_SCALE, fail  # noqa: E402
+
+NAME = 'e2e_fiber_failure'
+SKIP_CODE = 77
+LIMIT_KIB = 100000
+SENTENCE = ('The game fiber could not be made (its 32 MiB stack could not be mapped: is the '
+            'address space limited, as by ulimit -v?), so the game cannot run.\n')
+
+
+def limited():
+    resource.setrlimit(resource.RLIMIT_AS, (LIMIT_KIB * 1024, LIMIT_KIB * 1024))
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, workdir, sanitized = argv[1:]
+    if sanitized not in ('', '0', 'OFF', 'FALSE'):
+        print('%s: skipped: sanitizer builds cannot run under an address-space limit' % NAME)
+        return SKIP_CODE
+    home = os.path.abspath(workdir)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    state = os.path.join(home, 'never.state')
+    script = os.path.join(home, 'pads.txt')
+    with open(script, 'w') as f:
+        f.write('SAVE_STATE %s\nWAIT 600\nEXIT 0\n' % state)
+    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
+               SDL_AUDIODRIVER='dummy')
+    result = subprocess.run([program, '--input-script', script, '--max-frames', '600', cart],
+                            env=env, capture_output=True, text=True, preexec_fn=limited,
+                            timeout=120 * TIME_SCALE)
+    if result.returncode != 1:
+        fail(NAME, 'exit status %d, not 1' % result.returncode, result)
+    if result.stderr.count(SENTENCE) != 1:
+        fail(NAME, 'the start-up did not say once why it stopped', result)
+    if os.path.exists(state) or 'SAVE_STATE requested' in result.stderr:
+        fail(NAME, 'a state was saved of a console that never ran', result)
+    print('%s: status 1 and one sentence; nothing saved' % NAME)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
