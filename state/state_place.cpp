@@ -288,19 +288,22 @@ __attribute__((no_sanitize("address"))) uint64_t parked_word(uintptr_t a) {
     return *reinterpret_cast<const volatile uint64_t *>(a);
 }
 
-// Those words as this process's own parked fiber holds them (its first
-// frames are the same in every fiber this build makes; a place's, once
-// taken, could only hold words this check let through).
-std::vector<uint64_t> fiber_library_words(uintptr_t high) {
+// Those words as this process's own parked fiber holds them, read once, at
+// the first save or load (before any place is put back): the first frames
+// are the same in every fiber this build makes.
+const std::vector<uint64_t> &fiber_library_words(uintptr_t high) {
+    static std::vector<uint64_t> words;
+    static bool read;
+    if (read) return words;
+    read = true;
     const CodeBounds &code = code_bounds();
-    std::vector<uint64_t> out;
     for (uintptr_t a = high - kFirstFrames; a < high; a += 8) {
         const uint64_t w = parked_word(a);
         if (w >= code.low && w < code.high && !return_site(w) && !function_start(w) &&
-            std::find(out.begin(), out.end(), w) == out.end())
-            out.push_back(w);
+            std::find(words.begin(), words.end(), w) == words.end())
+            words.push_back(w);
     }
-    return out;
+    return words;
 }
 
 // The second wall behind the seal, on a stack copy [start, start + n) of
@@ -323,7 +326,7 @@ bool stack_words_allowed(const uint8_t *copy, uintptr_t start, size_t n, std::st
         *why = "the program's code cannot be found";
         return false;
     }
-    const std::vector<uint64_t> library = fiber_library_words(parked.stack_high);
+    const std::vector<uint64_t> &library = fiber_library_words(parked.stack_high);
     for (uintptr_t a = (start + 7) & ~uintptr_t(7); a + 8 <= start + n; a += 8) {
         const uint64_t w = get64(copy + (a - start));
         char text[160];
