@@ -310,9 +310,8 @@ const std::vector<uint64_t> &fiber_library_words(uintptr_t high) {
 // bytes: every word that points into the program's code is a place a
 // native call returns to or the start of one of its functions (or one of
 // the fiber library's first-frame words), every word that points into the game fiber's
-// stack stays inside the copy (its top included), and one into the rest of
-// the fiber's mapping (its header page and guard) is the header itself, the
-// switch's record of both sides. Else why not.
+// stack (or its guard) stays inside the copy, its top included. Else why
+// not.
 bool stack_words_allowed(const uint8_t *copy, uintptr_t start, size_t n, std::string *why) {
     const CodeBounds &code = code_bounds();
     uintptr_t map_base = 0;
@@ -340,9 +339,10 @@ bool stack_words_allowed(const uint8_t *copy, uintptr_t start, size_t n, std::st
             *why = text;
             return false;
         }
-        const bool in_stack = w >= parked.stack_low && w <= parked.stack_high;
-        if ((in_stack && (w < start || w > start + n)) ||
-            (!in_stack && w > map_base && w - map_base < map_len)) {
+        // The guard and the stack below the copy hold nothing a frame may
+        // point to; the header page (the switch's records) lies at the same
+        // address in every run and is left to the switch.
+        if (w >= map_base + kPlaceHeaderPage && w < start) {
             std::snprintf(text, sizeof text,
                           "a word of its stack (at 0x%" PRIxPTR ") points to 0x%" PRIx64
                           " of the game stack, outside what it holds",
