@@ -20,6 +20,7 @@
 #include "runtime_fixture.h"
 #include "state/battery_ram.h"
 #include "state/local_states.h"
+#include "state/place_key.h"
 #include "state_files.h"
 #include "state_fixture.h"
 
@@ -125,7 +126,47 @@ TEST_F(FaultTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
     expect_old_file_intact();
 }
 
+// A disk that takes the new place (93 KB) but not the new state (157 KB):
+// the save fails, and the old state keeps its own place; the new place,
+// written first, goes again.
+TEST_F(FaultTest, ASaveCutBetweenPlaceAndStateKeepsTheOldPair) {
+    const std::string old_place = place_of(target);
+    const bool places = std::filesystem::exists(old_place);
+    const std::vector<uint8_t> old_place_bytes =
+        places ? read_file(old_place) : std::vector<uint8_t>{};
+    const int status = in_child(
+        [](const std::string &path) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{120 * 1024, 120 * 1024};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            testing::internal::CaptureStderr();
+            const int ok = runner_save_state_file(path.c_str());
+            const std::string err = testing::internal::GetCapturedStderr();
+            _exit(ok                                                                     ? 1
+                  : err.find("[SAVE] failed while writing " + path) != std::string::npos ? 0
+                                                                                         : 3);
+        },
+        target);
+    EXPECT_EQ(status, 0);
+    expect_old_file_intact();
+    if (places) {
+        EXPECT_EQ(read_file(old_place), old_place_bytes);
+    }
+    int others = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path))
+        if (e.path().extension() == ".place" && e.path().string() != old_place) ++others;
+    EXPECT_EQ(others, 0) << "the new place went with the failed save";
+}
+
 TEST_F(FaultTest, FailingFsyncOrRenameKeepsTheOldFile) {
+    // The state's own commit is the one that fails: with the folder's key
+    // refused no place is written before it.
+    std::error_code ec;  // a sanitizer build made no key
+    std::filesystem::permissions(dir.path + "/" + kPlaceKeyName,
+                                 std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add, ec);
+    local_states_set_dir("");  // the key is read again
+    local_states_set_dir(dir.path.c_str());
     struct Row {
         const char *what;
         int *counter;
