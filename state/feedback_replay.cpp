@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,7 @@ Module M;
 }  // namespace
 
 uint64_t g_replay_text_limit = kReplayTextLimit;
+uint64_t g_replay_state_limit = kReplayStateLimit;
 
 namespace {
 
@@ -138,15 +140,14 @@ constexpr uint64_t kHashLineRoom = 64;
 
 // The log ends at its limit as a log, not as a crash: the last execution
 // is complete and the "X" line says the recording stopped there.
-void stop_at_limit() {
+void stop_at_limit(const char *what = "the log", uint64_t limit = g_replay_text_limit) {
     char text[64];
     std::snprintf(text, sizeof text, "X %u\n", M.executions);
     if (!recomp_replay_line(M.writer, text)) return fail_writer();
     std::fprintf(stderr,
-                 "[feedback-replay] %s: the %llu-byte limit of the log is reached after %u "
+                 "[feedback-replay] %s: the %llu-byte limit of %s is reached after %u "
                  "executions; the recording stops here (restart the game for another report)\n",
-                 M.path.c_str(), static_cast<unsigned long long>(g_replay_text_limit),
-                 M.executions);
+                 M.path.c_str(), static_cast<unsigned long long>(limit), what, M.executions);
     M.active = 0;
     M.pending = 0;
     M.stopped = 1;
@@ -170,11 +171,23 @@ int line(const char *text) {
     return 0;
 }
 
+// Whether attachments of `size` bytes in all fit the ".sav" file (and each
+// its own limit); at the limit the recording stops as at the text limit,
+// before the line that would name them.
+bool attachments_fit(uint64_t size, uint64_t largest) {
+    if (largest <= kReplayAttachmentLimit && M.state_bytes + size <= g_replay_state_limit)
+        return true;
+    if (largest > kReplayAttachmentLimit)
+        stop_at_limit("one attachment of the log", kReplayAttachmentLimit);
+    else stop_at_limit("the log's attachments", g_replay_state_limit);
+    return false;
+}
+
 void snapshot(const void *bytes, uint64_t size) {
     if (!M.active) return;
     if (!fits(64)) return;
     M.text_bytes += 64;
-    if (size > kReplayAttachmentLimit || M.state_bytes + size > kReplayStateLimit)
+    if (size > kReplayAttachmentLimit || M.state_bytes + size > g_replay_state_limit)
         return fail("bounded state attachment limit reached");
     M.state_bytes += size;
     if (!recomp_replay_snapshot(M.writer, bytes, size)) fail_writer();
@@ -221,14 +234,20 @@ bool read_whole(const char *path, std::vector<uint8_t> &out) {
 // A loaded state's place in the game's code, when one lies beside it: a "Q"
 // line and its bytes, before the state's own "L" line. The state's bytes
 // name it.
-void attach_place(const char *state_path, const std::vector<uint8_t> &state) {
+std::vector<uint8_t> read_place(const char *state_path, const std::vector<uint8_t> &state) {
     std::vector<uint8_t> place;
     const std::string name =
         state_place_path(state_path, state_file_key(state.data(), state.size()));
     std::FILE *f = open_regular(name.c_str());
-    if (!f) return;
+    if (!f) return place;
     std::fclose(f);
-    if (read_whole(name.c_str(), place) && line("Q\n")) snapshot(place.data(), place.size());
+    if (!read_whole(name.c_str(), place)) place.clear();
+    return place;
+}
+
+void attach_place(const char *state_path, const std::vector<uint8_t> &state) {
+    const std::vector<uint8_t> place = read_place(state_path, state);
+    if (!place.empty() && line("Q\n")) snapshot(place.data(), place.size());
 }
 
 // Reads the next attachment reference of the log and its bytes from the
@@ -787,9 +806,14 @@ void genesis_replay_file_loaded(const char *path) {
                 fail("cannot attach loaded state file");
                 return 0;
             }
-            // The place, "L" and their "S" lines go in together or not at all.
+            // The place, "L" and their "S" lines and bytes go in together or
+            // not at all.
             if (!fits(2 + 64 + 2 + 64)) return 0;
-            attach_place(path, bytes);
+            const std::vector<uint8_t> place = read_place(path, bytes);
+            if (!attachments_fit(place.size() + bytes.size(),
+                                 std::max<uint64_t>(place.size(), bytes.size())))
+                return 0;
+            if (!place.empty() && line("Q\n")) snapshot(place.data(), place.size());
             if (M.active && line("L\n")) snapshot(bytes.data(), bytes.size());
             return 0;
         },
@@ -957,6 +981,16 @@ int restore_mods(const ReplayModProvider *p, const char *replay_path) {
     std::string why;
     std::FILE *f = base_fopen_regular(sidecar.c_str(), "rb", &why);
     if (!f) {
+        // A log that is not there (or cannot be read) is the reason, not
+        // its sidecar.
+        std::string log_why;
+        std::FILE *log = base_fopen_regular(replay_path, "rb", &log_why);
+        if (!log) {
+            std::fprintf(stderr, "[feedback-replay] %s: cannot open the log: %s\n", replay_path,
+                         log_why.c_str());
+            return 0;
+        }
+        std::fclose(log);
         std::fprintf(stderr, "[feedback-replay] %s: the log's mod settings cannot be opened: %s\n",
                      sidecar.c_str(), why.c_str());
         return 0;

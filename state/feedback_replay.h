@@ -85,6 +85,9 @@ constexpr uint64_t kReplayTextLimit = 67108864;
 extern uint64_t g_replay_text_limit;
 constexpr uint64_t kReplayAttachmentLimit = 8388608;
 constexpr uint64_t kReplayStateLimit = 33554432;
+// The attachment limit the recorder works to: kReplayStateLimit (tests
+// lower it).
+extern uint64_t g_replay_state_limit;
 constexpr uint64_t kReplayCheckpointLimit = 1000000;
 constexpr uint64_t kReplayCacheLimit = 268435456;
 constexpr size_t kReplayModsTextSize = 16384;

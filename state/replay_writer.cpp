@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/fnv.h"
 #include "state/replay_hash.h"
@@ -45,6 +46,9 @@ constexpr size_t kStreamBuffer = 65536;
 constexpr int64_t kFlushIntervalNs = 99999999;
 constexpr const char kReplayMagic[] = "GENESISREPLAY 1\n";
 constexpr const char *kCompanions[5] = {"", ".sav", ".config.ini", ".mods.toml", ".mods.txt"};
+// A sidecar copied beside the log (the settings, a mod manifest) is read
+// whole; one larger than this is refused.
+constexpr size_t kSidecarLimit = size_t(16) << 20;
 
 // The 136-byte ring record header, in host order (little-endian targets).
 struct RecordHeader {
@@ -358,6 +362,15 @@ bool move_aside_if_special(const std::string &name) {
     return false;
 }
 
+// A link where a file of the recording is made is removed (the link, not
+// what it names), so the file made there is the recording's own. False when
+// a link is there and cannot be removed.
+bool drop_link(const std::string &name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+}
+
 // A file that is not a replay where a generation should be is moved aside
 // rather than refused: refusing would stop every later recording after one
 // crash that left a header-less file behind.
@@ -438,6 +451,10 @@ bool WriterThread::begin(uint64_t payload_at, uint64_t size) {
     std::string why;
     text_path_ = path;
     snap_path_ = snap_path;
+    // The log and its attachments are written as files of their own: a
+    // link at their name is replaced, never written through.
+    for (const std::string &name : {path, snap_path})
+        if (!drop_link(name)) return failed(name);
     text_ = base_fopen_regular(path.c_str(), "wb", &why);
     if (!text_) return failed(path, why);
     snap_ = base_fopen_regular(snap_path.c_str(), "wb", &why);
@@ -449,36 +466,21 @@ bool WriterThread::begin(uint64_t payload_at, uint64_t size) {
     // crash is still recognised as a replay by the next run.
     if (std::fflush(text_) != 0) return failed(path);
 
+    // The sidecars are whole when they are there: each is written beside
+    // its name and renamed over it (a link at the name is replaced), as
+    // states and settings are.
     for (const ReplayWriter::Sidecar &s : copies) {
         if (s.first.empty()) continue;
-        std::FILE *src = base_fopen_regular(s.first.c_str(), "rb", &why);
-        if (!src) {
-            if (errno == ENOENT) continue;
-            return failed(s.first, why);
-        }
-        std::FILE *dst = base_fopen_regular(s.second.c_str(), "wb", &why);
-        if (!dst) {
-            std::fclose(src);
-            return failed(s.second, why);
-        }
-        char chunk[8192];
-        bool ok = true;
-        for (;;) {
-            const size_t n = std::fread(chunk, 1, sizeof chunk, src);
-            if (n && std::fwrite(chunk, 1, n, dst) != n) ok = false;
-            if (n < sizeof chunk || !ok) break;
-        }
-        if (std::ferror(src)) ok = false;
-        if (std::fclose(src) != 0) ok = false;
-        if (std::fclose(dst) != 0) ok = false;
-        if (!ok) return failed(s.second);
+        std::string bytes;
+        const int read = base_read_regular_file(s.first.c_str(), &bytes, &why, kSidecarLimit);
+        if (read == 0) continue;
+        if (read < 0) return failed(s.first, why);
+        if (!recomp_atomic_file_store(s.second.c_str(), bytes.data(), bytes.size()))
+            return failed(s.second, recomp_atomic_file_last_error());
     }
-    for (const ReplayWriter::Sidecar &s : contents) {
-        std::FILE *dst = base_fopen_regular(s.second.c_str(), "wb", &why);
-        if (!dst) return failed(s.second, why);
-        const bool wrote = std::fwrite(s.first.data(), 1, s.first.size(), dst) == s.first.size();
-        if (std::fclose(dst) != 0 || !wrote) return failed(s.second);
-    }
+    for (const ReplayWriter::Sidecar &s : contents)
+        if (!recomp_atomic_file_store(s.second.c_str(), s.first.data(), s.first.size()))
+            return failed(s.second, recomp_atomic_file_last_error());
     snap_offset_ = 0;
     return true;
 }

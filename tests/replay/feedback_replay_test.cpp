@@ -632,6 +632,68 @@ TEST_F(FeedbackReplay, AtTheTextLimitTheLogEndsWithItsStopLine) {
     EXPECT_EQ(err.find("possible hang/crash"), std::string::npos) << err;
 }
 
+// Loaded state files fill the log's attachments up to their limit: the
+// recording stops there as at the text limit, before the lines that would
+// name the file, so the log stays a log that plays back to its stop line.
+TEST_F(FeedbackReplay, AtTheAttachmentLimitTheLogEndsWithItsStopLine) {
+    struct Limit {
+        uint64_t was = g_replay_state_limit;
+        ~Limit() { g_replay_state_limit = was; }
+    } restore;
+    g_replay_state_limit = 4 * sizeof(FakeMachine) + sizeof(FakeMachine) / 2;
+    const std::string state = dir_ / "loaded.state";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    for (int f = 0; f < 12; ++f) {
+        run_frame(input(f));
+        spit(state, std::string(reinterpret_cast<const char *>(&g_fake), sizeof g_fake));
+        genesis_replay_file_loaded(state.c_str());
+    }
+    genesis_replay_shutdown();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(genesis_replay_failed()) << said;
+    const auto l = lines(slurp(log_));
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l.back(), "X 5") << said;
+    EXPECT_EQ(l[l.size() - 2].substr(0, 2), "H ");
+    EXPECT_EQ(slurp(log_ + ".sav").size(), 4 * sizeof(FakeMachine));
+    EXPECT_NE(said.find(log_ + ": the " + std::to_string(g_replay_state_limit) +
+                        "-byte limit of the log's attachments is reached after 5 executions; "
+                        "the recording stops here"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("bounded state attachment limit"), std::string::npos) << said;
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 0) << err;
+    EXPECT_TRUE(genesis_replay_finished());
+    EXPECT_NE(err.find("the recording stopped at its size limit after 5 executions"),
+              std::string::npos)
+        << err;
+}
+
+// The sidecars are the recording's own files: a link at the name of the
+// ".sav", ".config.ini" or ".mods.txt" is replaced, and what it pointed at
+// is left as it was.
+TEST_F(FeedbackReplay, LinksAtTheSidecarsAreReplacedNotWrittenThrough) {
+    std::filesystem::create_directories(dir_ / "logs");
+    const std::string victim = dir_ / "victim";
+    spit(victim, "the player's own file\n");
+    const std::vector<std::string> names = {log_ + ".sav", log_ + ".config.ini",
+                                            log_ + ".mods.txt"};
+    for (const std::string &n : names) std::filesystem::create_symlink(victim, n);
+    record(nullptr, 0);
+    EXPECT_EQ(slurp(victim), "the player's own file\n");
+    for (const std::string &n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(std::filesystem::is_symlink(n));
+        EXPECT_TRUE(std::filesystem::is_regular_file(n));
+    }
+    EXPECT_NE(slurp(log_ + ".config.ini").find("[video]\n"), std::string::npos);
+    EXPECT_EQ(slurp(log_ + ".mods.txt"), "(none)\n");
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 0) << err;
+}
+
 // A FIFO, folder or link to a device where an older generation or a sidecar
 // belongs is moved aside, said once, and the recording goes on; nothing
 // blocks, and the next run records without a word.

@@ -175,17 +175,23 @@ TEST(ReplayMods, RestoreRefusesBadLinesAndUnsafePaths) {
     }
     FakeMods m;
     ReplayModProvider p = m.provider();
-    // A refusal names the sidecar and what is wrong with it.
+    // A refusal names the sidecar and what is wrong with it; without the log
+    // itself, the log.
     const std::string sidecar = log + ".mods.txt";
     const struct {
         const char *text;  // null: no sidecar
+        bool log_there;
         std::string message;
     } refusals[] = {
-        {nullptr, sidecar + ": the log's mod settings cannot be opened: No such file or directory"},
-        {"(none)\nX\tpkg\n", sidecar + ": line 2: not a mod settings line"},
+        {nullptr, true,
+         sidecar + ": the log's mod settings cannot be opened: No such file or directory"},
+        {"(none)\nX\tpkg\n", true, sidecar + ": line 2: not a mod settings line"},
+        {nullptr, false, log + ": cannot open the log: No such file or directory"},
     };
     for (const auto &r : refusals) {
         std::filesystem::remove(sidecar);
+        std::filesystem::remove(log);
+        if (r.log_there) spit(log, "GENESISREPLAY 1\n");
         if (r.text) spit(sidecar, r.text);
         testing::internal::CaptureStderr();
         EXPECT_EQ(genesis_replay_mods(&p, log.c_str()), 0) << r.message;
