@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "base/parse_number.h"
@@ -49,7 +50,8 @@ const char kHelp[] =
     "Usage: tvxq77 [options] [image.bin]\n"
     "\n"
     "Starts the game on the cartridge image; without one, or with --launcher, the\n"
-    "launcher opens first. Options that take a value take the next argument.\n"
+    "launcher opens first. Options that take a value take the next argument; a\n"
+    "missing value, one out of range or an unknown word is a usage error.\n"
     "\n"
     "  --launcher                open the launcher even when the run is automated\n"
     "  --no-launcher             start without the launcher (an automated run)\n"
@@ -71,8 +73,9 @@ const char kHelp[] =
     "  --framelog FILE           one work-RAM line per frame (frames 0..9999)\n"
     "  --port N                  kept for automation (0..65535)\n"
     "  --target-fps X            the pacer's rate in frames per second\n"
-    "  --snd-dump-frame N        dump the sound traces after frame N\n"
-    "  --snd-dump-vint N         dump the chip trace at vertical interrupt N\n"
+    "  --snd-dump-frame N        sound traces after frame N (not in this build)\n"
+    "  --snd-dump-vint N         chip trace at vertical interrupt N (not in this\n"
+    "                            build)\n"
     "  --psg-vol-div N           PSG volume divisor (1..64)\n"
     "  --script-start N          press Start at frame N\n"
     "  --script-right N          hold Right from frame N\n"
@@ -140,12 +143,42 @@ const AppOption g_app_options[] = {
 
 const char *app_help_text(void) { return kHelp; }
 
+namespace {
+
+// The words --pacing and --interlace-display take; debug.ini's values are
+// read by the same rules at start-up.
+bool known_word(const char *v, std::initializer_list<const char *> words) {
+    for (const char *w : words)
+        if (!std::strcmp(v, w)) return true;
+    return false;
+}
+
+int check_pacing(const char *option, const char *v) {
+    if (known_word(v, {"fiber", "accurate"})) return 0;
+    return bad_number(option, v, "fiber or accurate");
+}
+
+int check_interlace(const char *option, const char *v) {
+    if (known_word(v, {"tv", "original", "squash", "raw", "full", "expanded"})) return 0;
+    return bad_number(option, v, "tv or raw");
+}
+
+bool takes_value(const char *a) {
+    for (const AppOption *v = g_app_options; v->name; v++)
+        if (v->takes_value && !std::strcmp(a, v->name)) return true;
+    return false;
+}
+
+}  // namespace
+
 int app_parse_command_line(int argc, char **argv, RunOptions *o) {
     int unknown = 0;
+    const char *second_image = nullptr;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (a[0] != '-') {
-            o->rom_path = a;
+            if (o->rom_path && !second_image) second_image = a;
+            if (!o->rom_path) o->rom_path = a;
             continue;
         }
         if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -160,9 +193,11 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         };
         auto is = [&](const char *name) { return std::strcmp(a, name) == 0; };
         // A frame number or count: 0 on success, else the usage error.
-        auto take_u32 = [&](uint32_t *field) -> int {
+        auto take_u32 = [&](uint32_t *field, uint32_t min = 0) -> int {
             const char *v = take();
-            return base_parse_u32(v, 0, UINT32_MAX, field) ? 0 : bad_number(a, v, kFrameCount);
+            return base_parse_u32(v, min, UINT32_MAX, field)
+                       ? 0
+                       : bad_number(a, v, min ? "a whole number 1..4294967295" : kFrameCount);
         };
         if (is("--launcher")) o->launcher = 1;
         else if (is("--no-launcher")) o->no_launcher = 1;
@@ -173,11 +208,17 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         else if (is("--fresh-evidence")) o->fresh_evidence = 1;
         else if (!std::strncmp(a, "--audio-backend=", 16))
             std::fputs("[audio] --audio-backend is obsolete (one backend)\n", stderr);
-        else if (is("--widescreen"))
-            return fail("--widescreen requires off, fit, stage, or W:H and a custom renderer\n");
-        else if (!std::strncmp(a, "--pacing=", 9)) o->pacing = a + 9;
-        else if (!std::strncmp(a, "--interlace-display=", 20)) o->interlace_display = a + 20;
-        else if (is("--benchmark")) {
+        else if (is("--widescreen") || !std::strncmp(a, "--widescreen=", 13))
+            return fail(
+                "--widescreen is not an option of this build: the widescreen view is set in "
+                "the runtime menu, by widescreen in settings.ini or by GENESIS_WIDESCREEN\n");
+        else if (!std::strncmp(a, "--pacing=", 9)) {
+            o->pacing = a + 9;
+            if (check_pacing("--pacing", o->pacing)) return 2;
+        } else if (!std::strncmp(a, "--interlace-display=", 20)) {
+            o->interlace_display = a + 20;
+            if (check_interlace("--interlace-display", o->interlace_display)) return 2;
+        } else if (is("--benchmark")) {
             const char *v = take();
             uint32_t n = 0;
             if (!v || !base_parse_u32(v, 1, UINT32_MAX, &n))
@@ -193,17 +234,11 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             if (!all_digits(v) || errno == ERANGE || n < 1 || n > 1000000)
                 return fail("--measure-runtime requires 1..1000000 frames\n");
             o->measure_frames = (uint32_t)n;
-        } else if (!next) {
-            // An option that needs a value and stands last is ignored, and said.
-            bool valued = false;
-            for (const AppOption *v = g_app_options; v->name; v++)
-                valued = valued || (v->takes_value && is(v->name));
-            if (valued) std::fprintf(stderr, "%s needs a value; ignored\n", a);
-            else {
-                std::fprintf(stderr, "unknown option '%s' (--help lists the options)\n", a);
-                unknown++;
-            }
-            continue;
+        } else if (!next && takes_value(a)) {
+            // Ignoring it would start another run than the one asked for (an
+            // interactive one where a headless one was meant).
+            std::fprintf(stderr, "%s needs a value (--help lists the options)\n", a);
+            return 2;
         } else if (is("--replay-diagnostic")) {
             o->replay_diagnostic = take();
             o->no_launcher = 1;
@@ -214,14 +249,18 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         } else if (is("--capture-out")) {
             o->capture = 1;
             o->capture_out = take();
+            // An empty name would put the frames into the working folder's
+            // root ("/frame_000000.png").
+            if (!*o->capture_out) return fail("--capture-out requires a folder name (got '')\n");
         } else if (is("--capture-size")) {
             o->capture = 1;
-            std::string v = take();
+            const char *text = take();
+            std::string v = text;
             size_t x = v.find('x');
             uint32_t w = 0, h = 0;
             if (x == std::string::npos || !base_parse_u32(v.substr(0, x).c_str(), 64, 16384, &w) ||
                 !base_parse_u32(v.c_str() + x + 1, 64, 16384, &h))
-                return fail("--capture-size requires WxH\n");
+                return bad_number(a, text, "WxH, each 64..16384");
             o->capture_w = (int)w;
             o->capture_h = (int)h;
         } else if (is("--capture-from")) {
@@ -234,8 +273,7 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             o->capture_to = (int64_t)to;
         } else if (is("--capture-every")) {
             o->capture = 1;
-            if (take_u32(&o->capture_every)) return 2;
-            if (!o->capture_every) o->capture_every = 1;
+            if (take_u32(&o->capture_every, 1)) return 2;
         } else if (is("--capture-wav")) {
             o->capture = 1;
             o->capture_wav = take();
@@ -258,15 +296,11 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             if (take_u32(&o->snd_dump_vint)) return 2;
         } else if (is("--psg-vol-div")) {
             const char *v = take();
-            int64_t n64 = 0;
-            if (!base_parse_i64(v, INT32_MIN, INT32_MAX, &n64))
-                return bad_number(a, v, "a whole number (1..64 takes effect)");
-            int n = (int)n64;
-            std::fprintf(stderr, "[audio] PSG vol div = %d\n", n);
-            if (n >= 1 && n <= 64) {
-                o->psg_vol_div_given = 1;
-                o->psg_vol_div = n;
-            }
+            int64_t n = 0;
+            if (!base_parse_i64(v, 1, 64, &n)) return bad_number(a, v, "a whole number 1..64");
+            std::fprintf(stderr, "[audio] PSG vol div = %d\n", (int)n);
+            o->psg_vol_div_given = 1;
+            o->psg_vol_div = (int)n;
         } else if (is("--script-start")) {
             o->script_start_given = 1;
             if (take_u32(&o->script_start_frame)) return 2;
@@ -275,9 +309,13 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             if (take_u32(&o->script_right_frame)) return 2;
         } else if (is("--mem-write-log")) o->mem_write_log = take();
         else if (is("--wav")) o->wav = take();
-        else if (is("--pacing")) o->pacing = take();
-        else if (is("--interlace-display")) o->interlace_display = take();
-        else if (is("--hash-frames")) {
+        else if (is("--pacing")) {
+            o->pacing = take();
+            if (check_pacing(a, o->pacing)) return 2;
+        } else if (is("--interlace-display")) {
+            o->interlace_display = take();
+            if (check_interlace(a, o->interlace_display)) return 2;
+        } else if (is("--hash-frames")) {
             if (take_u32(&o->hash_frames)) return 2;
         } else if (is("--input-script")) o->input_script = take();
         else if (is("--exec-coverage-out")) o->exec_coverage_out = take();
@@ -288,7 +326,16 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             unknown++;
         }
     }
-    return unknown ? 2 : 0;
+    if (unknown) return 2;
+    // Two images would leave one of them silently unused. (Behind an
+    // unknown option the second may be its value: the option is named
+    // alone, above.)
+    if (second_image) {
+        std::fprintf(stderr, "two images given ('%s' and '%s'); name one\n", o->rom_path,
+                     second_image);
+        return 2;
+    }
+    return 0;
 }
 
 int app_derive_run_mode(RunOptions *o) {

@@ -15,10 +15,12 @@
 
 namespace {
 
-// SIGHUP (the terminal closed, a logout) and SIGQUIT end the run as a closed
-// window does: the handler only notes the signal, and the frame loop ends the
-// run, so the shutdown stores the battery RAM as it does after SIGTERM and
-// SIGINT (which SDL turns into a quit event).
+// Every signal that would end the process and can be caught (SIGHUP when the
+// terminal closes, SIGQUIT, the user and timer signals, a CPU time limit)
+// ends the run as a closed window does: the handler only notes the signal,
+// and the frame loop ends the run, so the shutdown stores the battery RAM and
+// closes the replay log as it does after SIGTERM and SIGINT (which SDL turns
+// into a quit event). (SIGPIPE is ignored from the first start-up step on.)
 volatile std::sig_atomic_t s_hangup = 0;
 
 extern "C" void note_hangup(int) { s_hangup = 1; }
@@ -32,8 +34,8 @@ void catch_hangups() {
     sa.sa_handler = note_hangup;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGQUIT, &sa, nullptr);
+    for (int sig : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF})
+        sigaction(sig, &sa, nullptr);
 }
 
 // The window goes away and the sound stops at once; the rest of the shutdown

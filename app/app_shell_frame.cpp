@@ -158,8 +158,6 @@ void sound_dump_at_frame(Run &r) {
     if (!r.o.snd_dump_frame_given || r.frame != r.o.snd_dump_frame) return;
     chip_trace_dump();
     snd_trace_dump();
-    std::fputs("[SND] z80 dump not compiled in (build with GEN_DEV_TRACE=ON)\n", stderr);
-    std::fprintf(stderr, "[CHIP-TRACE] auto-dumped chip_ring at frame %u\n", r.frame);
 }
 
 void sound_dump_at_vint(Run &r) {
@@ -167,9 +165,8 @@ void sound_dump_at_vint(Run &r) {
     uint32_t vint = game_vblank_count();
     if (vint < r.o.snd_dump_vint) return;
     r.snd_vint_done = true;
+    std::fprintf(stderr, "[CHIP-TRACE] vertical interrupt %u reached at frame %u\n", vint, r.frame);
     chip_trace_dump();
-    std::fprintf(stderr, "[CHIP-TRACE] auto-dumped chip_ring at vint %u (frame %u)\n", vint,
-                 r.frame);
 }
 
 struct AfterFrameHook {
@@ -302,6 +299,7 @@ void script_exit(Run &r, int code) {
     }
     audio_wav_stop();
     app_write_out_captures();
+    finish_exec_coverage(r);
     // The rewind history is let go here as at the end of a run, so its
     // closing line says what it held.
     g_app_services.states.shutdown();

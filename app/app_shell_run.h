@@ -98,6 +98,7 @@ struct Run {
     FramePacer pacer = {};
     uint64_t freq = 0;
     FILE *framelog = nullptr;
+    FILE *exec_coverage = nullptr;  // --exec-coverage-out, opened at start, written at exit
     FILE *present_trace = nullptr;
     bool evidence_opened = false;
     int vsync_read = 0;
@@ -137,8 +138,9 @@ void cancel_hold(Run &);
 void toggle_fullscreen(Run &r);
 void update_logical(Run &r);
 
-// Events and hotkeys (app_shell_events.cpp). catch_hangups: SIGHUP and
-// SIGQUIT end the run at the next frame, as a quit does.
+// Events and hotkeys (app_shell_events.cpp). catch_hangups: every catchable
+// ending signal but SIGTERM and SIGINT (SDL's) ends the run at the next
+// frame, as a quit does.
 void catch_hangups();
 bool window_focused(Run &r);
 void handle_events(Run &r);
@@ -156,5 +158,7 @@ int startup(Run &r);
 void frame_loop(Run &r);
 // The reports and the releases after the loop; the exit status (app_shell_shutdown.cpp).
 int shutdown(Run &r);
+// Writes and closes the --exec-coverage-out file when one is open.
+void finish_exec_coverage(Run &r);
 
 }  // namespace app_shell

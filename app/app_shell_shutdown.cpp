@@ -11,7 +11,6 @@
 #include "audio/audio_mixer.h"
 #include "audio/audio_output.h"
 #include "audio/rab.h"
-#include "base/file_open.h"
 #include "input/pad_input.h"
 #include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
@@ -65,12 +64,9 @@ void print_benchmark(Run &r) {
     std::fflush(stdout);
 }
 
-void write_exec_coverage(const char *out) {
-    FILE *f = base_fopen_regular(out, "w");
-    if (!f) {
-        std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", out);
-        return;
-    }
+// The file was opened at start-up, so that one which cannot be written
+// ends the run before it starts.
+void write_exec_coverage(FILE *f, const char *out) {
     std::fputs(
         "# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned "
         "address per line.\n",
@@ -96,6 +92,12 @@ void write_exec_coverage(const char *out) {
         }
     std::fclose(f);
     std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", n, out);
+}
+
+void finish_exec_coverage(Run &r) {
+    if (!r.exec_coverage) return;
+    write_exec_coverage(r.exec_coverage, r.o.exec_coverage_out);
+    r.exec_coverage = nullptr;
 }
 
 // The reports after the loop, in their fixed order.
@@ -134,7 +136,7 @@ void end_of_run_reports(Run &r) {
                      0ull, 0, 0, 0);
         report_z80_sync();
     }
-    if (r.o.exec_coverage_out) write_exec_coverage(r.o.exec_coverage_out);
+    finish_exec_coverage(r);
 }
 
 // Everything start-up made, released in reverse.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -74,13 +75,23 @@ bool run_pickers(std::string &out) {
 // --- start-up ---------------------------------------------------------------------
 
 int step_console_capture(Run &) {
+    // A closed pipe on stdout or stderr (`| head`) is no reason to stop: the
+    // write fails quietly and the run goes on to its own end.
+    std::signal(SIGPIPE, SIG_IGN);
     console_capture_install();
     return kGo;
 }
 
+// --help answers whatever GENESIS_USER_DIR holds: it reads no file.
+bool asks_for_help(const Run &r) {
+    for (int i = 1; i < r.argc; i++)
+        if (!std::strcmp(r.argv[i], "--help") || !std::strcmp(r.argv[i], "-h")) return true;
+    return false;
+}
+
 int step_folders(Run &r) {
     app_settle_exe_dir(r.argc > 0 ? r.argv[0] : nullptr);
-    if (!app_settle_data_dir()) {
+    if (!app_settle_data_dir() && !asks_for_help(r)) {
         std::fputs("GENESIS_USER_DIR must be an absolute directory path\n", stderr);
         return 1;
     }
@@ -115,15 +126,28 @@ int step_command_line(Run &r) {
 // A data folder that is not there yet is made, with its parents: the battery
 // RAM, the replay log and the evidence would otherwise all fail while the run
 // reports success. One that cannot be made, or is not a folder, ends the start.
+// A crash report goes with the program's other files (the data folder, or
+// the executable's), not into whatever folder the run was started from.
+void settle_crash_log() {
+    char buf[512];
+    crash_report_set_log_path(resolve_runner_path("last_error.log", buf));
+}
+
 int step_data_folder(Run &) {
-    if (!s_data_dir[0]) return kGo;
+    if (!s_data_dir[0]) {
+        settle_crash_log();
+        return kGo;
+    }
     std::string folder = s_data_dir;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     struct stat st;
     const bool there = ::stat(folder.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode)) return kGo;
+    if (there && S_ISDIR(st.st_mode)) {
+        settle_crash_log();
+        return kGo;
+    }
     const std::string why = there && S_ISREG(st.st_mode) ? "it is a file, not a folder"
                             : there                      ? "it is not a folder"
                             : ec                         ? ec.message()
@@ -489,12 +513,24 @@ int step_runtime_menu(Run &r) {
     return kGo;
 }
 
+// The interpreter fallback log of an earlier run is removed when it is a
+// regular file; anything else at its name is the player's and stays.
+void remove_stale_fallback_log() {
+    char buf[512];
+    const char *path = resolve_runner_path("interp_fallbacks.log", buf);
+    struct stat st;
+    if (::lstat(path, &st) != 0) return;
+    const char *why =
+        S_ISLNK(st.st_mode) ? "is a link, not a regular file" : base_not_regular_reason(st.st_mode);
+    if (why) std::fprintf(stderr, "[startup] %s %s; left as it is\n", path, why);
+    else std::remove(path);
+}
+
 int step_machine_reset(Run &r) {
     runtime_reset_all();
     runtime_evidence_init(r.rom_raw, kRomSize);
     r.evidence_opened = true;
-    char buf[512];
-    std::remove(resolve_runner_path("interp_fallbacks.log", buf));
+    remove_stale_fallback_log();
     return kGo;
 }
 
@@ -627,15 +663,32 @@ void open_yield_log(Run &r) {
 // The options that start something before the first frame: a state load,
 // WAV capture, the frame log and the yield log.
 int step_run_options(Run &r) {
-    if (r.o.mem_write_log)
-        std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%.255s)\n", r.o.mem_write_log);
+    // An output that cannot be had ends the run at once, as a capture's
+    // WAV file that cannot be opened does, instead of a run that reports
+    // success without it.
+    if (r.o.mem_write_log) {
+        std::fprintf(stderr,
+                     "[MEM-WRITE-LOG] failed to arm (spec=%.255s): memory-write logging is not "
+                     "part of this build\n",
+                     r.o.mem_write_log);
+        return 2;
+    }
     if (r.o.load_state && !g_app_services.states.load_file(r.o.load_state)) {
         std::fprintf(stderr, "[capture] --load-state failed: %s\n", r.o.load_state);
         return 2;
     }
-    if (r.o.wav && audio_wav_start(r.o.wav) != 0)
+    if (r.o.wav && audio_wav_start(r.o.wav) != 0) {
         std::fprintf(stderr, "[WAV] failed to open %s\n", r.o.wav);
-    if (r.o.framelog) r.framelog = base_fopen_regular_or_say("[framelog]", r.o.framelog, "w");
+        return 2;
+    }
+    if (r.o.framelog) {
+        r.framelog = base_fopen_regular_or_say("[framelog]", r.o.framelog, "w");
+        if (!r.framelog) return 2;
+    }
+    if (r.o.exec_coverage_out) {
+        r.exec_coverage = base_fopen_regular_or_say("[EXECCOV]", r.o.exec_coverage_out, "w");
+        if (!r.exec_coverage) return 2;
+    }
     open_yield_log(r);
     audio_set_playback_enabled(!r.o.turbo);
     return kGo;

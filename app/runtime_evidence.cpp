@@ -131,11 +131,6 @@ std::string file_path(const EvidenceFile &f, const char *suffix = "") {
     return std::string(app_runner_folder()) + f.stem + suffix + ".toml";
 }
 
-bool file_exists(const std::string &p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
 uint32_t slot_of(uint32_t a, size_t size) {
     uint32_t h = (a ^ (a >> 13)) * 0x9E3779B1u;
     h ^= h >> 16;
@@ -418,9 +413,18 @@ void load_one(int kind, LoadNotes &notes) {
         h = Header{};
     }
     if (!read) {
+        // The older name of this game's file is taken over only when a
+        // regular file stands there; a folder, FIFO, device or link is the
+        // player's and stays as it is.
         std::string mine = std::string(app_runner_folder()) + f.stem + "." + s_game + ".toml";
-        if (file_exists(mine) && std::rename(mine.c_str(), path.c_str()) == 0)
-            read = read_file(f, path, h, notes.before);
+        struct stat st;
+        if (::lstat(mine.c_str(), &st) == 0) {
+            const char *why = S_ISLNK(st.st_mode) ? "is a link, not a regular file"
+                                                  : base_not_regular_reason(st.st_mode);
+            if (why) note(notes.before, "[evidence] %s %s; left as it is\n", mine.c_str(), why);
+            else if (std::rename(mine.c_str(), path.c_str()) == 0)
+                read = read_file(f, path, h, notes.before);
+        }
     }
     f.session = 1;
     f.earlier_frames = 0;

@@ -647,9 +647,11 @@ void dump_predrc(uint32_t fm_frames, uint32_t psg_samples) {
     std::fwrite(s_psg_accum, 2, psg_samples, s_predrc_psg);
 }
 
+// This build keeps no sound-driver or chip trace: a dump says so and
+// writes nothing.
 void snd_trace_dump() {
-    std::fprintf(stderr, "[SND] trace not compiled in (build with GEN_DEV_TRACE=ON)\n");
+    std::fprintf(stderr, "[SND] this build keeps no sound trace; nothing written\n");
 }
 void chip_trace_dump() {
-    std::fprintf(stderr, "[CHIP] trace not compiled in (build with GEN_DEV_TRACE=ON)\n");
+    std::fprintf(stderr, "[CHIP] this build keeps no chip trace; nothing written\n");
 }

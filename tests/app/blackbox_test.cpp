@@ -47,10 +47,26 @@ TEST_F(Blackbox, UsageErrorsExitWithStatus2BeforeTheImageIsRead) {
         {{"--runtime-uncapped"}, "--runtime-uncapped requires --measure-runtime\n"},
         {{"--capture-from", "4"},
          "capture mode needs --exit-at-frame, --capture-to or --max-frames\n"},
-        {{"--capture-size", "10x10", "--max-frames", "1"}, "--capture-size requires WxH\n"},
-        {{"--capture-size", "wide", "--max-frames", "1"}, "--capture-size requires WxH\n"},
-        {{"--capture-size", "640x20000", "--max-frames", "1"}, "--capture-size requires WxH\n"},
-        {{"--widescreen"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+        {{"--capture-size", "10x10", "--max-frames", "1"},
+         "--capture-size requires WxH, each 64..16384 (got '10x10')\n"},
+        {{"--capture-size", "wide", "--max-frames", "1"},
+         "--capture-size requires WxH, each 64..16384 (got 'wide')\n"},
+        {{"--capture-size", "640x20000", "--max-frames", "1"},
+         "--capture-size requires WxH, each 64..16384 (got '640x20000')\n"},
+        {{"--widescreen"},
+         "--widescreen is not an option of this build: the widescreen view is set in the runtime "
+         "menu, by widescreen in settings.ini or by GENESIS_WIDESCREEN\n"},
+        {{"--widescreen", "off"}, "--widescreen is not an option of this build"},
+        {{"--max-frames", "2", "--input-script"},
+         "--input-script needs a value (--help lists the options)\n"},
+        {{"--max-frames", "2", "--psg-vol-div", "0"},
+         "--psg-vol-div requires a whole number 1..64 (got '0')\n"},
+        {{"--max-frames", "2", "--pacing", "bogus"},
+         "--pacing requires fiber or accurate (got 'bogus')\n"},
+        {{"--capture-to", "2", "--capture-every", "0"},
+         "--capture-every requires a whole number 1..4294967295 (got '0')\n"},
+        {{"--capture-out", "", "--capture-to", "2"},
+         "--capture-out requires a folder name (got '')\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
@@ -112,7 +128,9 @@ TEST_F(Blackbox, StartUpRefusals) {
          {},
          true,
          1,
-         "[feedback-replay] cannot restore recorded mods\n"},
+         "[feedback-replay] " + dir.file("r.replay") +
+             ": cannot open the log: No such file or directory\n"
+             "[feedback-replay] cannot restore recorded mods\n"},
         {{"--max-frames", "1"}, {}, true, 1, no_rom_message},
         {{dir.file("missing.bin"), "--max-frames", "1"},
          {},
@@ -159,7 +177,14 @@ TEST_F(Blackbox, StartUpRefusals) {
 TEST_F(Blackbox, MaxFramesAndTheDataFolder) {
     app_test::write_text(data + "/settings.ini", "[video]\nwindow_scale = 3\n");
     app_test::write_text(data + "/debug.ini", "target_fps = 50\n");
+    // Two images would leave one unused: refused before anything is read.
     Result r = run({dir.file("first-missing.bin"), good, "--max-frames", "3"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("two images given ('" + dir.file("first-missing.bin") + "' and '" + good +
+                         "'); name one\n"),
+              std::string::npos)
+        << r.err;
+    r = run({good, "--max-frames", "3"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("[DONE] 3 frames completed\n"), std::string::npos);
     EXPECT_NE(r.err.find("[VIDEO] window 960x672 (4:3)\n"), std::string::npos) << r.err;
@@ -438,7 +463,10 @@ TEST_F(Blackbox, AFailedScriptAssertionWritesTheCrashReport) {
     EXPECT_NE(r.err.find("reason: input_script line 2: ASSERT_RAM8 $FF0000 expected $12 got $00\n"),
               std::string::npos);
     EXPECT_NE(r.err.find("  Symbol table: 1 entries loaded\n"), std::string::npos);
-    std::string log = app_test::read_text(dir.file("work/last_error.log"));
+    // The report goes with the program's other files, not into the
+    // working folder.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("work/last_error.log")));
+    std::string log = app_test::read_text(data + "/last_error.log");
     EXPECT_EQ(log.rfind("\n\n========== crash @ ", 0), 0u);
     EXPECT_TRUE(std::regex_search(
         log, std::regex("CRASH REPORT  frame=[1-9][0-9]*  reason: input_script line 2")));
@@ -489,9 +517,18 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
     Result r = run({good, "--max-frames", "1", "--interlace-display=full", "--pacing", "accurate"});
     EXPECT_NE(r.err.find("[display] interlace_display=raw\n"), std::string::npos);
     EXPECT_NE(r.err.find("[pacing] mode=accurate\n"), std::string::npos);
-    r = run({good, "--max-frames", "1", "--interlace-display", "sideways"});
+    // debug.ini's unknown word is said and passed over; the command line's
+    // is a usage error.
+    app_test::write_text(data + "/debug.ini", "interlace_display = sideways\n");
+    r = run({good, "--max-frames", "1"});
     EXPECT_NE(r.err.find("[display] unknown interlace_display=sideways (use tv|raw); using tv\n"),
               std::string::npos);
+    std::filesystem::remove(data + "/debug.ini");
+    r = run({good, "--max-frames", "1", "--interlace-display", "sideways"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--interlace-display requires tv or raw (got 'sideways')\n"),
+              std::string::npos)
+        << r.err;
 }
 
 // The screenshot at exit comes before the rollback probe's report.
@@ -532,10 +569,14 @@ TEST_F(Blackbox, ExecutedPcCoverageFile) {
         EXPECT_EQ(rest[i + 6], '\n');
         EXPECT_EQ(std::strtoul(rest.substr(i, 6).c_str(), nullptr, 16) % 2, 0u);
     }
+    // A file that cannot be written ends the start, as any output does.
     r = run({good, "--max-frames", "1", "--exec-coverage-out", dir.file("no/such/dir/cov.txt")});
-    EXPECT_NE(
-        r.err.find("[EXECCOV] cannot open '" + dir.file("no/such/dir/cov.txt") + "' for writing\n"),
-        std::string::npos);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("[EXECCOV] cannot open '" + dir.file("no/such/dir/cov.txt") +
+                         "': No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("[DONE]"), std::string::npos) << r.out;
 }
 
 // A quit (SDL turns SIGTERM into one) ends the run with status 0 and without
@@ -620,12 +661,12 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
          ""},
         {{good, "--framelog", fifo, max1, "1"},
          {},
-         0,
+         2,
          "[framelog] cannot open '" + fifo + "': is a FIFO",
          ""},
         {{good, "--wav", folder, max1, "1"},
          {},
-         0,
+         2,
          "[WAV] cannot open '" + folder + "': is a folder",
          ""},
         {{good, max1, "1"},
@@ -650,8 +691,8 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
          ""},
         {{good, max1, "1", "--exec-coverage-out", fifo},
          {},
-         0,
-         "[EXECCOV] cannot open '" + fifo + "'",
+         2,
+         "[EXECCOV] cannot open '" + fifo + "': is a FIFO",
          ""},
         {{good, max1, "1"},
          {"GENESIS_INTERNAL_SCALE=nan"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,22 +32,17 @@ Parsed parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ValuesModesAndLastArguments) {
-    Parsed p = parse({"a.bin", "--max-frames"});
+    Parsed p = parse({"a.bin", "--max-frames", "3"});
     EXPECT_EQ(p.parse_rc, 0);
-    EXPECT_EQ(p.o.max_frames, 0u);  // a value option standing last is ignored
     EXPECT_STREQ(p.o.rom_path, "a.bin");
-
-    p = parse({"a.bin", "b.bin"});
-    EXPECT_STREQ(p.o.rom_path, "b.bin");
-    EXPECT_EQ(p.err, "");
 
     app_test::TempDir dir;
     std::string out = dir.file("cap/sub");
-    p = parse({"--capture-out", out, "--capture-to", "10", "--capture-every", "0"});
+    p = parse({"--capture-out", out, "--capture-to", "10", "--capture-every", "3"});
     EXPECT_EQ(p.derive_rc, 0);
     EXPECT_EQ(p.o.exit_at_frame, 11u);
     EXPECT_EQ(p.o.max_frames, 11u);
-    EXPECT_EQ(p.o.capture_every, 1u);
+    EXPECT_EQ(p.o.capture_every, 3u);
     EXPECT_EQ(p.o.turbo, 1);
     EXPECT_EQ(p.o.no_launcher, 1);
     EXPECT_TRUE(std::filesystem::is_directory(out));
@@ -137,17 +133,38 @@ TEST(CommandLine, NumericOptionsAreReadStrictly) {
         {"--target-fps", "59.94", true},
         {"--target-fps", "0x3C", false},
         {"--psg-vol-div", "two", false},
-        {"--psg-vol-div", "100", true},
+        {"--psg-vol-div", "0", false},
+        {"--psg-vol-div", "-1", false},
+        {"--psg-vol-div", "65", false},
+        {"--psg-vol-div", "999", false},
+        {"--psg-vol-div", "1", true},
+        {"--psg-vol-div", "64", true},
+        {"--capture-every", "0", false},
+        {"--capture-every", "1", true},
+        {"--pacing", "bogus", false},
+        {"--pacing", "", false},
+        {"--pacing", "accurate", true},
+        {"--pacing=bogus", nullptr, false},
+        {"--pacing=fiber", nullptr, true},
+        {"--interlace-display", "bogus", false},
+        {"--interlace-display", "tv", true},
+        {"--interlace-display", "expanded", true},
+        {"--interlace-display=bogus", nullptr, false},
+        {"--interlace-display=raw", nullptr, true},
+        {"--capture-size", "32x480", false},
+        {"--capture-size", "640x16385", false},
+        {"--capture-size", "16384x64", true},
         {"--capture-size", "640x480junk", false},
         {"--capture-size", "640x", false},
         {"--benchmark", "nan", false},
         {"--benchmark", "30x", false},
     };
     for (const Case &c : cases) {
-        Parsed p = parse({c.option, c.value});
-        EXPECT_EQ(p.parse_rc, c.ok ? 0 : 2) << c.option << " " << c.value;
+        Parsed p = c.value ? parse({c.option, c.value}) : parse({c.option});
+        EXPECT_EQ(p.parse_rc, c.ok ? 0 : 2) << c.option << " " << (c.value ? c.value : "");
         if (!c.ok) {
-            EXPECT_NE(p.err.find(c.option), std::string::npos) << p.err;
+            const std::string name(c.option, std::strcspn(c.option, "="));
+            EXPECT_NE(p.err.find(name + " requires "), std::string::npos) << p.err;
         }
     }
     Parsed p = parse({"--target-fps", "59.94", "--max-frames", "4294967295"});
@@ -155,6 +172,35 @@ TEST(CommandLine, NumericOptionsAreReadStrictly) {
     EXPECT_EQ(p.o.max_frames, 4294967295u);
     p = parse({"--max-frames", "nan"});
     EXPECT_EQ(p.err, "--max-frames requires a whole number 0..4294967295 (got 'nan')\n");
+    p = parse({"--psg-vol-div", "65"});
+    EXPECT_EQ(p.err, "--psg-vol-div requires a whole number 1..64 (got '65')\n");
+    p = parse({"--psg-vol-div", "64"});
+    EXPECT_EQ(p.o.psg_vol_div, 64);
+    EXPECT_EQ(p.err, "[audio] PSG vol div = 64\n");
+    p = parse({"--capture-size", "32x480"});
+    EXPECT_EQ(p.err, "--capture-size requires WxH, each 64..16384 (got '32x480')\n");
+}
+
+// Values that would leave part of the command line unused, or write where the
+// player did not ask, are usage errors: two images, an empty capture folder,
+// --widescreen (the view is set elsewhere), each with its reason.
+TEST(CommandLine, ArgumentsThatWouldGoUnusedAreRefused) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"a.bin", "b.bin"}, "two images given ('a.bin' and 'b.bin'); name one\n"},
+        {{"a.bin", "--max-frames", "2", "a.bin"}, "two images given ('a.bin' and 'a.bin')"},
+        {{"--capture-out", "", "--max-frames", "3"}, "--capture-out requires a folder name"},
+        {{"--widescreen", "off"}, "--widescreen is not an option of this build"},
+        {{"--widescreen=fit"}, "--widescreen is not an option of this build"},
+    };
+    for (const auto &c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.parse_rc, 2) << c.said;
+        EXPECT_NE(p.err.find(c.said), std::string::npos) << p.err;
+        EXPECT_EQ(p.err.find("requires off"), std::string::npos) << p.err;
+    }
 }
 
 }  // namespace
@@ -168,9 +214,11 @@ TEST(CommandLine, UnknownOptionsAreNamedAndHelpListsTheOptions) {
     EXPECT_EQ(p.err,
               "unknown option '--max-frmes' (--help lists the options)\n"
               "unknown option '-x' (--help lists the options)\n");
+    // A value option standing last is a usage error: ignoring it would
+    // start another run than the one asked for.
     p = parse({"a.bin", "--max-frames"});
-    EXPECT_EQ(p.parse_rc, 0);
-    EXPECT_EQ(p.err, "--max-frames needs a value; ignored\n");
+    EXPECT_EQ(p.parse_rc, 2);
+    EXPECT_EQ(p.err, "--max-frames needs a value (--help lists the options)\n");
     for (const char *help : {"--help", "-h"}) {
         p = parse({help});
         EXPECT_EQ(p.parse_rc, 0);
@@ -192,14 +240,15 @@ TEST(CommandLine, UnknownOptionsAreNamedAndHelpListsTheOptions) {
             << option;
         p = parse({option, "1"});
         EXPECT_EQ(p.err.find("unknown option"), std::string::npos) << option;
-        // Standing last, an option that takes a value is said to lack it (or
-        // refused); one that takes none is taken as it is.
-        p = parse({option});
-        if (o->takes_value)
-            EXPECT_TRUE(p.err.find(" needs a value; ignored") != std::string::npos ||
-                        p.parse_rc == 2)
-                << option;
-        else EXPECT_EQ(p.err.find("needs a value"), std::string::npos) << option;
+        // Standing last, an option that takes a value is refused, with its
+        // name; one that takes none is taken as it is.
+        p = parse({"a.bin", option});
+        if (o->takes_value) {
+            EXPECT_EQ(p.parse_rc, 2) << option;
+            EXPECT_EQ(p.err.rfind(std::string(option) + " ", 0), 0u) << p.err;
+        } else {
+            EXPECT_EQ(p.err.find("needs a value"), std::string::npos) << option;
+        }
     }
     EXPECT_EQ(listed, taken);
 }

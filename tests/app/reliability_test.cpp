@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,17 +77,29 @@ protected:
     }
 };
 
-// A terminal closed (SIGHUP) or SIGQUIT ends the run as SIGTERM and SIGINT
-// do: battery RAM changed in the last 30 frames, which the autosave has not
-// stored yet, is stored on the way out.
+// The replay log ends with its end line: the run was closed, not cut.
+void expect_closed_log(const std::string &data, const std::string &err) {
+    const std::string log = app_test::read_text(data + "/logs/TVXQ77-feedback.replay");
+    const size_t end = log.rfind("\nE ");
+    EXPECT_NE(end, std::string::npos) << err;
+    if (end != std::string::npos) {
+        EXPECT_EQ(log.find('\n', end + 1), log.size() - 1) << log.substr(end);
+    }
+}
+
+// Every signal that ends a process and can be caught ends the run as a
+// closed window does: battery RAM changed in the last 30 frames, which the
+// autosave has not stored yet, is stored on the way out and the replay log
+// is closed.
 TEST_F(PlayerFiles, EveryEndingSignalStoresTheBatteryRam) {
     const std::string image = image_with_battery_ram();
     const std::string script = dir.file("battery.script");
     // 10 frames a second: the write stays unsettled for three seconds.
     app_test::write_text(script, "WAIT 3\nWRITE_RAM8 200001 AB\nWAIT 100000\n");
     const std::string srm = data + "/battery.srm";
-    for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig);
+    for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                    SIGPROF}) {
+        SCOPED_TRACE(strsignal(sig));
         std::filesystem::remove(srm);
         std::string err;
         const int status =
@@ -96,7 +109,146 @@ TEST_F(PlayerFiles, EveryEndingSignalStoresTheBatteryRam) {
         const std::string bytes = app_test::read_text(srm);
         ASSERT_GT(bytes.size(), 1u) << err;
         EXPECT_EQ(uint8_t(bytes[1]), 0xABu) << err;  // $200001 is the window's second byte
+        expect_closed_log(data, err);
     }
+}
+
+// A reader that stops reading (`tvxq77 --hash-frames 1 ... | head -20`) does
+// not end the run: the writes to stdout fail quietly, the run goes on to its
+// end, stores the battery RAM and closes the log.
+TEST_F(PlayerFiles, AClosedPipeOnStdoutEndsNothing) {
+    const std::string image = image_with_battery_ram();
+    const std::string script = dir.file("battery.script");
+    app_test::write_text(script, "WAIT 3\nWRITE_RAM8 200001 AB\nWAIT 100000\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string err_path = dir.file("pipe_err.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("GENESIS_USER_DIR", data.c_str(), 1);
+        close(fds[0]);
+        dup2(fds[1], 1);
+        close(fds[1]);
+        if (!freopen(err_path.c_str(), "w", stderr)) _exit(99);
+        const std::string *args[] = {&image, &script};
+        execl(TVXQ77_EXE, TVXQ77_EXE, args[0]->c_str(), "--input-script", args[1]->c_str(),
+              "--hash-frames", "1", "--max-frames", "8", static_cast<char *>(nullptr));
+        _exit(98);
+    }
+    close(fds[1]);
+    close(fds[0]);  // nobody reads: the first line written meets a closed pipe
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string err = app_test::read_text(err_path);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    const std::string bytes = app_test::read_text(data + "/battery.srm");
+    ASSERT_GT(bytes.size(), 1u) << err;
+    EXPECT_EQ(uint8_t(bytes[1]), 0xABu) << err;
+    expect_closed_log(data, err);
+}
+
+// An output the run was asked for and cannot have ends the start with
+// status 2 and the reason, the same way for every output, before a frame
+// runs; nothing is written in its place.
+TEST_F(PlayerFiles, AnOutputThatCannotBeOpenedRefusesTheRun) {
+    const std::string folder = dir.file("a_folder");
+    std::filesystem::create_directory(folder);
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--wav", folder}, "[WAV] failed to open " + folder + "\n"},
+        {{"--framelog", folder}, "[framelog] cannot open '" + folder + "': is a folder"},
+        {{"--exec-coverage-out", folder}, "[EXECCOV] cannot open '" + folder + "': is a folder"},
+        {{"--mem-write-log", "FF0000-FF00FF"},
+         "[MEM-WRITE-LOG] failed to arm (spec=FF0000-FF00FF): memory-write logging is not part "
+         "of this build\n"},
+        {{"--capture-wav", folder, "--capture-to", "1"}, "[capture] failed to open " + folder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = {good, "--max-frames", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// One rule for relative paths: the program's own kinds of file (state
+// files, screenshots, memory dumps, and what it keeps for itself, the crash
+// report included) are the data folder's, wherever they are named; every
+// other path is taken from the working folder, as the shell gives it.
+TEST_F(PlayerFiles, RelativePathsFollowOneRule) {
+    const std::string script = dir.file("save.script");
+    app_test::write_text(script,
+                         "WAIT 2\nSAVE_STATE s.state\nDUMP_RAM r.bin\nWAIT 1\nASSERT_RAM8 FF0000 "
+                         "12\n");
+    Result r = run({good, "--input-script", script, "--wav", "out.wav", "--framelog", "f.log"});
+    ASSERT_EQ(r.status, 3) << r.err;
+    for (const char *own : {"s.state", "r.bin", "last_error.log"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(data + "/" + own)) << own << "\n" << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("work/") + own)) << own;
+    }
+    for (const char *other : {"out.wav", "f.log"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("work/") + other)) << other;
+        EXPECT_FALSE(std::filesystem::exists(data + "/" + other)) << other;
+    }
+    // --load-state names a state file: the data folder's, as SAVE_STATE's.
+    r = run({good, "--max-frames", "2", "--load-state", "s.state"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// What start-up clears or takes over from an earlier run it touches only
+// when it is a regular file; anything else at the name is the player's,
+// stays, and is said.
+TEST_F(PlayerFiles, StartUpTouchesOnlyRegularFilesOfItsOwn) {
+    const std::string fallbacks = data + "/interp_fallbacks.log";
+    ASSERT_EQ(mkfifo(fallbacks.c_str(), 0600), 0);
+    const std::string legacy = data + "/dispatch_misses.TVXQ77.toml";
+    std::filesystem::create_directory(legacy);
+    const std::string linked = data + "/floor_coverage.TVXQ77.toml";
+    const std::string target = dir.file("elsewhere.toml");
+    app_test::write_text(target, "not the program's\n");
+    std::filesystem::create_symlink(target, linked);
+    Result r = run({good, "--max-frames", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string &said :
+         {"[startup] " + fallbacks + " is a FIFO, not a regular file; left as it is\n",
+          "[evidence] " + legacy + " is a folder",
+          "[evidence] " + linked + " is a link, not a regular file; left as it is\n"})
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(fallbacks));
+    EXPECT_TRUE(std::filesystem::is_directory(legacy));
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(app_test::read_text(target), "not the program's\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/dispatch_misses.toml")) << r.err;
+    // A regular file of an earlier run is cleared, and a regular older
+    // name taken over, as before.
+    std::filesystem::remove(fallbacks);
+    app_test::write_text(fallbacks, "old\n");
+    r = run({good, "--max-frames", "2"});
+    EXPECT_FALSE(std::filesystem::exists(fallbacks)) << r.err;
+}
+
+// The sound dumps say what they do in this build (nothing is written) and
+// name no build option that does not exist.
+TEST_F(PlayerFiles, SoundDumpsSayThatNothingIsWritten) {
+    Result r = run({good, "--max-frames", "3", "--snd-dump-frame", "1", "--snd-dump-vint", "0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[SND] this build keeps no sound trace; nothing written\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("[CHIP] this build keeps no chip trace; nothing written\n"),
+              std::string::npos)
+        << r.err;
+    for (const char *absent : {"GEN_DEV_TRACE", "auto-dumped"})
+        EXPECT_EQ(r.err.find(absent), std::string::npos) << r.err;
 }
 
 // Every writer refuses a target that is there and is not a regular file,
@@ -110,14 +262,18 @@ TEST_F(PlayerFiles, WritersLeaveSpecialFilesAsTheyAre) {
     app_test::write_text(script, "WAIT 2\nSAVE_STATE " + fifo + "\nWAIT 1\nSAVE_STATE " + device +
                                      "\nWAIT 1\nDUMP_RAM " + fifo + "\nDUMP_VRAM " + device +
                                      "\nSCREENSHOT " + fifo + "\nWAIT 1\nEXIT 0\n");
-    Result r = run({good, "--input-script", script, "--wav", device});
+    Result r = run({good, "--input-script", script});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string &said :
          {fifo + " is a FIFO, not a regular file; left untouched",
           device + " is a device, not a regular file; left untouched",
-          "[RAMDUMP] failed to open " + fifo, "[VRAMDUMP] failed to open " + device,
-          "[WAV] cannot open '" + device + "': is a device"})
+          "[RAMDUMP] failed to open " + fifo, "[VRAMDUMP] failed to open " + device})
         EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+    // An output the command line asks for refuses the run instead.
+    r = run({good, "--input-script", script, "--wav", device});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("[WAV] cannot open '" + device + "': is a device"), std::string::npos)
+        << r.err;
     struct stat st;
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -218,6 +374,13 @@ TEST_F(ClearErrors, UnknownOptionsAreNamedAndHelpMatchesTheReadme) {
     }
     while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
     EXPECT_EQ(block, r.out);
+    // --help reads no file: it answers whatever GENESIS_USER_DIR holds.
+    for (const char *folder : {"relative/dir", "/dev/null/below"}) {
+        SCOPED_TRACE(folder);
+        Result h = run({"--help"}, {std::string("GENESIS_USER_DIR=") + folder}, false);
+        EXPECT_EQ(h.status, 0) << h.err;
+        EXPECT_EQ(h.out, r.out);
+    }
 }
 
 // Input-script lines whose value does not fit refuse the run with their line

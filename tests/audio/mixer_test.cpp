@@ -698,13 +698,15 @@ TEST_F(Mixer, PreResampleDumpAppendsFromTheSecondCall) {
               std::string::npos);
 }
 
-TEST(AudioTraceDumps, PrintTheNotCompiledLines) {
+// The build keeps no trace: the dumps say that nothing is written, and name
+// no build option that does not exist.
+TEST(AudioTraceDumps, SayThatNothingIsWritten) {
     testing::internal::CaptureStderr();
     snd_trace_dump();
     chip_trace_dump();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[SND] trace not compiled in (build with GEN_DEV_TRACE=ON)\n"
-              "[CHIP] trace not compiled in (build with GEN_DEV_TRACE=ON)\n");
+              "[SND] this build keeps no sound trace; nothing written\n"
+              "[CHIP] this build keeps no chip trace; nothing written\n");
 }
 
 // The mixer driving the real YM2612 path: frame sizes, and a key-on that

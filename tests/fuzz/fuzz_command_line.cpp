@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(o.target_fps >= 0 && o.target_fps <= 1000);
     FUZZ_CHECK(o.port >= 0 && o.port <= 65535);
     FUZZ_CHECK(o.measure_frames <= 1000000);
+    FUZZ_CHECK(o.capture_every >= 1);
+    FUZZ_CHECK(!o.psg_vol_div_given || (o.psg_vol_div >= 1 && o.psg_vol_div <= 64));
+    FUZZ_CHECK(!o.capture_out || *o.capture_out);
     o.capture_out = nullptr;  // the folder a capture would create is not made here
     rc = app_derive_run_mode(&o);
     FUZZ_CHECK(rc == 0 || rc == 2);
