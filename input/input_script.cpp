@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,21 +189,41 @@ static Directive *add(uint8_t op, uint32_t a, uint32_t b, uint8_t mask, int line
     return d;
 }
 
+// Why the line being parsed is refused, said with its number and text.
+static std::string s_why;
+
+static bool refuse(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+static bool refuse(const char *fmt, ...) {
+    char text[400];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (s_why.empty()) s_why = text;
+    return false;
+}
+
+static const char kButtons[] = "UP, DOWN, LEFT, RIGHT, A, B, C or START";
+
 static bool parse_timeline(const char *s, int line) {
     char *end = nullptr;
     errno = 0;
     unsigned long long frame = strtoull(s, &end, 10);
-    if (errno || frame > 0xFFFFFFFFull || !isspace((unsigned char)*end)) return false;
+    if (errno || frame > 0xFFFFFFFFull) return refuse("the frame is above 4294967295");
+    if (!*end) return refuse("a frame needs its buttons after it (or - for none)");
+    if (!isspace((unsigned char)*end)) return refuse("the frame is not a decimal number");
     while (isspace((unsigned char)*end)) ++end;
-    if (!*end) return false;
     int player = 0;
     if ((end[0] == 'P' || end[0] == 'p') && end[1] >= '1' && end[1] <= '9' && end[2] == ':') {
-        if (end[1] > '6') return false;
+        if (end[1] > '6') return refuse("player %c is not one of P1..P6", end[1]);
         player = end[1] - '1';
         end += 3;
     }
     std::string list = end;
+    for (char c : list)
+        if (isspace((unsigned char)c)) return refuse("words after the button list");
     uint8_t mask = 0;
+    if (list.empty()) return refuse("a frame needs its buttons after it (or - for none)");
     if (list != "-") {
         size_t start = 0;
         for (;;) {
@@ -210,7 +231,8 @@ static bool parse_timeline(const char *s, int line) {
             std::string name =
                 list.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             unsigned char bit;
-            if (!parse_button(name.c_str(), &bit)) return false;
+            if (!parse_button(name.c_str(), &bit))
+                return refuse("unknown button '%s' (%s)", name.c_str(), kButtons);
             mask |= bit;
             if (plus == std::string::npos) break;
             start = plus + 1;
@@ -233,7 +255,7 @@ static bool parse_block(const char *word, int line) {
     if (strcasecmp(word, "BREAK") == 0) {
         int loop = s_depth - 1;
         while (loop >= 0 && s_dirs[s_open[loop].at].op != kOpRepeat) --loop;
-        if (loop < 0) return false;
+        if (loop < 0) return refuse("BREAK outside a REPEAT block");
         Directive *d = add(kOpBreak, 0, 0, 0, line);
         if (!d) return false;
         d->jump = s_dirs[s_open[loop].at].jump;
@@ -241,15 +263,23 @@ static bool parse_block(const char *word, int line) {
         return true;
     }
     if (repeat) {
-        if (s_depth == kScriptMaxDepth) return false;
+        if (s_depth == kScriptMaxDepth)
+            return refuse("blocks nest at most %d deep", (int)kScriptMaxDepth);
         if (!add(kOpRepeat, 0, 0, 0, line)) return false;
         s_open[s_depth++] = {s_count - 1, line};
         return true;
     }
-    if (s_depth == 0) return false;
+    const char *name = other ? "ELSE" : "END_IF";
+    if (s_depth == 0) return refuse("%s without an IF_RAM8 or IF_RAM16", name);
     OpenBlock &open = s_open[s_depth - 1];
     const uint8_t opened = s_dirs[open.at].op;
-    if (opened == kOpRepeat || (other && opened == kOpElse)) return false;
+    if (opened == kOpRepeat)
+        return refuse(
+            "%s inside the REPEAT opened at line %d, which UNTIL_RAM8 or UNTIL_RAM16 "
+            "closes",
+            name, open.line);
+    if (other && opened == kOpElse)
+        return refuse("a second ELSE for the IF block (its ELSE is at line %d)", open.line);
     if (!add(other ? kOpElse : kOpEndIf, 0, 0, 0, line)) return false;
     // The IF (or the ELSE) goes on behind this directive when its block is
     // not run (or has been run).
@@ -259,9 +289,13 @@ static bool parse_block(const char *word, int line) {
     return true;
 }
 
+// A directive's words: its name and up to kMaxArgs arguments. Every
+// directive names how many it takes; a word more is refused, never dropped
+// ("WAIT 2 EXIT 4" would otherwise run as WAIT 2).
 static bool parse_directive(const char *s, int line) {
+    constexpr int kMaxArgs = 3;
     char word[64] = {0};
-    char args[3][kScriptPathMax] = {{0}, {0}, {0}};
+    char args[kMaxArgs][kScriptPathMax] = {{0}, {0}, {0}};
     int nargs = 0;
     const char *p = s;
     size_t longest = 0;  // the longest word, whole
@@ -278,49 +312,68 @@ static bool parse_directive(const char *s, int line) {
         if (whole > longest) longest = whole;
         return true;
     };
-    if (!next(word, sizeof word)) return false;
-    while (nargs < 3 && next(args[nargs], sizeof args[nargs])) ++nargs;
+    if (!next(word, sizeof word)) return refuse("no directive");
+    while (nargs < kMaxArgs && next(args[nargs], sizeof args[nargs])) ++nargs;
     // A path or number cut to fit would name another file or value.
     if (longest > kScriptPathMax - 1) {
         fprintf(stderr,
                 "input_script: line %d: a word of %zu characters is longer than the limit of %d\n",
                 line, longest, kScriptPathMax - 1);
-        return false;
+        return refuse("a word longer than %d characters", kScriptPathMax - 1);
     }
-    // further words are ignored, except where a directive wants exactly one
     char extra[8];
-    bool more = next(extra, sizeof extra);
+    const bool more = next(extra, sizeof extra);
+    // The number of words after the directive's name it takes.
+    auto takes = [&](int least, int most) -> bool {
+        if (nargs < least)
+            return refuse("%s needs %d word%s after it", word, least, least == 1 ? "" : "s");
+        if (nargs > most || more) {
+            if (most == 0) return refuse("%s takes no words after it", word);
+            return refuse("%s takes at most %d word%s after it", word, most, most == 1 ? "" : "s");
+        }
+        return true;
+    };
     const int pl = s_current_player;
     unsigned char bit = 0;
     uint32_t a = 0, b = 0;
+    auto button = [&](const char *name) -> bool {
+        if (parse_button(name, &bit)) return true;
+        return refuse("unknown button '%s' (%s)", name, kButtons);
+    };
 
     if (strcasecmp(word, "PLAYER") == 0) {
-        if (nargs != 1 || strlen(args[0]) != 1 || args[0][0] < '1' || args[0][0] > '6')
-            return false;
+        if (!takes(1, 1)) return false;
+        if (strlen(args[0]) != 1 || args[0][0] < '1' || args[0][0] > '6')
+            return refuse("player %s is not one of 1..6", args[0]);
         s_current_player = args[0][0] - '1';
         s_players_used[s_current_player] = 1;
         return true;
     }
     if (strcasecmp(word, "WAIT") == 0) {
-        if (nargs < 1 || !parse_u32(args[0], 0, &a)) return false;
+        if (!takes(1, 1)) return false;
+        if (!parse_u32(args[0], 0, &a))
+            return refuse("%s is not a frame count 0..4294967295", args[0]);
         return add(kOpWait, a, 0, 0, line) != nullptr;
     }
     if (strcasecmp(word, "HOLD") == 0) {
-        if (nargs < 1 || !parse_button(args[0], &bit)) return false;
+        if (!takes(1, 1) || !button(args[0])) return false;
         if (!add(kOpHold, (uint32_t)pl, 0, bit, line)) return false;
         s_players_used[pl] = 1;
         return true;
     }
     if (strcasecmp(word, "RELEASE") == 0) {
+        if (!takes(0, 1)) return false;
         if (nargs == 0) {
             bit = 255;
-        } else if (!parse_button(args[0], &bit)) {
+        } else if (!button(args[0])) {
             return false;
         }
         return add(kOpRelease, (uint32_t)pl, 0, bit, line) != nullptr;
     }
     if (strcasecmp(word, "PRESS") == 0) {
-        if (nargs < 2 || !parse_button(args[0], &bit) || !parse_u32(args[1], 0, &b)) return false;
+        if (!takes(2, 2) || !button(args[0])) return false;
+        if (!parse_u32(args[1], 0, &b))
+            return refuse("%s is not a frame count 0..4294967295", args[1]);
         if (!add(kOpPress, (uint32_t)pl, b, bit, line)) return false;
         s_players_used[pl] = 1;
         return true;
@@ -329,7 +382,7 @@ static bool parse_directive(const char *s, int line) {
     // "REPEAT 3" would otherwise run as a plain ELSE or REPEAT.
     if (strcasecmp(word, "ELSE") == 0 || strcasecmp(word, "END_IF") == 0 ||
         strcasecmp(word, "REPEAT") == 0 || strcasecmp(word, "BREAK") == 0)
-        return nargs == 0 && parse_block(word, line);
+        return takes(0, 0) && parse_block(word, line);
     static const struct {
         const char *name;
         uint8_t op;
@@ -350,30 +403,38 @@ static bool parse_directive(const char *s, int line) {
     };
     for (const auto &r : k_ram) {
         if (strcasecmp(word, r.name) != 0) continue;
-        // A value wider than the access could never match or be stored.
-        if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max)
-            return false;
+        // A compare takes an optional mask of the bits that count; a write
+        // takes its address and value alone.
+        if (!takes(2, r.compare ? 3 : 2)) return false;
         // Guest addresses are 24 bits: a wider one would be masked to
         // another address.
+        if (!parse_u32(args[0], 16, &a))
+            return refuse("%s is not a hexadecimal address (written without $)", args[0]);
         if (a > 0xFFFFFF) {
             fprintf(stderr, "input_script: line %d: address %s is above $FFFFFF\n", line, args[0]);
-            return false;
+            return refuse("address %s is above FFFFFF", args[0]);
         }
+        // A value wider than the access could never match or be stored.
+        if (!parse_u32(args[1], 16, &b) || b > r.max)
+            return refuse("%s is not a hexadecimal value 0..%X (written without $)", args[1],
+                          r.max);
         const bool opens_if = r.op == kOpIf8 || r.op == kOpIf16;
         const bool closes_loop = r.op == kOpUntil8 || r.op == kOpUntil16;
-        // A choice by memory takes at most its mask: a word more is a
-        // condition it would not test.
-        if ((opens_if || closes_loop) && more) return false;
         uint32_t bits = r.max;
         // A value with a bit outside the mask could never match; a mask
         // of no bits would always match.
-        if (r.compare && nargs == 3 &&
-            (!parse_u32(args[2], 16, &bits) || bits == 0 || bits > r.max || (b & ~bits)))
-            return false;
+        if (nargs == 3) {
+            if (!parse_u32(args[2], 16, &bits) || bits == 0 || bits > r.max)
+                return refuse("the mask %s is not a hexadecimal value 1..%X", args[2], r.max);
+            if (b & ~bits)
+                return refuse("the value %s has bits outside the mask %s; it could never match",
+                              args[1], args[2]);
+        }
         if (closes_loop) {
-            if (s_depth == 0 || s_dirs[s_open[s_depth - 1].at].op != kOpRepeat) return false;
+            if (s_depth == 0 || s_dirs[s_open[s_depth - 1].at].op != kOpRepeat)
+                return refuse("%s without a REPEAT block open", r.name);
         } else if (opens_if && s_depth == kScriptMaxDepth) {
-            return false;
+            return refuse("blocks nest at most %d deep", (int)kScriptMaxDepth);
         }
         Directive *d = add(r.op, a, b, 0, line);
         if (!d) return false;
@@ -394,10 +455,14 @@ static bool parse_directive(const char *s, int line) {
     }
     if (strcasecmp(word, "WRITE_CPU_A7") == 0 || strcasecmp(word, "RESTART_GAME") == 0) {
         bool a7 = strcasecmp(word, "WRITE_CPU_A7") == 0;
-        if (nargs != 1 || more || !parse_u24_hex(args[0], a7 ? 1 : 0, &a)) return false;
+        if (!takes(1, 1)) return false;
+        if (!parse_u24_hex(args[0], a7 ? 1 : 0, &a))
+            return refuse("%s is not a hexadecimal address %s..FFFFFF (written without $)", args[0],
+                          a7 ? "0" : "1");
         return add(a7 ? kOpWriteA7 : kOpRestart, a, 0, 0, line) != nullptr;
     }
     if (strcasecmp(word, "SCREENSHOT") == 0) {
+        if (!takes(0, 1)) return false;
         return add(kOpScreenshot, 0, 0, 0, line, nargs ? args[0] : "screenshot.png") != nullptr;
     }
     static const struct {
@@ -411,27 +476,29 @@ static bool parse_directive(const char *s, int line) {
     };
     for (const auto &r : k_path) {
         if (strcasecmp(word, r.name) != 0) continue;
-        if (nargs < 1) return false;
+        if (!takes(1, 1)) return false;
         return add(r.op, 0, 0, 0, line, args[0]) != nullptr;
     }
     if (strcasecmp(word, "EXIT") == 0) {
+        if (!takes(0, 1)) return false;
         long code = 0;
         if (nargs) {
             char *end = nullptr;
             errno = 0;
             code = strtol(args[0], &end, 0);
-            if (errno || end == args[0] || *end) return false;
+            if (errno || end == args[0] || *end)
+                return refuse("%s is not an exit status 0..255", args[0]);
             // An exit status is one byte: a wider code would end the run
             // with another (EXIT 256 would report success).
             if (code < 0 || code > 255) {
                 fprintf(stderr, "input_script: line %d: EXIT %s is outside 0..255\n", line,
                         args[0]);
-                return false;
+                return refuse("EXIT %s is outside 0..255", args[0]);
             }
         }
         return add(kOpExit, (uint32_t)(int32_t)code, 0, 0, line) != nullptr;
     }
-    return false;
+    return refuse("unknown directive '%s'", word);
 }
 
 int parse_line(char *line, int line_number) {
@@ -443,6 +510,7 @@ int parse_line(char *line, int line_number) {
     while (isspace((unsigned char)*s)) ++s;
     if (!*s) return 1;
     bool ok;
+    s_why.clear();
     if (isdigit((unsigned char)*s)) {
         if (s_count > kScriptMaxDirectives - 2) {
             fprintf(stderr, "input_script: too many directives (>%d)\n", kScriptMaxDirectives);
@@ -459,41 +527,48 @@ int parse_line(char *line, int line_number) {
             return 0;
         }
     }
-    if (!ok) fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, s);
+    if (!ok)
+        fprintf(stderr, "input_script: parse error at line %d: %s (%s)\n", line_number, s,
+                s_why.empty() ? "not a directive" : s_why.c_str());
     return ok ? 1 : 0;
 }
 
+// The script's lines end at LF, CR LF or a lone CR, so a script saved on
+// any system reads as the lines it shows; a UTF-8 byte-order mark before the
+// first line is no part of it. A NUL byte would hide the rest of its line
+// from the parser: such a line is refused.
 int input_script_load(const char *path) {
     input_script_reset();
     std::string why;
-    FILE *f = path ? base_fopen_regular(path, "r", &why) : nullptr;
-    if (!f) {
+    std::string text;
+    const int got = path ? base_read_regular_file(path, &text, &why, kScriptFileLimit) : 0;
+    if (got != 1) {
         // A FIFO or device would block the start-up; it is refused as unreadable.
         fprintf(stderr, "input_script: cannot open '%s'\n", path ? path : "");
-        if (!why.empty()) fprintf(stderr, "input_script: %s\n", why.c_str());
+        if (got == 0) fprintf(stderr, "input_script: %s\n", strerror(ENOENT));
+        else if (!why.empty()) fprintf(stderr, "input_script: %s\n", why.c_str());
         return 0;
     }
-    // Whole lines, however long: a long comment's tail is never taken for a
-    // directive.
-    char *buf = nullptr;
-    size_t cap = 0;
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 0;
-    while (getline(&buf, &cap, f) >= 0) {
+    std::string one;
+    while (at < text.size()) {
+        const size_t end = text.find_first_of("\r\n", at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        one.assign(text, at, stop - at);
+        at = stop;
+        if (at < text.size())
+            at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
         ++line;
-        if (!parse_line(buf, line)) {
-            free(buf);
-            fclose(f);
+        if (one.find('\0') != std::string::npos) {
+            fprintf(stderr, "input_script: parse error at line %d: a NUL byte in the line\n", line);
             s_active = 0;
             return 0;
         }
-    }
-    const bool read_error = ferror(f) != 0;
-    free(buf);
-    fclose(f);
-    if (read_error) {
-        fprintf(stderr, "input_script: cannot read '%s' after line %d: %s\n", path, line,
-                strerror(errno));
-        return 0;
+        if (!parse_line(one.data(), line)) {
+            s_active = 0;
+            return 0;
+        }
     }
     if (s_depth > 0) {
         const OpenBlock &open = s_open[s_depth - 1];
@@ -605,15 +680,17 @@ void input_script_tick(uint64_t frame) {
                 bool byte = d->op == kOpAssert8;
                 uint32_t got = compared(d, byte);
                 if (got != d->b) {
-                    char reason[160];
+                    // The directive is quoted as a script writes it, so the
+                    // report's line can go back into a script as it is.
+                    char mask[16] = "";
                     const int width = byte ? 2 : 4;
-                    int n = snprintf(
-                        reason, sizeof reason,
-                        "input_script line %d: ASSERT_RAM%d $%06X expected $%0*X got $%0*X",
-                        d->line, byte ? 8 : 16, d->a, width, d->b, width, got);
-                    if (d->bits != (byte ? 0xFFu : 0xFFFFu) && n > 0 && n < (int)sizeof reason)
-                        snprintf(reason + n, sizeof reason - n, " in the bits $%0*X", width,
-                                 d->bits);
+                    const bool masked = d->bits != (byte ? 0xFFu : 0xFFFFu);
+                    if (masked) snprintf(mask, sizeof mask, " %0*X", width, d->bits);
+                    char reason[160];
+                    snprintf(reason, sizeof reason,
+                             "input_script line %d: ASSERT_RAM%d %06X %0*X%s failed: read %0*X%s",
+                             d->line, byte ? 8 : 16, d->a, width, d->b, mask, width, got,
+                             masked ? " in those bits" : "");
                     s_host.crash_report(reason, d->a);
                     s_host.exit_process(3);
                     s_active = 0;  // only reached when the host's exit returns (tests)

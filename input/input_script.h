@@ -16,6 +16,8 @@
 // Blocks (IF ... ELSE ... END_IF, REPEAT ... UNTIL) nest at most
 // kScriptMaxDepth deep.
 enum { kScriptMaxDirectives = 32768, kScriptPathMax = 260, kScriptMaxDepth = 16 };
+// A script file larger than this is refused unread.
+constexpr unsigned long kScriptFileLimit = 64ul << 20;
 
 // What the script needs of the running machine and the shell. Every field may
 // be null; the defaults read work RAM and Z80 RAM directly, ignore other bus
@@ -45,9 +47,11 @@ InputScriptRequests *input_script_requests(void);
 
 // Clears all run-time state (inactive, empty list).
 void input_script_reset(void);
-// Loads a script file, line by line whatever their length. Returns 1 when it
-// loaded and is active; 0 on a parse error or an unreadable file (the script
-// stays inactive; the shell then refuses the run).
+// Loads a script file, line by line whatever their length (lines end at LF,
+// CR LF or CR; a UTF-8 byte-order mark at the start is skipped). Returns 1
+// when it loaded and is active; 0 on a parse error, said with the line's
+// number, its text and the reason, or an unreadable file (the script stays
+// inactive; the shell then refuses the run).
 int input_script_load(const char *path);
 
 int parse_line(char *line, int line_number);

@@ -366,7 +366,9 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
     } cases[] = {
         {dir.file("none.script"), 2,
          "input_script: cannot open '" + dir.file("none.script") + "'\n"},
-        {bad, 2, "input_script: parse error at line 2: HOLD NOSUCHBUTTON\n"},
+        {bad, 2,
+         "input_script: parse error at line 2: HOLD NOSUCHBUTTON (unknown button 'NOSUCHBUTTON' "
+         "(UP, DOWN, LEFT, RIGHT, A, B, C or START))\n"},
         {tail, 3, "[input_script] exiting per script directive (code=3)\n"},
     };
     for (const auto &c : cases) {
@@ -423,8 +425,8 @@ TEST_F(Blackbox, InputScriptReachesTheBus) {
     };
     const Case refused[] = {
         // The version port reads $80 on this machine, not $FF.
-        {"ASSERT_RAM8 A10001 FF", "ASSERT_RAM8 $A10001 expected $FF got $80"},
-        {"ASSERT_RAM16 A10000 FFFF", "ASSERT_RAM16 $A10000 expected $FFFF got $0080"},
+        {"ASSERT_RAM8 A10001 FF", "ASSERT_RAM8 A10001 FF failed: read 80"},
+        {"ASSERT_RAM16 A10000 FFFF", "ASSERT_RAM16 A10000 FFFF failed: read 0080"},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.line);
@@ -460,8 +462,10 @@ TEST_F(Blackbox, AFailedScriptAssertionWritesTheCrashReport) {
                          dir.file("annotations_from_disasm.csv") + "\n"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("reason: input_script line 2: ASSERT_RAM8 $FF0000 expected $12 got $00\n"),
-              std::string::npos);
+    // The failed check is quoted as a script writes it.
+    EXPECT_NE(r.err.find("reason: input_script line 2: ASSERT_RAM8 FF0000 12 failed: read 00\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("  Symbol table: 1 entries loaded\n"), std::string::npos);
     // The report goes with the program's other files, not into the
     // working folder.

@@ -170,7 +170,19 @@ TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
         {"WAIT", false},
         {"WAIT abc", false},
         {"WAIT 010", true},
-        {"WAIT 0x10 extra words", true},
+        {"WAIT 0x10", true},
+        {"WAIT 0x10 extra words", false},
+        {"WAIT 2 EXIT 4", false},
+        {"WAIT 2 junk", false},
+        {"EXIT 4 5", false},
+        {"HOLD A B", false},
+        {"RELEASE A B", false},
+        {"PRESS A 3 4", false},
+        {"WRITE_RAM8 FF0000 12 34", false},
+        {"ASSERT_RAM8 FF0000 12 FF 1", false},
+        {"SAVE_STATE a.bin b.bin", false},
+        {"SCREENSHOT a.png b.png", false},
+        {"15 A B", false},
         {"ASSERT_RAM8 FF0000", false},
         {"ASSERT_RAM8 FF0000 100", false},
         {"ASSERT_RAM8 0xFF0000 0x7F", true},
@@ -210,9 +222,81 @@ TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(ok == 1, c.ok) << c.line << " " << err;
         if (!c.ok) {
+            // The line and the reason, which is never the bare fallback.
             EXPECT_NE(err.find("input_script: parse error at line 1: "), std::string::npos) << err;
+            EXPECT_EQ(err.back(), '\n');
+            EXPECT_EQ(err.find("(not a directive)"), std::string::npos) << err;
+            EXPECT_NE(err.rfind(")\n"), std::string::npos) << err;
         }
     }
+}
+
+// Every refusal says why, after the line's number and text.
+TEST_F(ScriptTest, EveryRefusalSaysWhy) {
+    std::string deep;
+    for (int i = 0; i < kScriptMaxDepth; ++i) deep += "REPEAT\n";
+    const struct {
+        std::string script, said;
+    } cases[] = {
+        {"WAIT 2 EXIT 4\n", "line 1: WAIT 2 EXIT 4 (WAIT takes at most 1 word after it)"},
+        {"EXIT 4 5\n", "line 1: EXIT 4 5 (EXIT takes at most 1 word after it)"},
+        {"ELSE IF_RAM8 FF0000 1\n", "(ELSE takes no words after it)"},
+        {"PRESS P7:A 3\n", "(unknown button 'P7:A' (UP, DOWN, LEFT, RIGHT, A, B, C or START))"},
+        {"WRITE_RAM8 FFFFFFFF 00\n", "(address FFFFFFFF is above FFFFFF)"},
+        {"WRITE_RAM8 $FF0000 00\n", "($FF0000 is not a hexadecimal address (written without $))"},
+        {"WRITE_RAM8 FF0000 100\n", "(100 is not a hexadecimal value 0..FF (written without $))"},
+        {"ASSERT_RAM8 FF0000 04 03\n",
+         "(the value 04 has bits outside the mask 03; it could never match)"},
+        {deep + "REPEAT\n", "line 17: REPEAT (blocks nest at most 16 deep)"},
+        {deep + "IF_RAM8 FF0000 1\n", "line 17: IF_RAM8 FF0000 1 (blocks nest at most 16 deep)"},
+        {"15 P7:A\n", "line 1: 15 P7:A (player 7 is not one of P1..P6)"},
+        {"15\n", "(a frame needs its buttons after it (or - for none))"},
+        {"PLAYER 7\n", "(player 7 is not one of 1..6)"},
+        {"BOGUS 1\n", "(unknown directive 'BOGUS')"},
+        {"BREAK\n", "(BREAK outside a REPEAT block)"},
+        {"END_IF\n", "(END_IF without an IF_RAM8 or IF_RAM16)"},
+        {"REPEAT\nELSE\n", "(ELSE inside the REPEAT opened at line 1"},
+        {"UNTIL_RAM8 FF0000 1\n", "(UNTIL_RAM8 without a REPEAT block open)"},
+        {"WAIT\n", "(WAIT needs 1 word after it)"},
+        {"WAIT -1\n", "(-1 is not a frame count 0..4294967295)"},
+        {"RESTART_GAME 0\n", "(0 is not a hexadecimal address 1..FFFFFF (written without $))"},
+        {std::string("WAIT 1\nHOLD A\0B\n", 16), "parse error at line 2: a NUL byte in the line"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_FALSE(load(c.script));
+        EXPECT_NE(log_.find(c.said), std::string::npos) << log_;
+        EXPECT_FALSE(input_script_active());
+    }
+}
+
+// Lines end at LF, CR LF or a lone CR, and a UTF-8 byte-order mark before
+// the first line is no part of it: each form reads as the same lines.
+TEST_F(ScriptTest, LineEndsOfEverySystemAndAByteOrderMark) {
+    const std::string lines[] = {"HOLD A", "WAIT 2", "RELEASE A", "WAIT 1", "EXIT 4"};
+    for (const char *end : {"\n", "\r\n", "\r"}) {
+        for (const char *bom : {"", "\xEF\xBB\xBF"}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(bom) + end));
+            std::string text = bom;
+            for (const std::string &l : lines) text += l + end;
+            ASSERT_TRUE(load(text)) << log_;
+            EXPECT_NE(log_.find("input_script: loaded 5 directives from "), std::string::npos)
+                << log_;
+            EXPECT_EQ(run(0, 4), (std::vector<int>{64, 64, 0, 0}));
+            EXPECT_EQ(s_exit_status, -1);
+            EXPECT_EQ(input_script_requests()->exit_code, 4);
+            input_script_reset();
+        }
+    }
+    // A line's number counts every kind of end, so a refusal names the line
+    // the editor shows.
+    EXPECT_FALSE(load("WAIT 1\rWAIT 1\r\nHOLD Q\n"));
+    EXPECT_NE(log_.find("parse error at line 3: HOLD Q"), std::string::npos) << log_;
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_FALSE(load(bom + "BOGUS\n"));
+    EXPECT_NE(log_.find("parse error at line 1: BOGUS (unknown directive 'BOGUS')"),
+              std::string::npos)
+        << log_;
 }
 
 TEST_F(ScriptTest, ParseErrorDisablesWholeScriptWithLineNumber) {
@@ -258,13 +342,25 @@ TEST_F(ScriptTest, AssertMismatchWritesCrashReportAndExitsWithThree) {
         "ASSERT_RAM8 FFFF00 12\nASSERT_RAM16 FF0100 ABCD\nASSERT_RAM16 FF0100 ABCE\nHOLD A\n"));
     run(0, 1);
     EXPECT_EQ(s_exit_status, 3);
-    EXPECT_EQ(s_reason, "input_script line 3: ASSERT_RAM16 $FF0100 expected $ABCE got $ABCD");
+    // The failed check is quoted as a script writes it.
+    EXPECT_EQ(s_reason, "input_script line 3: ASSERT_RAM16 FF0100 ABCE failed: read ABCD");
     input_script_reset();
     s_exit_status = -1;
     ASSERT_TRUE(load("ASSERT_RAM8 FFFF00 13\n"));
     run(0, 1);
     EXPECT_EQ(s_exit_status, 3);
-    EXPECT_EQ(s_reason, "input_script line 1: ASSERT_RAM8 $FFFF00 expected $13 got $12");
+    EXPECT_EQ(s_reason, "input_script line 1: ASSERT_RAM8 FFFF00 13 failed: read 12");
+    input_script_reset();
+    s_exit_status = -1;
+    ASSERT_TRUE(load("ASSERT_RAM8 FFFF00 03 0F\n"));
+    run(0, 1);
+    EXPECT_EQ(s_reason,
+              "input_script line 1: ASSERT_RAM8 FFFF00 03 0F failed: read 02 in those bits");
+    // The quoted check is one the parser reads.
+    const std::string quoted = s_reason.substr(s_reason.find("ASSERT"));
+    std::string line = quoted.substr(0, quoted.find(" failed"));
+    input_script_reset();
+    EXPECT_EQ(parse_line(line.data(), 1), 1) << line;
 }
 
 TEST_F(ScriptTest, WaitRamHoldsTheScriptUntilTheValueMatches) {
@@ -306,7 +402,7 @@ TEST_F(ScriptTest, MaskedWaitsAndChecksLookAtTheirBitsOnly) {
     run(0, 1);
     EXPECT_EQ(s_exit_status, 3);
     EXPECT_EQ(s_reason,
-              "input_script line 2: ASSERT_RAM8 $FF0030 expected $20 got $30 in the bits $F0");
+              "input_script line 2: ASSERT_RAM8 FF0030 20 F0 failed: read 30 in those bits");
 }
 
 // IF runs its block or the ELSE block by the memory as it is when the
