@@ -11,8 +11,8 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/theme.h"
 #include "launcher/shell/netplay/netplay.h"
-#include "tests/launcher/netplay_fake.h"
-#include "tests/launcher/shell_imgui_context.h"
+#include "tests/launcher/netplay/netplay_fake.h"
+#include "tests/launcher/shell/shell_imgui_context.h"
 
 namespace {
 

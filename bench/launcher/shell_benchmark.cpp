@@ -14,7 +14,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/kit/theme.h"
 #include "launcher/shell/views/views.h"
-#include "tests/launcher/shell_imgui_context.h"
+#include "tests/launcher/shell/shell_imgui_context.h"
 
 namespace {
 
