@@ -11,7 +11,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/views/panels.h"
 #include "tests/launcher/shell/shell_imgui_context.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "launcher/shell/netplay/netplay.h"
 #include "tests/launcher/netplay/netplay_fake.h"
 #include "tests/launcher/shell/shell_imgui_context.h"

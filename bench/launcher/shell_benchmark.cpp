@@ -12,7 +12,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "launcher/shell/views/views.h"
 #include "tests/launcher/shell/shell_imgui_context.h"
 

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "input/binds/launcher_input.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 struct LauncherPlatform;

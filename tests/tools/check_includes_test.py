@@ -42,11 +42,21 @@ CASES = [
     ('mods/rmod.cpp', 'launcher/model.h', False),
     # The launcher model never includes the shell; the shell's wings include
     # only the wings below them, and the frame loop and entry wire them all.
-    ('launcher/model/cards.cpp', 'launcher/shell/kit/theme.h', False),
+    ('launcher/model/cards.cpp', 'launcher/shell/kit/widgets/theme.h', False),
     ('launcher/model/cards.cpp', 'input/binds/store.h', True),
-    ('launcher/shell/platform/window.cpp', 'launcher/shell/kit/theme.h', False),
-    ('launcher/shell/kit/widgets.cpp', 'launcher/shell/platform/assets.h', True),
-    ('launcher/shell/kit/widgets.cpp', 'launcher/shell/views/views.h', False),
+    ('launcher/shell/platform/window.cpp', 'launcher/shell/kit/widgets/theme.h', False),
+    ('launcher/shell/kit/widgets/widgets.cpp', 'launcher/shell/platform/assets.h', True),
+    ('launcher/shell/kit/widgets/widgets.cpp', 'launcher/shell/views/views.h', False),
+    # The kit's rooms stand in one order: pictures, emoji, widgets, pickers;
+    # a file at the kit's top gets the kit's own rule, not the shell's.
+    ('launcher/shell/kit/widgets/widgets.h', 'launcher/shell/kit/pictures/textures.h', True),
+    ('launcher/shell/kit/pictures/textures.cpp', 'launcher/shell/kit/widgets/theme.h', False),
+    ('launcher/shell/kit/emoji/emoji.cpp', 'launcher/shell/kit/pictures/textures.h', True),
+    ('launcher/shell/kit/emoji/emoji.cpp', 'launcher/shell/kit/pickers/file_browser.h', False),
+    ('launcher/shell/kit/pickers/file_browser.h', 'launcher/shell/kit/widgets/theme.h', True),
+    ('launcher/shell/kit/widgets/theme.cpp', 'launcher/shell/kit/pickers/pick_requests.h', False),
+    ('launcher/shell/kit/stray.cpp', 'launcher/shell/mods/mod_jobs.h', False),
+    ('launcher/shell/mods/jobs.cpp', 'launcher/shell/kit/emoji/emoji.h', True),
     ('launcher/shell/mods/jobs.cpp', 'launcher/shell/settings/rows.h', False),
     ('launcher/shell/netplay/room.cpp', 'launcher/shell/mods/pages.h', True),
     ('launcher/shell/netplay/room.cpp', 'launcher/shell/game_panel/game.h', False),

@@ -28,10 +28,12 @@ import posixpath
 import re
 import sys
 
-# What every wing of the launcher shell above its kit may include, and what
-# the views and the shell's own files above the panel wings may include.
-LAUNCHER_KIT = {'launcher/shell/kit', 'launcher/shell/platform', 'launcher/model', 'input/binds',
-                'base'}
+# What the launcher kit stands on, what every wing of the launcher shell
+# above the kit may include, and what the views and the shell's own files
+# above the panel wings may include.
+KIT_BASE = {'launcher/shell/platform', 'launcher/model', 'input/binds', 'base'}
+LAUNCHER_KIT = KIT_BASE | {'launcher/shell/kit/pictures', 'launcher/shell/kit/emoji',
+                           'launcher/shell/kit/widgets', 'launcher/shell/kit/pickers'}
 LAUNCHER_PANELS = LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_panel',
                                   'launcher/shell/netplay', 'launcher/shell/settings',
                                   'launcher/shell/wizard'}
@@ -104,7 +106,19 @@ ALLOWED = {
     'launcher': {'input/binds', 'base'},
     'launcher/model': {'input/binds', 'base'},
     'launcher/shell/platform': {'launcher/model', 'input/binds', 'base'},
-    'launcher/shell/kit': {'launcher/shell/platform', 'launcher/model', 'input/binds', 'base'},
+    # The kit's rooms in one order: pictures (textures and the pictures),
+    # emoji (drawn into the font's atlas from those textures), widgets (the
+    # themes and everything drawn with them), pickers (the file browser
+    # drawn with the widgets). A file at the kit's top stands on the kit's
+    # base alone, never beside the shell's wider rule.
+    'launcher/shell/kit': KIT_BASE,
+    'launcher/shell/kit/pictures': KIT_BASE,
+    'launcher/shell/kit/emoji': KIT_BASE | {'launcher/shell/kit/pictures'},
+    'launcher/shell/kit/widgets': KIT_BASE | {'launcher/shell/kit/pictures',
+                                              'launcher/shell/kit/emoji'},
+    'launcher/shell/kit/pickers': KIT_BASE | {'launcher/shell/kit/pictures',
+                                              'launcher/shell/kit/emoji',
+                                              'launcher/shell/kit/widgets'},
     'launcher/shell/mods': LAUNCHER_KIT,
     'launcher/shell/game_panel': LAUNCHER_KIT | {'launcher/shell/mods'},
     'launcher/shell/netplay': LAUNCHER_KIT | {'launcher/shell/mods'},

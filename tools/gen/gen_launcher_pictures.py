@@ -21,7 +21,7 @@ import struct
 import sys
 import zlib
 
-# The Genesis theme (launcher/shell/kit/theme.cpp), as 0..255 RGB.
+# The Genesis theme (launcher/shell/kit/widgets/theme.cpp), as 0..255 RGB.
 BACKGROUND = (9, 12, 19)
 BACKGROUND2 = (15, 21, 33)
 PANEL = (17, 24, 38)

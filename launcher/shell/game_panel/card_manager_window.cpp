@@ -12,7 +12,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/card_manager.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 
 namespace card_manager_ui {
 

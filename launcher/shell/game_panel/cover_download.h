@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "launcher/shell/kit/textures.h"
+#include "launcher/shell/kit/pictures/textures.h"
 
 // The fetch function: 0 the picture was written to out_path, 1 the source
 // answered "not found", 2 any other failure, 3 no download tool.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

@@ -12,11 +12,11 @@
 
 #include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/pictures.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
-#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/pictures/pictures.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
+#include "launcher/shell/kit/widgets/window_state.h"
 
 namespace {
 

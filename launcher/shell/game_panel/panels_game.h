@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/textures.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/pictures/textures.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "launcher/shell/mods/mod_jobs.h"
 
 struct LauncherModel;

@@ -10,9 +10,9 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/cover_download.h"
 #include "launcher/shell/game_panel/panels_game.h"
-#include "launcher/shell/kit/gallery.h"
-#include "launcher/shell/kit/pictures.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/pictures/gallery.h"
+#include "launcher/shell/kit/pictures/pictures.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/platform/assets.h"
 
 ArtworkGallery g_artwork;

@@ -10,9 +10,9 @@
 #include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 
 namespace {
 

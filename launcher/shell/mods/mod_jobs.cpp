@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/background.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/widgets.h"
-#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/kit/widgets/background.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/widgets.h"
+#include "launcher/shell/kit/widgets/wizard_ui.h"
 
 LauncherModPreparation *s_launch_commit = nullptr;
 LauncherModCommitJob *s_save_import = nullptr;

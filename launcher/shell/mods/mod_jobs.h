@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "launcher/model/launcher_config.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 struct RecompLauncherCModProvider;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "launcher/model/launcher_config.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/mods/mod_pages.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/settings_rows.h"
-#include "launcher/shell/kit/theme.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
+#include "launcher/shell/kit/widgets/theme.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/mods/mod_views.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
-#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
+#include "launcher/shell/kit/widgets/window_state.h"
 #include "launcher/shell/mods/mod_views.h"
 
 namespace {

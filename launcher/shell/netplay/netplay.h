@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "launcher/model/launcher_config.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

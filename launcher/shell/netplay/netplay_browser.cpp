@@ -13,8 +13,8 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/emoji.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/emoji/emoji.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/netplay/netplay.h"
 
 using namespace views_detail;

@@ -11,8 +11,8 @@
 #include "base/durable_file.h"
 #include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/emoji.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/emoji/emoji.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/netplay/netplay.h"
 
 using namespace views_detail;

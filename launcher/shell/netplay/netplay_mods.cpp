@@ -12,8 +12,8 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/netplay/netplay.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/netplay/netplay.h"
 
 using namespace views_detail;

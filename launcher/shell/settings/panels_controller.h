@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "launcher/model/launcher_config.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

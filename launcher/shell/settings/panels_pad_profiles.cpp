@@ -13,8 +13,8 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/settings/bind_store.h"
 #include "launcher/shell/settings/panels_controller.h"
 

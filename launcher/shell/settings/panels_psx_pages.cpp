@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/settings_rows.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/settings/panels_settings.h"
 #include "launcher/shell/settings/settings_views.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/gallery.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/settings_rows.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/pictures/gallery.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
 #include "launcher/shell/platform/assets.h"
 #include "launcher/shell/settings/panels_settings.h"
 

@@ -10,12 +10,12 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/settings_rows.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
-#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
+#include "launcher/shell/kit/widgets/window_state.h"
 #include "launcher/shell/settings/panels_settings.h"
 #include "launcher/shell/settings/settings_views.h"
 

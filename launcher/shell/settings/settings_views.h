@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "launcher/shell/kit/theme.h"
-#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/kit/widgets/theme.h"
+#include "launcher/shell/kit/widgets/window_state.h"
 
 struct LauncherModel;
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/emoji.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/emoji/emoji.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/mods/mod_jobs.h"
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/emoji.h"
-#include "launcher/shell/kit/file_browser.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/emoji/emoji.h"
+#include "launcher/shell/kit/pickers/file_browser.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"
 #include "launcher/shell/wizard/wizard.h"

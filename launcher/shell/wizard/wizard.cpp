@@ -12,10 +12,10 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
-#include "launcher/shell/kit/file_browser.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/widgets.h"
-#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/kit/pickers/file_browser.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/widgets.h"
+#include "launcher/shell/kit/widgets/wizard_ui.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/widgets.h"
-#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/widgets.h"
+#include "launcher/shell/kit/widgets/wizard_ui.h"
 #include "launcher/shell/wizard/wizard.h"
 
 namespace {

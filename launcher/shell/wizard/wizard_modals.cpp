@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/kit/widgets/wizard_ui.h"
 #include "launcher/shell/wizard/wizard.h"
 
 namespace {

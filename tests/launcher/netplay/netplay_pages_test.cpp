@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 #include "tests/launcher/netplay/netplay_view_fixture.h"
 
 using namespace np_view_test;

@@ -1,5 +1,5 @@
 // Asset names to paths, and picture files decoded for textures.
-#include "launcher/shell/kit/textures.h"
+#include "launcher/shell/kit/pictures/textures.h"
 #include "launcher/shell/platform/assets.h"
 
 #include <gtest/gtest.h>

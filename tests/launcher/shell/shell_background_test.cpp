@@ -1,7 +1,7 @@
 // Decorative backgrounds: which style draws what on which list, the scan
 // lines, and the fixed parts of the 3D field.
-#include "launcher/shell/kit/background.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/background.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 
 #include <cmath>

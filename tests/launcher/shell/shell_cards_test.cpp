@@ -14,7 +14,7 @@
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/game_panel/card_manager.h"
 #include "launcher/shell/game_panel/panels_cards.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/views/panels.h"
 #include "tests/launcher/model/model_test_util.h"
 #include "tests/launcher/shell/shell_drawn_text.h"

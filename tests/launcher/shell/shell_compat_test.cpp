@@ -1,5 +1,5 @@
 // The 1.86 stand-ins for newer ImGui calls, in a context without a back end.
-#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"
 #include "tests/launcher/model/model_test_util.h"

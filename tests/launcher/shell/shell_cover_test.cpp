@@ -3,7 +3,7 @@
 // fetch sequence's result codes, the picture check itself, and the artwork
 // gallery scan and folder URLs on temporary folders.
 #include "launcher/shell/game_panel/cover_download.h"
-#include "launcher/shell/kit/gallery.h"
+#include "launcher/shell/kit/pictures/gallery.h"
 
 #include "base/crc32.h"
 

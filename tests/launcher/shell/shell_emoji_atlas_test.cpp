@@ -1,7 +1,7 @@
 // Emoji sprites in the ImGui font atlas (glyphs, texture pixels, drawing,
 // re-rendering at a new size, the byte budget) and the colour-emoji back
 // end's font search and probe.
-#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/emoji/emoji.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 #include "tests/launcher/shell/shell_utf8.h"
 

@@ -1,6 +1,6 @@
 // Emoji sequences in launcher text: element boundaries, placeholders and
 // their restoration, the sprite limits, and flags from the flag sheet.
-#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/emoji/emoji.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 #include "tests/launcher/shell/shell_utf8.h"
 

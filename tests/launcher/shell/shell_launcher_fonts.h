@@ -10,9 +10,9 @@
 #include <string>
 
 #include "launcher/shell/frame_loop.h"
-#include "launcher/shell/kit/emoji.h"
-#include "launcher/shell/kit/font_forms.h"
-#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/emoji/emoji.h"
+#include "launcher/shell/kit/emoji/font_forms.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/platform/assets.h"
 
 // Builds the atlas; `marker`, when not 0, is a glyph of its own that stands

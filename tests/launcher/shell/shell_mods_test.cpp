@@ -13,7 +13,7 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/settings_rows.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/views/panels.h"
 #include "tests/launcher/model/model_test_util.h"

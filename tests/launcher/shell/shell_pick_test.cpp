@@ -2,8 +2,8 @@
 // loading and ending the browser's state, the pattern test) and the built-in
 // browser's listing and actions.
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/file_browser.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/file_browser.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/platform/pickers.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/file_browser.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/file_browser.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/settings/panels_settings.h"
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"

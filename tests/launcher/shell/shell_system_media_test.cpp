@@ -7,8 +7,8 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/pictures.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/pictures/pictures.h"
 #include "tests/launcher/model/model_test_util.h"
 #include "tests/launcher/shell/shell_drawn_text.h"
 #include "tests/launcher/shell/shell_themed_fixture.h"

@@ -1,7 +1,7 @@
 // Themes: choice by id, the shared metrics, theme_game.ini overrides and the
 // ImGui style they produce.
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 
 #include <cmath>

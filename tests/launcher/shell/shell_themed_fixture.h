@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 #include "tests/launcher/shell/shell_drawn_text.h"
 #include "tests/launcher/shell/shell_imgui_fixture.h"
 

@@ -1,6 +1,6 @@
 // The widget kit in a context without a back end: geometry through the
 // cursor and item rectangles, colours through the draw list's vertices.
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 #include "tests/launcher/shell/shell_themed_fixture.h"
 
 #include <cstring>

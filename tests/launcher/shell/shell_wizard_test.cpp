@@ -5,8 +5,8 @@
 //
 // Over 900 lines because every case shares the wizard's fixture and its
 // synthetic configurations.
-#include "launcher/shell/kit/pick_requests.h"
-#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/wizard_ui.h"
 #include "launcher/shell/wizard/wizard.h"
 #include "tests/launcher/model/model_test_util.h"
 #include "tests/launcher/shell/shell_drawn_text.h"

@@ -1,7 +1,7 @@
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 #include "base/file_open.h"
-#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "launcher/shell/kit/file_browser.h"
+#include "launcher/shell/kit/pickers/file_browser.h"
 
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 
 #include <sys/stat.h>
 

@@ -13,7 +13,7 @@
 // to open ("freetype:harfbuzz") at the next first use, which
 // emoji_libraries_forget_for_test() makes come again, for the test of that
 // refusal.
-#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/emoji/emoji.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/shell/kit/textures.h"
+#include "launcher/shell/kit/pictures/textures.h"
 
 #include <SDL_opengl.h>
 

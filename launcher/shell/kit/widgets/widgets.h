@@ -4,9 +4,9 @@
 // window and take their colours from a theme (given, or g_th).
 #pragma once
 
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/textures.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/pictures/textures.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 #include <cstddef>
 

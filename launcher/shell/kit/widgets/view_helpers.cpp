@@ -1,6 +1,6 @@
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 
-#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 
 namespace views_detail {
 

@@ -4,7 +4,7 @@
 // themes that ask for them (styles 0 and 3 only). Driven by ImGui's time.
 #pragma once
 
-#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/kit/widgets/window_state.h"
 
 bool g_game_fill_h = false;
 float g_game_visible_h = 0.0f;

@@ -2,7 +2,7 @@
 // the loop ends; empty (id 0) when missing. The panels and views draw them.
 #pragma once
 
-#include "launcher/shell/kit/textures.h"
+#include "launcher/shell/kit/pictures/textures.h"
 
 extern LauncherTexture g_boxart;
 extern LauncherTexture g_fixed_controller;

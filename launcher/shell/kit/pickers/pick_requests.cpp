@@ -1,4 +1,4 @@
-#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pickers/pick_requests.h"
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/platform/pickers.h"

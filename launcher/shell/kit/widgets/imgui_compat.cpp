@@ -1,4 +1,4 @@
-#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
 
 namespace vui {
 

@@ -3,7 +3,7 @@
 // set-up wizard); the folder is listed anew every frame.
 #pragma once
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 #include <filesystem>
 #include <string>

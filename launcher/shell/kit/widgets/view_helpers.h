@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 namespace views_detail {
 

@@ -1,6 +1,6 @@
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 
-#include "launcher/shell/kit/settings_rows.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/model/launcher_profiles.h"

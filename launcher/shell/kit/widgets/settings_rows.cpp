@@ -1,13 +1,13 @@
-#include "launcher/shell/kit/settings_rows.h"
+#include "launcher/shell/kit/widgets/settings_rows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/view_helpers.h"
-#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
+#include "launcher/shell/kit/widgets/widgets.h"
 
 bool g_psx_compact_settings = false;
 

@@ -4,7 +4,7 @@
 // settings panel and the controller view build their rows from them.
 #pragma once
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

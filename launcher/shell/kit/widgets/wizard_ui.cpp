@@ -1,7 +1,7 @@
-#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/kit/widgets/wizard_ui.h"
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/kit/view_helpers.h"
+#include "launcher/shell/kit/widgets/view_helpers.h"
 
 std::vector<SetupButtonRecord> *g_setup_button_trace = nullptr;
 

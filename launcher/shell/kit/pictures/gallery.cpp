@@ -1,4 +1,4 @@
-#include "launcher/shell/kit/gallery.h"
+#include "launcher/shell/kit/pictures/gallery.h"
 
 #include <algorithm>
 #include <system_error>

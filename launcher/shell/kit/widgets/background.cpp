@@ -1,6 +1,6 @@
-#include "launcher/shell/kit/background.h"
+#include "launcher/shell/kit/widgets/background.h"
 
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 #include <algorithm>
 #include <cmath>

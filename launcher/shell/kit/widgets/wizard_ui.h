@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/kit/imgui_compat.h"
-#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/widgets/imgui_compat.h"
+#include "launcher/shell/kit/widgets/theme.h"
 
 struct LauncherModel;
 

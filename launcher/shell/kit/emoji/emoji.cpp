@@ -1,6 +1,6 @@
-#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/emoji/emoji.h"
 
-#include "launcher/shell/kit/textures.h"
+#include "launcher/shell/kit/pictures/textures.h"
 #include "launcher/shell/platform/assets.h"
 
 #include <imgui.h>

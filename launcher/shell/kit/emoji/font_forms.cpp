@@ -1,4 +1,4 @@
-#include "launcher/shell/kit/font_forms.h"
+#include "launcher/shell/kit/emoji/font_forms.h"
 
 #include <algorithm>
 #include <cmath>

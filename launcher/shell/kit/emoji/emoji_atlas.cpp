@@ -1,6 +1,6 @@
 // The emoji sprites as custom glyphs of the launcher font: registered before
 // the atlas is built, painted into the RGBA32 texture after it.
-#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/emoji/emoji.h"
 
 #include <imgui.h>
 
