@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/file_open.h"
+#include "launcher/model/launcher_cards.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
 #include "launcher/model/launcher_model.h"
 
 namespace {

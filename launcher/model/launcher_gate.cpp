@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_cards.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 
 namespace {

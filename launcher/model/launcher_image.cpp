@@ -10,7 +10,13 @@
 #include "base/crc32.h"
 #include "base/file_open.h"
 #include "base/sha256.h"
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_digests.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 
 void copy_str(char *dst, size_t size, const char *src) {
     if (!dst || size == 0) return;

@@ -13,7 +13,13 @@
 #include <system_error>
 #include <thread>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 
 struct LauncherDlcImportEntry {
     char path[512];

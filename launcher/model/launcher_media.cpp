@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "base/file_open.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 
 namespace {

@@ -5,7 +5,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_cards.h"
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
+#include "launcher/model/launcher_values.h"
 
 #include <string>
 

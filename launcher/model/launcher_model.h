@@ -10,11 +10,20 @@
 // (`action`, `view`, modal flags) for the frame loop. Readiness questions
 // answer only yes or no; the views word the reason from the same fields.
 // Every fixed-size text is cut to its capacity minus one.
+//
+// This header holds the record, its initialisation and the bounded text
+// copy; the functions over the record sit in one header per topic beside
+// it: settings values (launcher_values.h), the image (launcher_image.h),
+// digests (launcher_digests.h), preparation jobs (launcher_jobs.h), BIOS
+// and system files (launcher_bios.h), the patched-image cache
+// (launcher_patch.h), custom content (launcher_content.h), the Play gate
+// (launcher_gate.h), media sources (launcher_media.h), set-up sidecars
+// (launcher_sidecars.h), memory cards and paks (launcher_cards.h), player
+// ports and input sources (launcher_ports.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_config.h"
@@ -72,14 +81,6 @@ struct LauncherBiosCheck {
     char text[160];
     int needs_build;
     int builtin;
-};
-
-// One choosable device type of a player's port.
-struct LauncherPortType {
-    int type_id;         // -1 for a pointer device
-    int pointer_source;  // 0 pad type, 3 PS1 Mouse, 4 GunCon
-    const char *label;
-    const char *help;
 };
 
 // The binding-capture state of the controller views.
@@ -588,243 +589,9 @@ struct LauncherModel {
 // Bounded text copy: at most size - 1 bytes, always terminated.
 void copy_str(char *dst, size_t size, const char *src);
 
-// ---- Initialisation --------------------------------------------------------
 void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
                          const RecompLauncherCConfig *config, const char *initial_image_path);
 
 // Fields of `settings` changed since initialisation (LauncherSettingsField
 // bits); the shell writes back only these.
 uint32_t launcher_model_changed_settings(const LauncherModel *m);
-
-// ---- Settings values -------------------------------------------------------
-void launcher_model_cycle_scaling_filter(LauncherModel *m);
-const char *launcher_model_scaling_filter_label(const LauncherModel *m);
-void launcher_model_cycle_display_layout(LauncherModel *m);
-const char *launcher_model_display_layout_label(const LauncherModel *m);
-void launcher_model_cycle_aspect(LauncherModel *m);
-const char *launcher_model_aspect_label(const LauncherModel *m);
-void launcher_model_cycle_freq(LauncherModel *m);
-const char *launcher_model_freq_label(const LauncherModel *m);
-void launcher_model_cycle_window_size(LauncherModel *m);
-const char *launcher_model_window_size_label(const LauncherModel *m);
-void launcher_model_cycle_supersampling(LauncherModel *m);
-const char *launcher_model_supersampling_label(const LauncherModel *m);
-void launcher_model_cycle_aa(LauncherModel *m);
-const char *launcher_model_aa_label(const LauncherModel *m);
-void launcher_model_toggle_texture_filter(LauncherModel *m);
-const char *launcher_model_texture_filter_label(const LauncherModel *m);
-void launcher_model_cycle_fmv_filter(LauncherModel *m);
-const char *launcher_model_fmv_filter_label(const LauncherModel *m);
-void launcher_model_cycle_screen_kind(LauncherModel *m);
-const char *launcher_model_screen_kind_label(const LauncherModel *m);
-void launcher_model_cycle_interp_fps(LauncherModel *m);
-const char *launcher_model_interp_fps_label(const LauncherModel *m);
-// The rewind rows show the depth and interval in force (kept within the
-// bounds the game's snapshot ring takes: 4..240 snapshots, one every 1..60
-// frames); a click moves to the next listed value (depths 50, 100, 150, 200;
-// intervals 1, 4, 8, 12, 15, 30), from an unlisted value to the next listed
-// one above it.
-inline constexpr int kRewindDepthMin = 4;
-inline constexpr int kRewindDepthMax = 240;
-inline constexpr int kRewindIntervalMin = 1;
-inline constexpr int kRewindIntervalMax = 60;
-void launcher_model_cycle_rewind_depth(LauncherModel *m);
-const char *launcher_model_rewind_depth_label(const LauncherModel *m);
-void launcher_model_cycle_rewind_interval(LauncherModel *m);
-const char *launcher_model_rewind_interval_label(const LauncherModel *m);
-void launcher_model_cycle_language(LauncherModel *m);
-const char *launcher_model_language_label(const LauncherModel *m);
-const char *launcher_model_renderer_label_at(const LauncherModel *m, int index);
-const char *launcher_model_renderer_label(const LauncherModel *m);
-int launcher_model_internal_resolution_index(const LauncherModel *m);
-void launcher_model_set_shader_path(LauncherModel *m, const char *path);
-void lm_renderer_sync_id(LauncherModel *m);
-const char *launcher_model_vsync_forced_off_by(const LauncherModel *m);
-int lm_interp_steps_for_refresh(int hz);
-extern const int kInterpFpsTable[7];
-
-// ---- Image identification and adoption --------------------------------------
-void launcher_model_set_rom(LauncherModel *m, const char *path);
-void lm_adopt_rom(LauncherModel *m, const char *path);
-void lm_identify_rom(LauncherModel *m, const uint8_t *bytes, size_t size);
-const char *launcher_model_effective_rom_path(const LauncherModel *m);
-void lm_rom_requirement(const LauncherModel *m, char out[640]);
-size_t lm_path_key(const char *path, char out[512]);
-size_t lm_path_stem(const char *path, char out[128]);
-int lm_cache_candidate_path(const char *dir, const char *name, char *buf, size_t size);
-// The image named by the first line of `name` in the working folder or the
-// executable's; `from` (when given) receives the file that named it.
-int lm_try_cached_rom_name(const char *name, char out[1024], char from[1024] = nullptr);
-int lm_same_cache_name(const char *a, const char *b);
-bool lm_path_readable(const char *path);
-int lm_read_first_line(const char *path, char buf[1024]);
-int lm_read_whole_file(const char *path, uint8_t **bytes, size_t *size);
-// As lm_read_whole_file, refusing (0) a file above max_size before reading it.
-int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes, size_t *size);
-void lm_appendf(char *buf, size_t size, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
-// Largest image the launcher reads whole when the build names no size.
-constexpr uint64_t kLauncherMaxImageBytes = 64ull << 20;
-
-// ---- Digests ----------------------------------------------------------------
-void vessaui_sha256_compute(const void *bytes, size_t size, uint8_t out[32]);
-void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
-
-// ---- Preparation jobs ---------------------------------------------------------
-void launcher_model_start_prepare_disc(LauncherModel *m, const char *path);
-void launcher_model_poll_prepare_disc(LauncherModel *m);
-void launcher_model_cancel_prepare(LauncherModel *m);
-// -1 when no cancellable (report-mode) job of this model runs, else 1 when
-// its cancel was asked for and 0 when not; read under the job's lock.
-int launcher_model_prepare_cancel_state(const LauncherModel *m);
-// Starts an FMV optimize (kind 3) or FMV timing (kind 4) job on the image.
-void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detail);
-// Starts the kind-5 job compiling the chosen BIOS into the build.
-void launcher_model_start_bios_job(LauncherModel *m);
-void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
-                                     const char *feature_id, const char *resource_id,
-                                     const char *source_path);
-// Starts a kind-6 job whose starter set spawn_pending (frame loop side).
-void launcher_model_spawn_pending_job(LauncherModel *m);
-// Blocks until no job of this model runs, polling it (the shell's exit path).
-void launcher_model_wait_for_job(LauncherModel *m);
-
-// ---- BIOS and system files ----------------------------------------------------
-void launcher_model_refresh_bios_status(LauncherModel *m);
-void launcher_model_request_bios_path(LauncherModel *m, const char *path);
-void lm_bios_kick_generate(LauncherModel *m);
-bool launcher_model_bios_blocks_play(const LauncherModel *m);
-bool launcher_model_bios_prepare_available(const LauncherModel *m);
-const char *launcher_model_setup_bios_regen_blocker(const LauncherModel *m);
-bool launcher_model_bundled_bios_offered(const LauncherModel *m);
-// After a job: put the previous BIOS back, or keep the new one.
-void lm_bios_restore_choice(LauncherModel *m);
-void lm_bios_keep_choice(LauncherModel *m);
-bool launcher_model_system_file_get(const LauncherModel *m, int index,
-                                    RecompLauncherCSystemFile *out);
-bool launcher_model_system_files_ready(const LauncherModel *m);
-bool launcher_model_set_system_file(LauncherModel *m, const char *id, const char *path);
-
-// ---- Patched-image cache and file import -----------------------------------------
-int launcher_model_prepare_rom_patch(LauncherModel *m);
-// Applies an IPS or IPS32 patch to a copy of the image; the output never
-// grows above max_out bytes. On success the caller frees *out.
-bool ips_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, size_t patch_size,
-               size_t max_out, uint8_t **out, size_t *out_size);
-// Applies a BPS patch; the target may not exceed max_out bytes.
-bool bps_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, size_t patch_size,
-               size_t max_out, uint8_t **out, size_t *out_size);
-// Largest patched image the launcher builds.
-constexpr size_t kLauncherMaxPatchedBytes = 64u << 20;
-bool lm_import_file_atomic(const char *source, const char *destination);
-// Copies the rest of source into destination in 8 KiB pieces and closes
-// both; true when the source was read to its end and everything was written
-// and closed without error.
-bool lm_copy_open_files(std::FILE *source, std::FILE *destination);
-
-// ---- Custom content and DLC ---------------------------------------------------------
-void launcher_model_custom_content_poll(LauncherModel *m);
-bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id, const char *path,
-                                          const char *display_name);
-void launcher_model_custom_content_review_submit(LauncherModel *m);
-void launcher_model_custom_content_review_cancel(LauncherModel *m);
-void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count);
-// Frees what the model owns (review arrays, DLC report); the shell calls it
-// when the launcher run ends.
-void launcher_model_release(LauncherModel *m);
-
-// ---- Play gate and views ------------------------------------------------------------
-bool launcher_model_can_launch(const LauncherModel *m);
-bool launcher_model_can_finish_setup(const LauncherModel *m);
-bool launcher_model_can_open_mods(const LauncherModel *m);
-bool launcher_model_custom_content_available(const LauncherModel *m);
-bool launcher_model_custom_content_busy(const LauncherModel *m);
-void launcher_model_set_view(LauncherModel *m, int view);
-// Any expected digest (CRC-32, SHA-256, SHA-1, an accepted known dump).
-bool lm_has_reference(const LauncherModel *m);
-
-// ---- Media sources -------------------------------------------------------------------
-bool launcher_model_rom_source_get(const LauncherModel *m, int index,
-                                   RecompLauncherCRomSource *out);
-bool launcher_model_rom_sources_ready(const LauncherModel *m);
-void launcher_model_set_rom_source(LauncherModel *m, int index, const char *path);
-bool launcher_model_save_import_get(const LauncherModel *m, int index,
-                                    RecompLauncherCSaveImport *out);
-void launcher_model_save_import_preview(LauncherModel *m, int index, const char *file);
-bool launcher_model_save_import_select_file(LauncherModel *m, int index, int slot_id);
-bool launcher_model_save_import_request_confirm(LauncherModel *m, int index);
-bool launcher_model_save_import_confirm(LauncherModel *m, int index);
-void launcher_model_select_disc(LauncherModel *m, int index);
-void launcher_model_set_disc_path(LauncherModel *m, int index, const char *path);
-int launcher_model_discs_ready_count(const LauncherModel *m);
-void run_verify(LauncherModel *m);
-const char *launcher_model_disc_note(const LauncherModel *m, char buf[256], bool *flag);
-// Whether netplay may host or join with the chosen image: always on a
-// cartridge console; on a disc console only with a supported dump mounted
-// (an image chosen, its disc verified, its serial this build's and its
-// track layout accepted).
-bool launcher_model_netplay_disc_ready(const LauncherModel *m);
-// What stands in the way of that, for the netplay pages: the disc note, or
-// an empty text when the model can say nothing more.
-const char *launcher_model_netplay_disc_problem(const LauncherModel *m, char buf[256]);
-void launcher_model_set_system_media_key_path(LauncherModel *m);
-bool lm_system_media_key_missing(const LauncherModel *m);
-void launcher_model_set_msu1_pack(LauncherModel *m, const char *name);
-void launcher_model_password_reload(LauncherModel *m);
-
-// ---- Set-up sidecars --------------------------------------------------------------
-// The running executable's folder with a trailing '/' ("" when unknown),
-// where set-up sidecars are also kept.
-void lm_running_exe_dir(char out[1024]);
-// Test hook: when non-null, stands for the executable's folder.
-extern const char *g_lm_exe_dir_override;
-
-// Writes one sidecar ("%s\n" of value, durably: a reader sees the old or the
-// whole new file) or deletes it for an empty value; returns 1 on success and
-// reports a failure on stderr. The shell writes rom-TVXQ77.cfg through it.
-int lm_write_sidecar_in_dir(const char *folder, const char *name, const char *value);
-void lm_persist_setup_sidecars(LauncherModel *m);
-
-// ---- Memory cards and paks ----------------------------------------------------------
-void lm_inspect_memcard(LauncherModel *m, int card);
-int launcher_model_memcard_blocks_used(const LauncherModel *m, int card);
-int launcher_model_card_tabs(const LauncherModel *m);
-int launcher_model_host_card_slot_count(const LauncherModel *m);
-void lm_inspect_host_card(LauncherModel *m, int slot);
-bool launcher_model_select_card_path(LauncherModel *m, int slot, const char *path, int mode);
-int launcher_model_host_card_blocking_slot(const LauncherModel *m);
-int launcher_model_pak_ports(const LauncherModel *m);
-int launcher_model_n64_pak_kind(const LauncherModel *m, int port);
-void launcher_model_set_n64_pak_kind(LauncherModel *m, int port, int kind);
-void launcher_model_set_tpak_rom(LauncherModel *m, int port, const char *path);
-void lm_inspect_tpak(LauncherModel *m, int port);
-void lm_refresh_tpak_files(LauncherModel *m, int port);
-bool lm_tpak_refused(LauncherModel *m, int port, const char *cart, const char *save);
-int launcher_model_tpak_blocking_port(const LauncherModel *m);
-
-// ---- Player ports and input sources ------------------------------------------------
-int launcher_model_visible_player_count(const LauncherModel *m);
-int launcher_model_controller_port(const LauncherModel *m, int tab);
-int launcher_model_player_tab(const LauncherModel *m);
-int launcher_model_netplay_room_max_players(const LauncherModel *m, int arg);
-bool launcher_model_negcon_mode_available(const LauncherModel *m);
-int launcher_model_player_port_types(const LauncherModel *m, int player, LauncherPortType *items,
-                                     int capacity);
-int launcher_model_port_type_index(const LauncherModel *m, int player);
-const char *launcher_model_port_type_unavailable(const LauncherModel *m, int player, int index);
-int launcher_model_port_type_pointer(const LauncherModel *m, int player);
-void launcher_model_set_source(LauncherModel *m, int player, int source, int device_index,
-                               const char *name, const char *guid);
-void launcher_model_set_port_type(LauncherModel *m, int player, int index);
-const char *launcher_model_player_src_label(const LauncherModel *m, int player);
-void launcher_model_begin_map_all(LauncherModel *m);
-void launcher_model_map_all_advance(LauncherModel *m);
-void launcher_model_cancel_capture(LauncherModel *m);
-void launcher_model_set_captured_key(LauncherModel *m, int scancode);
-void launcher_model_set_captured_pad(LauncherModel *m, int input_code);
-void launcher_model_start_capture(LauncherModel *m, int player, int index, bool for_pad);
-int launcher_model_set_peripheral(LauncherModel *m, int row, const LauncherPeripheralValue *value);
-
-// Matches stored gamepads to the connected ones ("wii"/"gamecube" frames).
-void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads, int pad_count);
-extern const int kPsxGamepadBindOrder[24];

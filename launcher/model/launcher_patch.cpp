@@ -13,7 +13,9 @@
 #include "base/crc32.h"
 #include "base/durable_file.h"
 #include "base/sha256.h"
+#include "launcher/model/launcher_image.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_patch.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "base/durable_file.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 
 int lm_write_sidecar_in_dir(const char *folder, const char *name, const char *value) {
     if (!name || !*name) return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_values.h"
 
 const int kInterpFpsTable[7] = {0, 90, 120, 144, 165, 240, 360};
 

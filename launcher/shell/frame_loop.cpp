@@ -13,7 +13,13 @@
 #include <string>
 
 #include "base/file_open.h"
+#include "launcher/model/launcher_cards.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/emoji/emoji.h"
 #include "launcher/shell/kit/emoji/font_forms.h"

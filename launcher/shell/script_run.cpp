@@ -9,7 +9,15 @@
 #include <vector>
 
 #include "base/file_open.h"
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_patch.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/platform/platform.h"
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"

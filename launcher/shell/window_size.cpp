@@ -6,7 +6,6 @@
 
 #include "base/durable_file.h"
 #include "base/file_open.h"
-#include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry_text.h"
 
 namespace {

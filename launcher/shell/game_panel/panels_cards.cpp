@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "launcher/model/launcher_cards.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/card_manager.h"
 #include "launcher/shell/game_panel/panels_cards.h"

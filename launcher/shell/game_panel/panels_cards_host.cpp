@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_cards.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_cards.h"
 #include "launcher/shell/game_panel/panels_game.h"

@@ -11,7 +11,10 @@
 #include <system_error>
 
 #include "base/file_open.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_patch.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/pictures/pictures.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 #include "launcher/shell/game_panel/cover_download.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pictures/gallery.h"

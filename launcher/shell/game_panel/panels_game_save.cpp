@@ -8,7 +8,10 @@
 
 #include "base/durable_file.h"
 #include "base/file_open.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_patch.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"

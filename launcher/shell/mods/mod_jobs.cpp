@@ -6,6 +6,9 @@
 #include <exception>
 #include <system_error>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/widgets/background.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"

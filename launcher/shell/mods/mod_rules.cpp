@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_jobs.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/mods/mod_pages.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"

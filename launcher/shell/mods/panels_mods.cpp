@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/pictures/gallery.h"

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/emoji/emoji.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

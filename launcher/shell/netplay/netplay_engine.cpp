@@ -16,7 +16,10 @@
 #include <string>
 
 #include "base/file_open.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/netplay/netplay.h"
 #include "launcher/shell/platform/script.h"
 

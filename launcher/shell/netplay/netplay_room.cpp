@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

@@ -11,7 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/netplay/netplay.h"
 

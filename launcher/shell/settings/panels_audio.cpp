@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_values.h"
 #include "launcher/shell/kit/pickers/file_browser.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"

@@ -13,6 +13,7 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/settings_rows.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

@@ -9,7 +9,10 @@
 
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
+#include "launcher/model/launcher_cards.h"
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/pictures/pictures.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_values.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/settings_rows.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_cards.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/pictures/pictures.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/pictures/pictures.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"

@@ -14,6 +14,7 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"
 #include "launcher/shell/kit/widgets/widgets.h"

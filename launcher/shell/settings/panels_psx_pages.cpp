@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/settings_rows.h"

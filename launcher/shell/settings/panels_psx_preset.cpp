@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/mods/mod_pages.h"
 #include "launcher/shell/settings/panels_settings.h"

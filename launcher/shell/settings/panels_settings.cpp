@@ -6,6 +6,7 @@
 
 #include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/pictures/pictures.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_values.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/pictures/gallery.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"

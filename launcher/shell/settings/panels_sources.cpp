@@ -12,6 +12,7 @@
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/settings/bind_store.h"
 #include "launcher/shell/settings/panels_controller.h"

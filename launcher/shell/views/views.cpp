@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/emoji/emoji.h"
 #include "launcher/shell/kit/pickers/file_browser.h"

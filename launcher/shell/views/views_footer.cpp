@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_cards.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_patch.h"
 #include "launcher/shell/kit/emoji/emoji.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/view_helpers.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/views/panels.h"

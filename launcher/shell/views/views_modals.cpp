@@ -4,6 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_cards.h"
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/emoji/emoji.h"
 #include "launcher/shell/kit/pickers/file_browser.h"

@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_jobs.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pickers/file_browser.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_jobs.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/widgets/wizard_ui.h"
 #include "launcher/shell/wizard/wizard.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_jobs.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

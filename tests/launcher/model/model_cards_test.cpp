@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "launcher/model/launcher_cards.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_jobs.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

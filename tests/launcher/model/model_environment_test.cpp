@@ -3,6 +3,7 @@
 // leak between tests running side by side.
 #include <gtest/gtest.h>
 
+#include "launcher/model/launcher_sidecars.h"
 #include "tests/launcher/model/model_test_util.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "base/crc32.h"
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_gate.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

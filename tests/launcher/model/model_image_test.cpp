@@ -9,6 +9,9 @@
 
 #include "base/crc32.h"
 #include "base/sha256.h"
+#include "launcher/model/launcher_digests.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
 #include "runtime/bus/rom_identity.h"
 #include "tests/launcher/model/model_test_util.h"
 #include "tests/support/synthetic_rom.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "base/crc32.h"
+#include "launcher/model/launcher_ports.h"
+#include "launcher/model/launcher_values.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

@@ -7,6 +7,11 @@
 #include <thread>
 
 #include "base/crc32.h"
+#include "launcher/model/launcher_content.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_values.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

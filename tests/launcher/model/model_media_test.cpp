@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_media.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_gate.h"
+#include "launcher/model/launcher_ports.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

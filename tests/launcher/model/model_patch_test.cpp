@@ -9,6 +9,8 @@
 #include "base/crc32.h"
 #include "base/durable_file.h"
 #include "base/sha256.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_patch.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

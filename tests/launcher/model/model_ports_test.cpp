@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "launcher/model/launcher_ports.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "launcher/model/launcher_sidecars.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

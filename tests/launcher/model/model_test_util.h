@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 
 namespace lm_test {
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "launcher/model/launcher_values.h"
 #include "tests/launcher/model/model_test_util.h"
 
 using namespace lm_test;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/crc32.h"
-#include "launcher/model/launcher_model.h"
 #include "launcher/shell/netplay/netplay.h"
 #include "launcher/shell/platform/platform.h"
 #include "tests/launcher/model/model_test_util.h"

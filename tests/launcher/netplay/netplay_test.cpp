@@ -13,6 +13,7 @@
 
 #include "base/crc32.h"
 #include "base/durable_file.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/netplay/netplay.h"
 #include "tests/launcher/model/model_test_util.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_content.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/views/panels.h"

@@ -26,6 +26,8 @@
 #include "input/binds/launcher_input.h"
 #include "input/pad_input.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
+#include "launcher/model/launcher_sidecars.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/settings/panels_controller.h"
 #include "launcher/shell/views/panels.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_cards.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/game_panel/card_manager.h"

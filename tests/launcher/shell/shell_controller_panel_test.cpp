@@ -11,7 +11,9 @@
 
 #include "input/binds/consoles/pad_binds.h"
 #include "input/binds/launcher_binds_model.h"
+#include "launcher/model/launcher_cards.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/kit/pickers/file_browser.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"

@@ -15,6 +15,7 @@
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/widgets/settings_rows.h"
 #include "launcher/shell/kit/widgets/widgets.h"
 #include "launcher/shell/settings/bind_store.h"

@@ -16,7 +16,7 @@
 
 #include "app/app_config.h"
 #include "app/app_launcher.h"
-#include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_values.h"
 #include "launcher/shell/config_ini.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_text.h"

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_cards.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"

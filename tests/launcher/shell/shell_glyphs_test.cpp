@@ -25,6 +25,7 @@
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/emoji/emoji.h"
 #include "launcher/shell/kit/widgets/theme.h"
 #include "launcher/shell/kit/widgets/window_state.h"

@@ -18,7 +18,10 @@
 #include <thread>
 
 #include "input/binds/gen_binds.h"
+#include "launcher/model/launcher_image.h"
+#include "launcher/model/launcher_media.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_sidecars.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/game_panel/panels_game.h"

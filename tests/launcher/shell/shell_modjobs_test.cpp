@@ -1,6 +1,7 @@
 // The mod jobs of the Play path with fake providers: the worker thread,
 // its progress and cancel, the preparation holder's decisions and the
 // progress window's texts.
+#include "launcher/model/launcher_image.h"
 #include "launcher/shell/kit/widgets/wizard_ui.h"
 #include "launcher/shell/mods/mod_jobs.h"
 #include "tests/launcher/model/model_test_util.h"

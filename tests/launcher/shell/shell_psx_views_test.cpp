@@ -15,6 +15,7 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/pickers/file_browser.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/settings/bind_store.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_jobs.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/platform/platform.h"
 #include "tests/launcher/model/model_test_util.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/launcher_jobs.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/game_panel/panels_game.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"

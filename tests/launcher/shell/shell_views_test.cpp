@@ -23,6 +23,8 @@
 #include "input/binds/gen_binds.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_ports.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/imgui_compat.h"
 #include "launcher/shell/kit/widgets/widgets.h"

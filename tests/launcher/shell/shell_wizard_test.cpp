@@ -5,6 +5,7 @@
 //
 // Over 900 lines because every case shares the wizard's fixture and its
 // synthetic configurations.
+#include "launcher/model/launcher_jobs.h"
 #include "launcher/shell/kit/pickers/pick_requests.h"
 #include "launcher/shell/kit/widgets/wizard_ui.h"
 #include "launcher/shell/wizard/wizard.h"

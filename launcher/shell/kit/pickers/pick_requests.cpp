@@ -1,5 +1,7 @@
 #include "launcher/shell/kit/pickers/pick_requests.h"
 
+#include "launcher/model/launcher_bios.h"
+#include "launcher/model/launcher_image.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/platform/pickers.h"
 

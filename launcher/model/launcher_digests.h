@@ -1,0 +1,10 @@
+// The digests the launcher identifies images and pads with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct LauncherModel;
+
+void vessaui_sha256_compute(const void *bytes, size_t size, uint8_t out[32]);
+void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
