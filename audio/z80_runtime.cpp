@@ -15,8 +15,8 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler_vars.h"
 #include "runtime/state/runtime_state.h"
-#include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/dispatch/dispatch_state.h"
-#include "runtime/state/machine_state.h"
+#include "runtime/state/cpu_block.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "runtime/bus/gbus_vars.h"
 #include "runtime/bus/gbus_ym.h"
 #include "runtime/cpu.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/scheduler_vars.h"
 #include "runtime/z80_state.h"
 
 namespace {

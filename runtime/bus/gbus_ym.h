@@ -9,7 +9,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/scheduler_vars.h"
 #include "runtime/z80_state.h"
 
 // What a chip write does to the timers and the address latches, at stamp:

@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/guest_access_vars.h"
 #include "runtime/cpu.h"
+#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
+#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/scheduler_vars.h"
 
 void guest_access_clear_watchdog() { s_watchdog_counter = 0; }
 

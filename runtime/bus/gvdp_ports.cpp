@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/gbus_vars.h"
 #include "runtime/cpu.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/state_vars.h"
 
 namespace {
 

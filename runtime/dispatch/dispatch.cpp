@@ -8,10 +8,10 @@
 
 #include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
+#include "runtime/dispatch/dispatch_vars.h"
 #include "runtime/dispatch/floor_capsule.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/state_vars.h"
 
 namespace {
 

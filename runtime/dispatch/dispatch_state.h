@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
 
 typedef void (*RecompRoutine)(void);
@@ -68,17 +67,6 @@ uint32_t recomp_resolve_ram_trampoline(uint32_t address);
 // Miss path for a target with no routine (the floor capsule); 1 when a
 // capsule ran and was kept, 0 when the miss was skipped.
 int log_dispatch_miss_body(uint32_t target);
-}
-
-// The return-address push of a call site; returns the slot (the new A7).
-// In line: every call makes it.
-inline uint32_t recomp_push_return(uint32_t return_address) {
-    uint32_t a7 = g_cpu.A[7];
-    if (a7 >= 0x1000000u) a7 &= 0xFFFFFF;
-    a7 = a7 < 0xFFFFF7u ? a7 - 4 : 0xFFFFF2u;
-    g_cpu.A[7] = a7;
-    m68k_write32(a7, return_address);
-    return a7;
 }
 
 // Fatal stop of a tail transfer with no open frame (exit status 2).

@@ -11,14 +11,14 @@
 #include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/floor_capsule_vars.h"
 #include "runtime/dispatch/recomp_contract.h"
 #include "runtime/m68k/m68k_interp.h"
 #include "runtime/m68k/m68k_interp_run.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/scheduler_vars.h"
 
 extern "C" {
 int32_t s_in_floor;

@@ -24,6 +24,17 @@
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
 
+// The return-address push of a call site; returns the slot (the new A7).
+// In line: every call makes it.
+inline uint32_t recomp_push_return(uint32_t return_address) {
+    uint32_t a7 = g_cpu.A[7];
+    if (a7 >= 0x1000000u) a7 &= 0xFFFFFF;
+    a7 = a7 < 0xFFFFF7u ? a7 - 4 : 0xFFFFF2u;
+    g_cpu.A[7] = a7;
+    m68k_write32(a7, return_address);
+    return a7;
+}
+
 // ---------------------------------------------------------------------------
 // Cycle figures: the native timing table of the shared 68000 model
 // (published MC68000 execution times, with the fixed figures this system

@@ -4,14 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch/dispatch_state.h"
-#include "runtime/dispatch/floor_capsule.h"
-#include "runtime/m68k/m68k_interp.h"
-#include "runtime/schedule/fiber.h"
-#include "runtime/schedule/guest_time.h"
-#include "runtime/state_vars.h"
+#include "runtime/idle/idle_machine.h"
 
 extern "C" {
 uint32_t g_idle_epoch;
@@ -24,6 +18,48 @@ uint8_t g_idle_scheduler_chunk;
 IdleCallSeen g_idle_calls[256];
 
 namespace {
+
+// The machine as the view shows it (idle_machine.h).
+const IdleMachine &view() { return g_idle_machine; }
+uint64_t &insn_count() { return *view().native_insn_count; }
+uint64_t &hybrid_cycles() { return *view().hybrid_cycle_counter; }
+uint64_t &direct_calls() { return *view().native_direct_calls; }
+uint64_t &direct_tails() { return *view().native_direct_tails; }
+uint64_t &span_count() { return *view().native_span_count; }
+uint32_t &audio_cycles() { return *view().audio_cycle_counter; }
+uint32_t &accumulator() { return *view().cycle_accumulator; }
+uint32_t vblank_threshold() { return *view().vblank_threshold; }
+uint64_t frame_count() { return *view().frame_count; }
+uint64_t &misses() { return *view().miss_count_any; }
+uint64_t &retired_insns() { return *view().retired_accounted_insns; }
+uint64_t &capsule_returns() { return *view().retired_capsule_returns; }
+uint32_t spin_addr() { return *view().spin_addr; }
+uint32_t &spin_count() { return *view().spin_count; }
+uint32_t poll_addr() { return *view().z80poll_last_addr; }
+uint32_t poll_streak() { return *view().z80poll_streak; }
+int32_t &watchdog() { return *view().watchdog_counter; }
+int32_t &yield_site() { return *view().yield_site; }
+uint32_t irq_in_progress() { return *view().irq_in_progress; }
+uint32_t vint_latched() { return *view().own_vint_latched; }
+uint32_t hint_latched() { return *view().own_hint_latched; }
+int32_t split_sp() { return *view().split_sp_popped; }
+int32_t *rte_pending() { return *view().rte_pending_ptr; }
+const DispatchFrame *native_frame() { return *view().native_frame; }
+int32_t in_floor() { return *view().in_floor; }
+
+// The chunk's budget, field by field.
+struct Budget {
+    uint64_t &insn_base;
+    uint32_t &chunk_mode;
+    uint32_t &interrupt_service;
+    uint32_t &divisor;
+    int32_t &remaining;
+    uint32_t &stamp;
+};
+Budget budget() {
+    return {*view().budget_insn_base, *view().budget_chunk_mode, *view().budget_interrupt_service,
+            *view().budget_divisor,   *view().budget_remaining,  *view().budget_stamp};
+}
 
 constexpr uint32_t kChecksFrom = 255711;  // from here every charge is a budget check
 constexpr uint32_t kAccumulatorRoom = 0xF0000000u;
@@ -39,16 +75,8 @@ struct Counters {
 };
 
 Counters counters_now() {
-    return {g_native_insn_count,
-            g_hybrid_cycle_counter,
-            g_native_direct_calls,
-            g_native_direct_tails,
-            g_native_span_count,
-            g_miss_count_any,
-            g_m68ki_retired_accounted_insns,
-            g_m68ki_retired_capsule_returns,
-            g_audio_cycle_counter,
-            g_cycle_accumulator};
+    return {insn_count(), hybrid_cycles(), direct_calls(),    direct_tails(), span_count(),
+            misses(),     retired_insns(), capsule_returns(), audio_cycles(), accumulator()};
 }
 
 Counters delta(const Counters &a, const Counters &b) {
@@ -62,16 +90,16 @@ Counters delta(const Counters &a, const Counters &b) {
 bool same(const Counters &a, const Counters &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void credit(const Counters &d, uint64_t n) {
-    g_native_insn_count += d.insns * n;
-    g_hybrid_cycle_counter += d.hybrid * n;
-    g_native_direct_calls += d.calls * n;
-    g_native_direct_tails += d.tails * n;
-    g_native_span_count += d.spans * n;
-    g_miss_count_any += d.misses * n;
-    g_m68ki_retired_accounted_insns += d.retired * n;
-    g_m68ki_retired_capsule_returns += d.returns * n;
-    g_audio_cycle_counter += static_cast<uint32_t>(d.cycles * n);
-    g_cycle_accumulator += static_cast<uint32_t>(d.accumulator * n);
+    insn_count() += d.insns * n;
+    hybrid_cycles() += d.hybrid * n;
+    direct_calls() += d.calls * n;
+    direct_tails() += d.tails * n;
+    span_count() += d.spans * n;
+    misses() += d.misses * n;
+    retired_insns() += d.retired * n;
+    capsule_returns() += d.returns * n;
+    audio_cycles() += static_cast<uint32_t>(d.cycles * n);
+    accumulator() += static_cast<uint32_t>(d.accumulator * n);
 }
 
 // The guest state a pass starts from, beyond RAM (which the epoch covers).
@@ -87,12 +115,12 @@ static_assert(sizeof(PassState) == sizeof(CpuContext) + 5 * 4 + sizeof(void *));
 
 void store_state_now(PassState &s) {
     s.cpu = g_cpu;
-    s.spin_addr = s_spin_addr;
-    s.poll_addr = s_z80poll_last_addr;
-    s.poll_streak = s_z80poll_streak;
-    s.split = g_split_sp_popped;
-    s.rte = *g_rte_pending_ptr;
-    s.frame = g_recomp_native_frame;
+    s.spin_addr = spin_addr();
+    s.poll_addr = poll_addr();
+    s.poll_streak = poll_streak();
+    s.split = split_sp();
+    s.rte = *rte_pending();
+    s.frame = native_frame();
 }
 
 // The register file against the one stored, eight bytes at a time.
@@ -115,10 +143,9 @@ bool same_cpu(const CpuContext &a, const CpuContext &b) {
 
 // The state stored against the state now, without making a copy of it.
 bool same_state_as_now(const PassState &s) {
-    return same_cpu(s.cpu, g_cpu) && s.spin_addr == s_spin_addr &&
-           s.poll_addr == s_z80poll_last_addr && s.poll_streak == s_z80poll_streak &&
-           s.split == g_split_sp_popped && s.rte == *g_rte_pending_ptr &&
-           s.frame == g_recomp_native_frame;
+    return same_cpu(s.cpu, g_cpu) && s.spin_addr == spin_addr() && s.poll_addr == poll_addr() &&
+           s.poll_streak == poll_streak() && s.split == split_sp() && s.rte == *rte_pending() &&
+           s.frame == native_frame();
 }
 
 enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
@@ -428,13 +455,13 @@ inline uint32_t restarts_in(uint32_t from, uint32_t to) {
 // The walk must end where the line spent at once ended.
 [[gnu::noinline]] void compare_walk_end(const WalkEnd &at_once, const WalkEnd &walked,
                                         int32_t site) {
-    if (site == kYieldBudget && walk_end_same(at_once, walked)) return;
+    if (site == kIdleYieldBudget && walk_end_same(at_once, walked)) return;
     std::fprintf(stderr,
                  "[IDLE] a line spent at once ended elsewhere than its walk (pass %llu check %u, "
                  "walked: pass %llu check %u) at frame %llu\n",
                  static_cast<unsigned long long>(at_once.pass), at_once.check,
                  static_cast<unsigned long long>(walked.pass), walked.check,
-                 static_cast<unsigned long long>(g_frame_count));
+                 static_cast<unsigned long long>(frame_count()));
     std::abort();
 }
 
@@ -444,7 +471,7 @@ inline uint32_t restarts_in(uint32_t from, uint32_t to) {
 // A pass without spin-read steps is spent at once (spend_without_steps).
 void spend_chunk(uint32_t stamp, int32_t remaining) {
     const Chunk begun = {stamp, remaining, 0, 0, false, 0, 0};
-    int32_t site = kYieldBudget;
+    int32_t site = kIdleYieldBudget;
     int64_t t = 0;
     WalkEnd once;
     const bool compare = s_check_walks && spend_at_once_aside(stamp, remaining, once);
@@ -466,12 +493,14 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
                 if (s_pass_restarts) {
                     // The first pass goes on the streak it finds; every pass
                     // after it finds the streak the one before it left.
-                    if (s_v_spin + s_pass_head > kSpinReadLimit || s_pass_inner > kSpinReadLimit)
+                    if (s_v_spin + s_pass_head > kIdleSpinReadLimit ||
+                        s_pass_inner > kIdleSpinReadLimit)
                         k = 0;
-                    else if (1 + s_pass_tail + s_pass_head > kSpinReadLimit && k > 1) k = 1;
+                    else if (1 + s_pass_tail + s_pass_head > kIdleSpinReadLimit && k > 1) k = 1;
                 } else if (s_pass_steps) {
-                    const uint64_t room =
-                        s_v_spin < kSpinReadLimit ? (kSpinReadLimit - s_v_spin) / s_pass_steps : 0;
+                    const uint64_t room = s_v_spin < kIdleSpinReadLimit
+                                              ? (kIdleSpinReadLimit - s_v_spin) / s_pass_steps
+                                              : 0;
                     if (room < k) k = room;
                 }
                 if (k > 0) {
@@ -499,10 +528,10 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
             s_v_watchdog += int32_t(k.accesses);
             if (k.spin == kSpinRestart) {
                 s_v_spin = 1;
-            } else if (k.spin == kSpinStep && ++s_v_spin > kSpinReadLimit) {
+            } else if (k.spin == kSpinStep && ++s_v_spin > kIdleSpinReadLimit) {
                 s_v_spin = 0;
                 s_pos_pending = true;
-                site = kYieldSpinRead;
+                site = kIdleYieldSpinRead;
                 break;
             }
         }
@@ -522,21 +551,21 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
                           stamp, remaining, t},
                          site);
     const uint32_t offset = static_cast<uint32_t>(t - int64_t(s_t0));
-    g_audio_cycle_counter = s_t0 + offset;
-    g_cycle_accumulator = s_acc0 + offset;
-    NativeRegisterBudget &b = g_native_register_budget;
+    audio_cycles() = s_t0 + offset;
+    accumulator() = s_acc0 + offset;
+    Budget b = budget();
     b.remaining = remaining;
     b.stamp = stamp;
-    s_watchdog_counter = s_v_watchdog;
-    s_spin_count = s_v_spin;
-    s_yield_site = site;
+    watchdog() = s_v_watchdog;
+    spin_count() = s_v_spin;
+    yield_site() = site;
     if (s_chunk_n < kChunksMax) {
         Chunk &c = s_chunks[s_chunk_n++];
         c = begun;
         c.pass = s_pos_pass;
         c.check = s_pos_check;
         c.pending = s_pos_pending;
-        c.end = g_audio_cycle_counter;
+        c.end = audio_cycles();
         c.site = site;
     } else {
         s_chunk_overflow = true;
@@ -545,18 +574,18 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
 }
 
 void go_to_sleep(int slot) {
-    budget_settle();
+    g_idle_machine.budget_settle();
     Candidate &c = s_cand[slot];
-    const NativeRegisterBudget &b = g_native_register_budget;
+    const Budget b = budget();
     s_sleeper = slot;
-    s_t0 = g_audio_cycle_counter;
-    s_acc0 = g_cycle_accumulator;
+    s_t0 = audio_cycles();
+    s_acc0 = accumulator();
     s_pass_len = c.pass.cycles;
     s_pos_pass = 0;
     s_pos_check = 0;
     s_pos_pending = false;
-    s_v_spin = s_spin_count;
-    s_v_watchdog = s_watchdog_counter;
+    s_v_spin = spin_count();
+    s_v_watchdog = watchdog();
     s_pass_accesses = 0;
     s_pass_steps = 0;
     s_pass_restarts = 0;
@@ -588,20 +617,20 @@ void go_to_sleep(int slot) {
     log_clear();
     g_idle_sleeping = 1;
     s_stats.sleeps++;
-    s_yield_site = kYieldIdle;
-    fiber_switch(s_main_fiber);
+    yield_site() = kIdleYieldIdle;
+    g_idle_machine.fiber_switch(*g_idle_machine.main_fiber);
     // Woken: the passes slept are charged and the fiber replays the pass in
     // progress from here.
 }
 
 void start_recording(int slot) {
-    budget_settle();  // every check of the pass is recorded
+    g_idle_machine.budget_settle();  // every check of the pass is recorded
     s_trace_owner = slot;
     s_trace_n = 0;
     s_trace_full = false;
-    s_trace_start = g_audio_cycle_counter;
-    s_trace_insns = g_native_insn_count;
-    s_rec_accesses = uint32_t(s_watchdog_counter);
+    s_trace_start = audio_cycles();
+    s_trace_insns = insn_count();
+    s_rec_accesses = uint32_t(watchdog());
     s_rec_spin = kSpinNone;
     g_idle_recording = 1;
 }
@@ -612,8 +641,8 @@ void stop_recording() {
 }
 
 bool may_sleep() {
-    return g_cycle_accumulator > kChecksFrom && g_cycle_accumulator >= g_vblank_threshold &&
-           g_cycle_accumulator < kAccumulatorRoom;
+    return accumulator() > kChecksFrom && accumulator() >= vblank_threshold() &&
+           accumulator() < kAccumulatorRoom;
 }
 
 void diverged(const char *what) {
@@ -621,7 +650,7 @@ void diverged(const char *what) {
     std::fprintf(stderr,
                  "[IDLE] the woken loop did not stop where its record said (%s) at frame %llu; "
                  "idle skipping is off from here\n",
-                 what, static_cast<unsigned long long>(g_frame_count));
+                 what, static_cast<unsigned long long>(frame_count()));
     g_idle_on = 0;
 }
 
@@ -646,8 +675,8 @@ void idle_skip_forget() {
 }
 
 void idle_note_check() {
-    const uint32_t at = g_audio_cycle_counter - s_trace_start;
-    const uint32_t count = uint32_t(s_watchdog_counter);
+    const uint32_t at = audio_cycles() - s_trace_start;
+    const uint32_t count = uint32_t(watchdog());
     if (s_trace_n < kTraceMax && at <= kMaxPass) {
         s_trace[s_trace_n++] = {at, count - s_rec_accesses, s_rec_spin};
         s_rec_accesses = count;
@@ -739,9 +768,9 @@ namespace {
 void idle_visit(uint32_t site) {
     read_env();
     if (!g_idle_on || s_replaying || !g_idle_scheduler_chunk) return;
-    const NativeRegisterBudget &b = g_native_register_budget;
-    if (!b.chunk_mode || b.interrupt_service || s_irq_in_progress || s_in_floor ||
-        s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
+    const Budget b = budget();
+    if (!b.chunk_mode || b.interrupt_service || irq_in_progress() || in_floor() || vint_latched() ||
+        hint_latched() || *g_idle_machine.current_fiber != *g_idle_machine.game_fiber)
         return;
     const uint32_t a7 = g_cpu.A[7];
     const uint64_t key = uint64_t(site) << 32 | a7;
@@ -779,7 +808,7 @@ void idle_visit(uint32_t site) {
     c.phase = kSeen;
     // Nothing since the comparison above moved what the state holds.
     store_state_now(c.state);
-    c.at.insns = g_native_insn_count;
+    c.at.insns = insn_count();
     // Nothing is recorded at a first sight: most call sites are not loops,
     // and a pass is worth watching only once the fiber has come back to the
     // same site with the same registers.
@@ -799,7 +828,7 @@ void idle_finish_chunk_asleep() {
 }
 
 void idle_spend_granted_chunk() {
-    const NativeRegisterBudget &b = g_native_register_budget;
+    const Budget b = budget();
     spend_chunk(b.stamp, b.remaining);
 }
 
@@ -807,18 +836,18 @@ void idle_wake() {
     if (!g_idle_sleeping) return;
     g_idle_sleeping = 0;
     Candidate &c = s_cand[s_sleeper];
-    NativeRegisterBudget &b = g_native_register_budget;
+    Budget b = budget();
     const Crossing from = s_cross;  // the last time the virtual run stood at the site
     // Back at the call site as the last whole pass leaves it.
-    g_audio_cycle_counter = s_t0;
-    g_cycle_accumulator = s_acc0;
+    audio_cycles() = s_t0;
+    accumulator() = s_acc0;
     credit(c.pass, from.pass);
     if (s_count.size)
         counter_store(s_count,
                       (s_count_base + uint32_t(from.pass) * s_count_step) & counter_mask(s_count));
     c.at = counters_now();
-    s_spin_count = from.spin;
-    s_watchdog_counter = from.watchdog;
+    spin_count() = from.spin;
+    watchdog() = from.watchdog;
     s_stats.passes += from.pass;
     log_start(s_sleeper);  // the pass from the site on is watched again
     size_t j = 0;
@@ -830,17 +859,17 @@ void idle_wake() {
         b.stamp = first ? from.stamp : k.stamp;
         b.remaining = first ? from.remaining : k.remaining;
         b.divisor = 1;
-        b.insn_base = g_native_insn_count;
+        b.insn_base = insn_count();
         b.chunk_mode = 1;
-        glue_clear_noprogress_run();
-        fiber_switch(s_game_fiber);
+        g_idle_machine.clear_noprogress_run();
+        g_idle_machine.fiber_switch(*g_idle_machine.game_fiber);
         b.chunk_mode = 0;
-        if (g_audio_cycle_counter != k.end || s_yield_site != k.site) {
-            diverged(s_yield_site != k.site ? "another yield" : "another time");
+        if (audio_cycles() != k.end || yield_site() != k.site) {
+            diverged(yield_site() != k.site ? "another yield" : "another time");
             break;
         }
     }
-    b.insn_base = g_native_insn_count;
+    b.insn_base = insn_count();
     s_replaying = false;
     s_chunk_n = 0;
 }

@@ -179,6 +179,18 @@ struct M68kDecoded {
 constexpr uint32_t kM68kDiscoverMax = 512;
 constexpr size_t kM68kExecCovBytes = 0x40000;  // one bit per word of the first 4 MiB
 
+// The interpreter's listed state (defined by the interpreter, reset and
+// enumerated with the runtime's lists, never saved): X(section, type, name,
+// reset value).
+#define TVXQ_STATE_INTERP(X)                                 \
+    X(Run, uint64_t, g_m68ki_insn_count, 0)                  \
+    X(Run, uint32_t[kM68kDiscoverMax], g_m68ki_discover, {}) \
+    X(Run, uint32_t, g_m68ki_discover_count, 0)              \
+    X(Run, uint32_t, g_m68ki_bad_pc, 0)                      \
+    X(Run, uint16_t, g_m68ki_bad_op, 0)                      \
+    X(Run, uint64_t, g_m68ki_retired_accounted_insns, 0)     \
+    X(Run, uint64_t, g_m68ki_retired_capsule_returns, 0)
+
 extern "C" {
 
 // Run state shared with the capsules.

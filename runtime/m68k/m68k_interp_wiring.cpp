@@ -6,8 +6,6 @@
 
 #include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access.h"
-#include "runtime/schedule/fiber.h"
-#include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
 
 extern "C" void m68k_interp_sr_write_yield(uint16_t new_sr) { scheduler_after_sr_write(new_sr); }

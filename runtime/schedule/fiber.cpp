@@ -18,16 +18,16 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/bus/guest_access.h"
+#include "runtime/bus/guest_access_vars.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch/dispatch_state.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
-#include "runtime/schedule/sim_step.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/scheduler_vars.h"
 
 // AddressSanitizer is told about every stack switch (gcc and clang name it
 // differently).

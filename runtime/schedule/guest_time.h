@@ -39,6 +39,30 @@ extern NativeRegisterBudget g_native_register_budget;
 extern uint32_t g_budget_quiet_until;
 }
 
+// The listed part of this state (defined with the other listed variables by
+// runtime/state/runtime_state.cpp), X(section, type, name, reset value):
+// runtime/state_vars.h places each run in its section's stored order. The
+// budget is stored without its instruction base.
+constexpr NativeRegisterBudget kBudgetAtReset = {0, 0, 0, 1, 0, 0};
+#define TVXQ_STATE_TIME_SCHED(X)                                  \
+    X(Sched, uint64_t, g_frame_count, 0)                          \
+    X(Sched, uint32_t, g_cycle_accumulator, 0)                    \
+    X(Sched, uint32_t, g_vblank_threshold, kVblankThresholdStart) \
+    X(Sched, uint32_t, g_audio_cycle_counter, 0)                  \
+    X(Sched, int32_t, g_68k_stamp_rebase, 0)                      \
+    X(Sched, uint64_t, g_hybrid_cycle_counter, 0)
+#define TVXQ_STATE_TIME_BUDGET(X) \
+    X(Sched, NativeRegisterBudget, g_native_register_budget, kBudgetAtReset)
+#define TVXQ_STATE_TIME_MACHINE(X)       \
+    X(Machine, uint64_t, g_snd_frame, 0) \
+    X(Machine, uint32_t, g_snd_line, 0)
+// Reset, not saved: the run's statistics.
+#define TVXQ_STATE_TIME_RUN(X)                 \
+    X(Run, uint64_t, g_native_insn_count, 0)   \
+    X(Run, uint64_t, g_native_span_count, 0)   \
+    X(Run, uint64_t, g_native_direct_calls, 0) \
+    X(Run, uint64_t, g_native_direct_tails, 0)
+
 // 68000-side chip writes are stamped at the 68000's master-clock time in the frame.
 inline uint32_t gbus_68k_stamp() {
     return static_cast<uint32_t>(static_cast<int64_t>(g_audio_cycle_counter) * 7 +

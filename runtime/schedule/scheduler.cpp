@@ -4,13 +4,15 @@
 
 #include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access.h"
+#include "runtime/bus/guest_access_vars.h"
 #include "runtime/dispatch/dispatch_state.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
+#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/scheduler_vars.h"
 
 namespace {
 

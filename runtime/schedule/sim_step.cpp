@@ -9,9 +9,10 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
+#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
-#include "runtime/state_vars.h"
+#include "runtime/schedule/sim_step_vars.h"
 
 namespace {
 

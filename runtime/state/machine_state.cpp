@@ -22,7 +22,6 @@
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 
@@ -49,7 +48,6 @@ static_assert(kOffSprites == 90600, "g_snd_frame, g_snd_line and the DMA stall t
 constexpr size_t kOffZero = kOffSprites + 4;
 constexpr size_t kOffZ80 = kOffZero + 4;
 static_assert(kOffZ80 + sizeof(Z80Regs) == kMachineSectionSize);
-constexpr size_t kCpuBlockSize = sizeof(CpuContext) + 8 + 4 + 4 + 1 + 1;
 
 constexpr uint32_t kLastLine = kLinesPerFrame - 1;
 constexpr int32_t kCarryBound = 1 << 20;
@@ -351,40 +349,6 @@ int machine_load_state(std::FILE *f) {
     }
     commit_image(*staged, z80, true);
     g_snd_frame = frame;
-    return 1;
-}
-
-int machine_cpu_block_save(std::FILE *f) {
-    uint8_t block[kCpuBlockSize];
-    uint8_t *p = block;
-    std::memcpy(p, &g_cpu, sizeof g_cpu);
-    p += sizeof g_cpu;
-    std::memcpy(p, &g_frame_count, 8);
-    p += 8;
-    std::memcpy(p, &g_cycle_accumulator, 4);
-    p += 4;
-    std::memcpy(p, &g_vblank_threshold, 4);
-    p += 4;
-    *p++ = s_own_vint_latched ? 1 : 0;
-    *p++ = s_own_hint_latched ? 1 : 0;
-    return write_exact(f, block, sizeof block) ? 1 : 0;
-}
-
-int machine_cpu_block_load(std::FILE *f) {
-    g_machine_links.gvdp_hd_reset();
-    uint8_t block[kCpuBlockSize];
-    if (!read_exact(f, block, sizeof block)) return 0;
-    const uint8_t *p = block;
-    std::memcpy(&g_cpu, p, sizeof g_cpu);
-    p += sizeof g_cpu;
-    std::memcpy(&g_frame_count, p, 8);
-    p += 8;
-    std::memcpy(&g_cycle_accumulator, p, 4);
-    p += 4;
-    std::memcpy(&g_vblank_threshold, p, 4);
-    p += 4;
-    s_own_vint_latched = *p++ ? 1 : 0;
-    s_own_hint_latched = *p++ ? 1 : 0;
     return 1;
 }
 

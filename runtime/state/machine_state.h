@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "runtime/machine.h"
+#include "runtime/state/cpu_block.h"
 
 constexpr size_t kMachineSectionSize = 90656;
 constexpr size_t kMachineBlockSize = kMachineImageSize + 8 + 48;  // image, g_snd_frame, g_z80
@@ -44,11 +45,6 @@ int machine_save_state(std::FILE *stream);
 int machine_load_state(std::FILE *stream);
 int host_machine_write(std::FILE *stream, HostMachineHeader *header);
 int host_machine_read(std::FILE *stream);
-
-// The CPU and timing block: g_cpu, g_frame_count, g_cycle_accumulator,
-// g_vblank_threshold and the two latched-interrupt bytes (94 bytes).
-int machine_cpu_block_save(std::FILE *stream);
-int machine_cpu_block_load(std::FILE *stream);
 
 // The stored image of g_machine: the record with its host pointer and
 // reserved fields zero (kMachineImageSize bytes).

@@ -2,6 +2,7 @@
 
 #include "runtime/bus/guest_access.h"
 #include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/m68k/m68k_interp.h"
 #include "runtime/m68k_model.h"
 #include "runtime/schedule/guest_time.h"

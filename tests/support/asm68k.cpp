@@ -12,6 +12,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/m68k/m68k_interp.h"
 #include "runtime/m68k_model.h"
 #include "runtime/schedule/guest_time.h"

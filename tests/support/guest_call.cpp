@@ -7,6 +7,7 @@
 #include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access.h"
 #include "runtime/dispatch/floor_capsule.h"
+#include "runtime/dispatch/recomp_contract.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
