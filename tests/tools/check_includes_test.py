@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The include check on small trees: every forbidden edge is named with its
-file and line, allowed edges and test folders pass.
+file and line, allowed edges and test folders pass; the module check fails a
+round of four runtime modules and lets a round of three pass.
 
 usage: check_includes_test.py PATH/TO/check_includes.py
 """
@@ -82,8 +83,39 @@ def write(root, rel, lines):
         f.write(''.join(lines))
 
 
-def main(script):
+# Runtime modules (a source with its header) that include one another in a
+# round of the given size: module i's source includes module i+1's header.
+def module_round(root, size, folder):
+    names = ['%s/m%d' % (folder, i) for i in range(size)]
+    for i, name in enumerate(names):
+        write(root, name + '.h', ['#pragma once\n'])
+        write(root, name + '.cpp', ['#include "%s.h"\n' % name,
+                                    '#include "%s.h"\n' % names[(i + 1) % size]])
+    return names
+
+
+def module_check(script):
     failures = 0
+    for size, status in ((4, 1), (3, 0)):
+        with tempfile.TemporaryDirectory() as root:
+            names = module_round(root, size, 'runtime/bus')
+            # A module outside the round that includes it joins no group.
+            write(root, 'runtime/state/above.cpp', ['#include "%s.h"\n' % names[0]])
+            run = subprocess.run([sys.executable, script, '--modules', root],
+                                 capture_output=True, text=True)
+            group = '%d modules include one another round: %s' % (size, ', '.join(names))
+            if run.returncode != status or group not in run.stdout.splitlines():
+                print('modules, a round of %d: exit %d (expected %d)\n%s' %
+                      (size, run.returncode, status, run.stdout))
+                failures += 1
+            if 'runtime/state/above' in run.stdout:
+                print('modules: a module above the round is named in it\n' + run.stdout)
+                failures += 1
+    return failures
+
+
+def main(script):
+    failures = module_check(script)
     with tempfile.TemporaryDirectory() as root:
         expected = []
         for rel, header, ok in CASES:
