@@ -13,11 +13,13 @@
 // Owners:
 //   runtime/schedule/guest_time.h      the time counters and the budget
 //   runtime/schedule/scheduler_vars.h  interrupt service, lines, latches
-//   runtime/schedule/fiber_vars.h      the game fiber's run and the fibers
+//   runtime/schedule/fiber_vars.h      the game fiber's run, the watchdog's
+//                                      count and the fibers
 //   runtime/schedule/sim_step_vars.h   the input section
-//   runtime/bus/guest_access_vars.h    spin, poll and watchdog streaks
+//   runtime/bus/guest_access_vars.h    the spin-read and poll streaks
 //   runtime/bus/gbus_vars.h            the DMA stall (g_snd_pcz: gbus.h)
 //   runtime/dispatch/dispatch_vars.h   dispatch frames and the unwind counter
+//                                      (declared by runtime/dispatch_frame.h)
 //   runtime/dispatch/floor_capsule_vars.h and runtime/m68k/m68k_interp.h:
 //       the interpreter floor's variables, defined by their modules.
 //
@@ -54,35 +56,46 @@
 #include "runtime/schedule/scheduler_vars.h"
 #include "runtime/schedule/sim_step_vars.h"
 
-// The scheduler section, in its stored order. The budget is stored without
-// its instruction base; g_rte_pending_ptr is stored as which counter it
-// designates. With s_in_floor (the capsule's list) it is 152 bytes, and the
-// replay's cpu/scheduler hash covers them; where the scheduler state this
-// list has no variable for is carried is noted beside glue_rb_sched_save.
-#define TVXQ_STATE_SCHED(X)                                                           \
-    TVXQ_STATE_TIME_SCHED(X)                                                          \
-    TVXQ_STATE_FIBER_VBLANK(X)                                                        \
-    TVXQ_STATE_SCHEDULER_RTE(X) TVXQ_STATE_DISPATCH_RTE(X) TVXQ_STATE_TIME_BUDGET(X)  \
-        TVXQ_STATE_FIBER_RUN(X) TVXQ_STATE_SCHEDULER_IRQ(X) TVXQ_STATE_ACCESS_SPIN(X) \
-            TVXQ_STATE_DISPATCH_SP(X)
-
-// The machine section's trailer after the image, in its stored order (the
-// image is g_machine; g_z80 and the video's sprite switch follow).
-#define TVXQ_STATE_MACHINE(X) TVXQ_STATE_TIME_MACHINE(X) TVXQ_STATE_GBUS_MACHINE(X)
-
+// The sections, each in its stored order. The scheduler section's budget is
+// stored without its instruction base; g_rte_pending_ptr is stored as which
+// counter it designates. With s_in_floor (the capsule's list) it is 152
+// bytes, and the replay's cpu/scheduler hash covers them; where the scheduler
+// state this list has no variable for is carried is noted beside
+// glue_rb_sched_save.
+// clang-format off
+#define TVXQ_STATE_SCHED(X)       \
+    TVXQ_STATE_TIME_SCHED(X)      \
+    TVXQ_STATE_FIBER_VBLANK(X)    \
+    TVXQ_STATE_SCHEDULER_RTE(X)   \
+    TVXQ_STATE_DISPATCH_RTE(X)    \
+    TVXQ_STATE_TIME_BUDGET(X)     \
+    TVXQ_STATE_FIBER_RUN(X)       \
+    TVXQ_STATE_SCHEDULER_IRQ(X)   \
+    TVXQ_STATE_ACCESS_SPIN(X)     \
+    TVXQ_STATE_FIBER_WATCHDOG(X)  \
+    TVXQ_STATE_DISPATCH_SP(X)
+// The machine section's trailer after the image (the image is g_machine;
+// g_z80 and the video's sprite switch follow).
+#define TVXQ_STATE_MACHINE(X)     \
+    TVXQ_STATE_TIME_MACHINE(X)    \
+    TVXQ_STATE_GBUS_MACHINE(X)
 // The input section: the last step's input and the steps completed.
-#define TVXQ_STATE_INPUT(X) TVXQ_STATE_SIM_STEP_INPUT(X)
-
+#define TVXQ_STATE_INPUT(X)       \
+    TVXQ_STATE_SIM_STEP_INPUT(X)
 // The exec section: the innermost open dispatch frame.
-#define TVXQ_STATE_EXEC(X) TVXQ_STATE_DISPATCH_EXEC(X)
-
+#define TVXQ_STATE_EXEC(X)        \
+    TVXQ_STATE_DISPATCH_EXEC(X)
 // Reset, not saved.
-#define TVXQ_STATE_RUN(X)                                                           \
-    TVXQ_STATE_SCHEDULER_LINE(X)                                                    \
-    TVXQ_STATE_TIME_RUN(X)                                                          \
-    TVXQ_STATE_SCHEDULER_IRQ_RUN(X) TVXQ_STATE_GBUS_RUN(X) TVXQ_STATE_ACCESS_RUN(X) \
-        TVXQ_STATE_FIBER_STACK(X)
-#define TVXQ_STATE_RESTART(X) TVXQ_STATE_DISPATCH_RESTART(X)
+#define TVXQ_STATE_RUN(X)         \
+    TVXQ_STATE_SCHEDULER_LINE(X)  \
+    TVXQ_STATE_TIME_RUN(X)        \
+    TVXQ_STATE_SCHEDULER_IRQ_RUN(X) \
+    TVXQ_STATE_GBUS_RUN(X)        \
+    TVXQ_STATE_ACCESS_RUN(X)      \
+    TVXQ_STATE_FIBER_STACK(X)
+#define TVXQ_STATE_RESTART(X)     \
+    TVXQ_STATE_DISPATCH_RESTART(X)
+// clang-format on
 
 // Every list defined by runtime_state.cpp.
 #define TVXQ_STATE_ALL(X) \

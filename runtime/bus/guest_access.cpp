@@ -7,7 +7,7 @@
 #include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access_vars.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch_frame.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"

@@ -5,14 +5,12 @@
 
 #include <cstdint>
 
-// Scheduler section: the spin-read and Z80-poll streaks and the bus
-// watchdog's count of accesses without a yield.
+// Scheduler section: the spin-read and Z80-poll streaks.
 #define TVXQ_STATE_ACCESS_SPIN(X)              \
     X(Sched, uint32_t, s_spin_addr, 0)         \
     X(Sched, uint32_t, s_spin_count, 0)        \
     X(Sched, uint32_t, s_z80poll_last_addr, 0) \
-    X(Sched, uint32_t, s_z80poll_streak, 0)    \
-    X(Sched, int32_t, s_watchdog_counter, 0)
+    X(Sched, uint32_t, s_z80poll_streak, 0)
 
 // Reset, not saved: the no-progress run, the Z80 catch-up's statistics and
 // the poll statistics (guest_access.h).
@@ -36,7 +34,6 @@ extern uint32_t s_spin_addr;
 extern uint32_t s_spin_count;
 extern uint32_t s_z80poll_last_addr;
 extern uint32_t s_z80poll_streak;
-extern int32_t s_watchdog_counter;
 extern uint32_t s_z80np_addr;
 extern uint32_t s_z80np_streak;
 extern uint64_t s_z80np_mark;

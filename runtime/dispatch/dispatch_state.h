@@ -7,15 +7,9 @@
 #include <cstdint>
 
 #include "runtime/cpu.h"
+#include "runtime/dispatch_frame.h"
 
 typedef void (*RecompRoutine)(void);
-
-struct DispatchFrame {
-    int32_t pending;
-    uint32_t target;
-    DispatchFrame *link;
-    void (*routine)(void);
-};
 
 // One row of the routine table: {guest address, 0, routine}.
 struct DispatchTableRow {
@@ -25,14 +19,6 @@ struct DispatchTableRow {
 };
 
 extern "C" {
-extern DispatchFrame *g_recomp_native_frame;
-extern int32_t *g_rte_pending_ptr;  // the game's unwind counter, or a handler's own
-extern int32_t g_split_sp_popped;
-// The outermost frame while a fresh-stack restart unwinds the native levels
-// above it, else null. Set and cleared within one run of the game fiber (no
-// yield happens while it is set), so no state section carries it.
-extern DispatchFrame *g_recomp_restart_frame;
-
 // The routine table, generated from the game's routines at build time:
 // s_dispatch_table_rows rows ascending by address, then a row {0, 0, null}.
 extern const DispatchTableRow s_dispatch_table[];

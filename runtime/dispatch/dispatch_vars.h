@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch_frame.h"
 
 // Scheduler section: the unwind counter, then (at the section's end) the
 // routine's net stack movement.

@@ -1,7 +1,7 @@
 // What the idle skip reads and moves of the machine, as one view: the idle
 // skip includes nothing of the rooms that notify it (bus, accessors,
 // scheduler, fiber, dispatch), and they include only idle_skip.h. The view
-// is defined where all of it is known (runtime/schedule/idle_machine.cpp),
+// is defined where all of it is known (runtime/inner_links.cpp),
 // filled by constant initialisation, so it holds before any code runs.
 #pragma once
 

@@ -18,9 +18,8 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/bus/guest_access_vars.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch_frame.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"

@@ -18,6 +18,10 @@
     X(Sched, uint32_t, s_game_fiber_resume_pc, 0) \
     X(Sched, int32_t, s_yield_site, 0)
 
+// Scheduler section: the bus watchdog's count of accesses since the last
+// yield (kBusWatchdogLimit, guest_access.h).
+#define TVXQ_STATE_FIBER_WATCHDOG(X) X(Sched, int32_t, s_watchdog_counter, 0)
+
 // Reset, not saved: the game stack's top and its last report.
 #define TVXQ_STATE_FIBER_STACK(X)             \
     X(Run, void *, s_game_stack_top, nullptr) \
@@ -30,6 +34,7 @@ extern uint32_t s_vblank_executed_this_frame;
 extern int32_t s_game_running;
 extern uint32_t s_game_fiber_resume_pc;
 extern int32_t s_yield_site;
+extern int32_t s_watchdog_counter;
 extern void *s_game_stack_top;
 extern size_t s_game_stack_last_report;
 

@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "runtime/bus/gbus.h"
-#include "runtime/bus/guest_access.h"
-#include "runtime/bus/guest_access_vars.h"
-#include "runtime/dispatch/dispatch_state.h"
+#include "runtime/dispatch_frame.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler_bus.h"
 #include "runtime/schedule/scheduler_vars.h"
 
 namespace {
@@ -40,7 +38,7 @@ void run_handler_natively(bool vertical) {
 
     g_cpu.A[7] = kHandlerStack;
     b.interrupt_service = 1;
-    glue_clear_noprogress_run();
+    g_scheduler_bus.clear_noprogress_run();
     *g_rte_pending_ptr = 0;
     g_rte_pending_ptr = &s_rte_dummy;
     s_rte_dummy = 0;
@@ -133,7 +131,7 @@ bool grant_chunk() {
     }
     NativeRegisterBudget &b = g_native_register_budget;
     s_chunk_cycles = grant;
-    glue_clear_noprogress_run();
+    g_scheduler_bus.clear_noprogress_run();
     b.remaining = static_cast<int32_t>(grant);
     b.divisor = 1;
     b.stamp = g_audio_cycle_counter;
@@ -184,7 +182,7 @@ void run_game_chunk() {
     }
 
     if (bus.reset_released == 1 && bus.busreq_held == 0) {
-        if (bus.z80_reset_armed) z80_reset_now();
+        if (bus.z80_reset_armed) g_scheduler_bus.z80_reset_now();
         const int prev = stages ? g_machine_links.gstage_enter(kStageZ80) : 0;
         int32_t carry = g_machine.z80_line_carry;
         uint32_t end =

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "base/file_open.h"
-#include "runtime/bus/guest_access.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
@@ -12,6 +11,7 @@
 #include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
+#include "runtime/schedule/scheduler_bus.h"
 #include "runtime/schedule/sim_step_vars.h"
 
 namespace {
@@ -85,7 +85,7 @@ int genesis_sim_step(const SimInput *input, const SimAudioSink *sink, const SimH
     prev = L.gstage_enter(kStageSim);
     feed_pads(in);
     if (hooks->pre_tick) hooks->pre_tick(hooks->user);
-    glue_clear_poll_runs();
+    g_scheduler_bus.clear_poll_runs();
     machine_run_frame_ex(hooks->line_sink);
 
     L.gstage_enter(kStageAudioSynth);

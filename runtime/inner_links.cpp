@@ -1,18 +1,20 @@
-// The idle skip's view of the machine (runtime/idle/idle_machine.h): the
-// variables it reads and moves and the fiber's switch, settle and the
-// accessors' no-progress clear, named here where all of them are known, so
-// that the idle skip itself stands on none of them.
-#include "runtime/idle/idle_machine.h"
-
+// The views the runtime's lower rooms are given of the rooms above them,
+// named here where all of them are known: the idle skip's view of the
+// machine (runtime/idle/idle_machine.h: the variables it reads and moves,
+// the fiber's switch and settle, the accessors' no-progress clear) and what
+// the scheduler asks of the bus (runtime/schedule/scheduler_bus.h).
+#include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access.h"
 #include "runtime/bus/guest_access_vars.h"
-#include "runtime/dispatch/dispatch_state.h"
 #include "runtime/dispatch/floor_capsule.h"
 #include "runtime/dispatch/floor_capsule_vars.h"
+#include "runtime/dispatch_frame.h"
+#include "runtime/idle/idle_machine.h"
 #include "runtime/m68k/m68k_interp.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler_bus.h"
 #include "runtime/schedule/scheduler_vars.h"
 
 static_assert(kIdleYieldBudget == kYieldBudget);
@@ -58,4 +60,10 @@ constinit const IdleMachine g_idle_machine = {
     .budget_settle = budget_settle,
     .fiber_switch = fiber_switch,
     .clear_noprogress_run = glue_clear_noprogress_run,
+};
+
+constinit const SchedulerBus g_scheduler_bus = {
+    .z80_reset_now = z80_reset_now,
+    .clear_noprogress_run = glue_clear_noprogress_run,
+    .clear_poll_runs = glue_clear_poll_runs,
 };

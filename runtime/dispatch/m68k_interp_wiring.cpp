@@ -1,7 +1,9 @@
 // Points the interpreter floor's outgoing table at the runtime: the guest
 // accessors, the bus's side-effect-free peek and fetch view, and the same
-// MOVE-to-SR yield recompiled code makes. Kept apart from the interpreter so
-// that tests can link the floor over their own bus without the runtime.
+// MOVE-to-SR yield recompiled code makes. Kept apart from the interpreter,
+// with the floor capsule that wires it (floor_capsule_wire_runtime_bus), so
+// that the interpreter stands on no room of the runtime and tests can link
+// the floor over their own bus without the runtime.
 #include "runtime/m68k/m68k_interp_bus.h"
 
 #include "runtime/bus/gbus.h"
