@@ -16,6 +16,17 @@ CASES = [
     ('base/durable.cpp', 'runtime/cpu.h', False),
     ('runtime/machine.h', 'audio/z80_core.h', False),
     ('runtime/bus/gbus.cpp', 'base/crc32.h', True),
+    # The runtime's rooms include only the rooms below them: idle and m68k,
+    # then schedule, bus, dispatch, state; the top stands under them all.
+    ('runtime/bus/gbus.cpp', 'runtime/schedule/guest_time.h', True),
+    ('runtime/schedule/scheduler.cpp', 'runtime/bus/gbus.h', False),
+    ('runtime/schedule/fiber.cpp', 'runtime/dispatch/dispatch_state.h', False),
+    ('runtime/idle/idle_skip.cpp', 'runtime/schedule/fiber.h', False),
+    ('runtime/m68k/m68k_interp_exec.cpp', 'runtime/bus/guest_access.h', False),
+    ('runtime/dispatch/floor_capsule.cpp', 'runtime/m68k/m68k_interp.h', True),
+    ('runtime/dispatch/dispatch.cpp', 'runtime/state/machine_state.h', False),
+    ('runtime/state/machine_state.cpp', 'runtime/dispatch/dispatch_state.h', True),
+    ('runtime/state/runtime_state.cpp', 'runtime/schedule/fiber.h', True),
     ('game/rom.cpp', 'runtime/cpu.h', True),
     ('game/rom.cpp', 'video/gvdp_render.h', False),
     # The game's shared headers stand below every subsystem and include none;

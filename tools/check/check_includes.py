@@ -38,11 +38,16 @@ LAUNCHER_PANELS = LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_pa
                                   'launcher/shell/netplay', 'launcher/shell/settings',
                                   'launcher/shell/wizard'}
 
-# The runtime's rooms: the machine records and the 68000 model at its top,
-# the interpreter (m68k), the bus with its accessors and ports (bus), the
-# scheduler, fiber and frame step (schedule), the routine table, contract
-# and floor capsule (dispatch), the save records (state) and the idle skip
-# (idle). A layer above the runtime may include any of its rooms.
+# The runtime's rooms, lowest first: the idle skip (idle) and the
+# interpreter (m68k) stand on the runtime's top alone; the scheduler, fiber
+# and frame step (schedule) on the idle skip; the bus with its accessors and
+# ports (bus) on the schedule; the routine table, contract, floor capsule
+# and the interpreter's wiring (dispatch) on the bus, the schedule and the
+# interpreter; the save records (state) on every room. The top (the machine
+# records, the 68000 model, the dispatch frames, the instruction layer, the
+# state registry, the links and the views the lower rooms are given of the
+# rooms above them) is the floor every room stands on and the one place that
+# names them all. A layer above the runtime may include any of its rooms.
 RUNTIME = {'runtime', 'runtime/m68k', 'runtime/bus', 'runtime/schedule', 'runtime/dispatch',
            'runtime/state', 'runtime/idle'}
 
@@ -59,14 +64,12 @@ ALLOWED = {
     'base': set(),
     # The runtime's rooms and what each may include of the others.
     'runtime': RUNTIME | {'base'},
-    'runtime/idle': {'runtime', 'runtime/bus', 'runtime/dispatch', 'runtime/m68k',
-                     'runtime/schedule', 'base'},
-    'runtime/m68k': {'runtime', 'runtime/bus', 'runtime/schedule', 'base'},
-    'runtime/bus': {'runtime', 'runtime/dispatch', 'runtime/idle', 'runtime/schedule', 'base'},
-    'runtime/schedule': {'runtime', 'runtime/bus', 'runtime/dispatch', 'runtime/idle',
-                         'runtime/m68k', 'base'},
-    'runtime/dispatch': {'runtime', 'runtime/bus', 'runtime/idle', 'runtime/m68k',
-                         'runtime/schedule', 'base'},
+    'runtime/idle': {'runtime', 'base'},
+    'runtime/m68k': {'runtime', 'base'},
+    'runtime/schedule': {'runtime', 'runtime/idle', 'base'},
+    'runtime/bus': {'runtime', 'runtime/idle', 'runtime/schedule', 'base'},
+    'runtime/dispatch': {'runtime', 'runtime/idle', 'runtime/m68k', 'runtime/schedule',
+                         'runtime/bus', 'base'},
     'runtime/state': RUNTIME | {'base'},
     # The game: what every subsystem shares sits at game/'s top (the RAM and
     # cartridge maps, the object record, the shared guest sequences, the
@@ -236,6 +239,9 @@ def graph(root):
             return 0
         rule = ALLOWED[layer]
         below = [l for l in ALLOWED if l != layer] if '*' in rule else rule
+        # Two layers that may include each other (the runtime's top and its
+        # rooms) give no order: neither stands on the other for the height.
+        below = [t for t in below if t not in ALLOWED or layer not in ALLOWED[t]]
         heights = [level(t, seen + (layer,)) for t in below]
         depth[layer] = 1 + max(heights) if heights else 0
         return depth[layer]
