@@ -12,6 +12,7 @@ namespace obj {
 
 constexpr int32_t kRecordSize = 128;
 constexpr int32_t kAcross = 0;       // long 16.16, the whole part first
+constexpr int32_t kAttributes = 4;   // display attribute word: sprite bits 15-11
 constexpr int32_t kAnimation = 24;   // current animation number
 constexpr int32_t kFrameIndex = 26;  // frame within the animation
 constexpr int32_t kFacing = 28;      // facing direction 0..7 (the heading)

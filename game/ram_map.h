@@ -252,7 +252,8 @@ constexpr uint32_t kSeasonScreenFlags = 0xFFEB76;
 constexpr uint32_t kDecidedFixture = 0xFFEB98;       // the fixture of the round this game decides
 constexpr auto kSeasonScoresEnd = kStartupClearEnd;  // the start-up clear stops behind them
 // battery_save_layout: a byte on every odd address from $200001.
-constexpr uint32_t kBatterySignature = 0x200001;   // four bytes: $000E33A6 when valid
+constexpr uint32_t kBatterySignature = 0x200001;   // four bytes: kValidSignature when valid
+constexpr uint32_t kValidSignature = 0x000E33A6;   // a season is stored
 constexpr uint32_t kBatterySchedule = 0x200009;    // schedule_set in use, bit 7: none
 constexpr uint32_t kBatteryResults = 0x20000B;     // 56 addresses a round, 4 a fixture
 constexpr uint32_t kBatterySeedTeams = 0x200427;   // the twelve bracket teams in seed order

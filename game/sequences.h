@@ -9,6 +9,10 @@
 #include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
+// The two callees of the inline text forms below (game/library).
+extern "C" void func_01CCD4(void);  // the inline text print
+extern "C" void func_01CEC4(void);  // the inline append
+
 namespace seq {
 
 using namespace ops;
@@ -54,6 +58,20 @@ inline void resume_behind(bool taken_over, uint32_t next) {
 }
 inline void resume_behind(bool taken_over, Target next) {
     if (!taken_over) fall_to(next);
+}
+
+// The inline text print (JSR.L at site), its interpreter record behind the
+// call, and the routine going on at behind unless the print took over.
+inline void inline_text(uint32_t site, uint32_t behind) {
+    resume_behind(jsr_l(site, to(0x01CCD4, func_01CCD4)), behind);
+}
+inline void inline_text(uint32_t site, Target behind) {
+    resume_behind(jsr_l(site, to(0x01CCD4, func_01CCD4)), behind);
+}
+// The inline append (BSR.W at site; A3 the destination), its source record
+// behind the call, and the routine going on behind the call.
+inline void inline_append(uint32_t site) {
+    resume_behind(bsr_w(site, to(0x01CEC4, func_01CEC4)), site + 4);
 }
 
 // A call with inline data that ends a piece (JSR.L: 6 bytes, BSR.W: 4): the

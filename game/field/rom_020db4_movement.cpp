@@ -5,13 +5,13 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
 
-constexpr uint32_t kHvCounter = 0xC00008;  // its high byte: the scanline
 constexpr int16_t kGateWidth = 72;
 constexpr uint16_t kHeldCounterCap = 80;
 constexpr uint8_t kTiringClass = 6;  // above it a carrier may tire
@@ -57,7 +57,7 @@ void func_021590(void) {
             moveq(31, Dn(1));
             btst(Imm(0), kPlayFlags);
             if (!beq()) moveq(15, Dn(1));
-            and_<B>(AbsL(kHvCounter), Dn(1));
+            and_<B>(AbsL(port::kVdpHvCounter), Dn(1));
             if (beq()) subq<B>(1, Disp(3, obj::kSpeedClass));
         }
     }

@@ -14,13 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kSignature = 0x000E33A6;
-constexpr uint32_t kBatteryBase = 0x200001;
-constexpr uint32_t kBracketSave = 0x200457;    // playoff_bracket copy, odd bytes
-constexpr uint32_t kTeamSaves = 0x200483;      // 80 records, 12 address units apart
-constexpr uint32_t kRoundScores = 0x20000B;    // rounds 0-17
-constexpr uint32_t kPlayoffScores = 0x2003FB;  // rounds 18-21
-constexpr uint32_t kScheduleSet = 0x200009;
 constexpr uint32_t kRoundCount = 22;
 
 // The console start-up of a cold start.
@@ -93,7 +86,7 @@ bool mark_round() {
 // The season restore; the round scan finds the first round with an
 // unplayed fixture.
 bool restore_season() {
-    lea(AbsL(kBracketSave), An(0));
+    lea(AbsL(ram::kBatteryBracket), An(0));
     lea(AbsW(ram::kBracket), An(1));
     moveq(21, Dn(0));
     do {
@@ -122,7 +115,7 @@ bool restore_season() {
 
 // A new season in battery RAM.
 void create_season() {
-    lea(AbsL(kTeamSaves), An(0));
+    lea(AbsL(ram::kBatteryTeamFields), An(0));
     moveq(79, Dn(0));
     static constexpr uint8_t kTeamBytes[6] = {6, 21, 38, 100, 117, 130};
     do {
@@ -131,16 +124,16 @@ void create_season() {
         lea(Disp(0, 12), An(0));
     } while (dbf(Dn(0)));
     move<W>(Imm(0xFFFF), AbsW(ram::kCurrentRound));
-    move<B>(Imm(0xFF), AbsL(kScheduleSet));
-    lea(AbsL(kRoundScores), An(0));
+    move<B>(Imm(0xFF), AbsL(ram::kBatterySchedule));
+    lea(AbsL(ram::kBatteryResults), An(0));
     move<W>(Imm(503), Dn(0));
     do {
         move<B>(Imm(0xFF), Ind(0));
         addq<L>(2, An(0));
     } while (dbf(Dn(0)));
-    lea(AbsL(kPlayoffScores), An(0));
+    lea(AbsL(ram::kBatteryBracketResults), An(0));
     lea(AbsW(ram::kBracket), An(1));
-    lea(AbsL(kBracketSave), An(2));
+    lea(AbsL(ram::kBatteryBracket), An(2));
     moveq(21, Dn(0));
     do {
         move<B>(Imm(0xFF), Ind(0));
@@ -149,8 +142,8 @@ void create_season() {
         addq<L>(2, An(0));
         addq<L>(2, An(2));
     } while (dbf(Dn(0)));
-    move<L>(Imm(kSignature), Dn(0));
-    lea(AbsL(kBatteryBase), An(0));
+    move<L>(Imm(ram::kValidSignature), Dn(0));
+    lea(AbsL(ram::kBatterySignature), An(0));
     movep_to<L>(Dn(0), Disp(0, 0));
 }
 
@@ -179,9 +172,9 @@ void func_000200(void) {
     for (uint32_t i = 0; i < 7; ++i)
         if (jsr_l(0x00E9F0 + 6 * i, init[i])) return;
     // The signature decides between restore and creation.
-    lea(AbsL(kBatteryBase), An(0));
+    lea(AbsL(ram::kBatterySignature), An(0));
     movep_from<L>(Disp(0, 0), Dn(0));
-    cmpi<L>(kSignature, Dn(0));
+    cmpi<L>(ram::kValidSignature, Dn(0));
     if (beq()) {
         if (restore_season()) return;
     } else {

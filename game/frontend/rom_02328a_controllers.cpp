@@ -9,6 +9,7 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -16,7 +17,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kAllButA7 = 0x7FFF;
-constexpr uint32_t kVdpControl = 0xC00004;
 constexpr uint16_t kBandScroll = 95;  // pixels between two positions
 constexpr uint16_t kBlankTile = 0x07FF;
 
@@ -26,7 +26,7 @@ extern "C" {
 
 void func_02328A(void) {
     movem_to<L>(kAllButA7, PreDec(7));
-    seq::resume_behind(jsr_l(0x02328E, at_01CCD4), 0x023294);
+    seq::inline_text(0x02328E, 0x023294);
 }
 
 // The menu picture's window of 32 by 10 cells from column 4, row 12.
@@ -43,7 +43,7 @@ void func_02329C(void) {
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
     moveq(0, Dn(5));
     if (jsr_l(0x0232BE, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x0232C4, at_01CCD4), 0x0232CA);
+    seq::inline_text(0x0232C4, 0x0232CA);
 }
 
 // A blank area of 40 by 16 cells.
@@ -65,8 +65,8 @@ void func_0232FC(void) {
     clr<L>(AbsW(ram::kControllerSide2));
     tst<W>(AbsW(ram::kPlayerGameFlag));
     if (b_to(kEq, at_023482)) return;
-    move<W>(Imm(0x8B02), AbsL(kVdpControl));  // scroll by 8-line cell rows
-    seq::resume_behind(jsr_l(0x023316, at_01CCD4), 0x02331C);
+    move<W>(Imm(0x8B02), AbsL(port::kVdpControl));  // scroll by 8-line cell rows
+    seq::inline_text(0x023316, 0x02331C);
 }
 
 // A button held on controller 0 since the menu is no new press here.
@@ -74,7 +74,7 @@ void func_023342(void) {
     if (jsr_l(0x023342, at_01C276)) return;
     tst<W>(AbsW(ram::kCodeEntryFlag));
     if (b_to(kEq, at_023370)) return;
-    seq::resume_behind(jsr_l(0x02334E, at_01CCD4), 0x023354);
+    seq::inline_text(0x02334E, 0x023354);
 }
 
 void func_023366(void) {

@@ -172,13 +172,13 @@ void func_023A04(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x023A10, at_01CAF2)) return;
-    seq::resume_behind(jsr_l(0x023A16, at_01CCD4), 0x023A1C);
+    seq::inline_text(0x023A16, 0x023A1C);
 }
 
 // The first picture with its four palette lines.
 void func_023A24(void) {
     if (picture(rom::kFinalFirstPicture, 15, 0x023A40)) return;
-    seq::resume_behind(jsr_l(0x023A46, at_01CCD4), 0x023A4C);
+    seq::inline_text(0x023A46, 0x023A4C);
 }
 
 // The second picture without palette, then the scene's sprite tiles.

@@ -14,9 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamBattery = 0x200483;     // six odd bytes per team, 12 apart
-constexpr uint16_t kFirstObjectSide1 = 0xB07E;  // field_object_record 0
-constexpr uint16_t kFirstObjectSide2 = 0xB5FE;  // field_object_record 11
 constexpr int32_t kNumber = 86, kData = 88, kFlags = 102, kBattery = 76;
 
 }  // namespace
@@ -46,7 +43,7 @@ void func_0234C2(void) {
     move<L>(Dn(0), PreDec(7));
     move<W>(Disp(2, kNumber), Dn(0));
     mulu(Imm(12), Dn(0));
-    lea(AbsL(kTeamBattery), An(0));
+    lea(AbsL(ram::kBatteryTeamFields), An(0));
     adda<L>(Dn(0), An(0));
     move<B>(Disp(0, 0), Disp(2, kBattery));
     move<B>(Disp(0, 2), Disp(2, kBattery + 1));
@@ -69,11 +66,11 @@ void func_02351C(void) {
     move<W>(AbsW(ram::kTeamNumberSide1), Dn(0));
     lsl<W>(Imm(2), Dn(0));
     move<L>(Idx(0, 0, Dn(0)), AbsW(ram::kTeamData1));
-    move<W>(Imm(kFirstObjectSide1), AbsW(ram::kFirstObject1));
+    move<W>(Imm(ram::kFieldObjects & 0xFFFF), AbsW(ram::kFirstObject1));
     move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
     lsl<W>(Imm(2), Dn(0));
     move<L>(Idx(0, 0, Dn(0)), AbsW(ram::kTeamData2));
-    move<W>(Imm(kFirstObjectSide2), AbsW(ram::kFirstObject2));
+    move<W>(Imm(ram::kSecondTeamObjects & 0xFFFF), AbsW(ram::kFirstObject2));
     rts();
 }
 

@@ -13,13 +13,13 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint16_t kAllMasked = 0x2700;
 constexpr uint16_t kDigitsRecord = 10;
 constexpr uint32_t kCramWrite2 = 0xC0020000;  // CRAM write at colour 1
@@ -74,13 +74,13 @@ void func_024974(void) {
     lea(AbsL(rom::kExceptionTexts), An(1));
     move<W>(Dn(2), Dn(0));
     if (jsr_l(0x02497C, at_01CCBE)) return;
-    seq::resume_behind(jsr_l(0x024982, at_01CCD4), 0x024988);
+    seq::inline_text(0x024982, 0x024988);
 }
 
 void func_02498E(void) {
     lea(AbsW(rom::kFixedText), An(1));
     if (jsr_l(0x024992, at_01480E)) return;
-    seq::resume_behind(jsr_l(0x024998, at_01CCD4), 0x02499E);
+    seq::inline_text(0x024998, 0x02499E);
 }
 
 // The running time in whole seconds (a count of $3C0000 or more overflows
@@ -95,7 +95,7 @@ void func_0249B2(void) {
     if (bsr_w(0x0249C8, at_0249FC)) return;
     move<L>(Dn(7), Dn(0));
     if (bsr_w(0x0249CE, at_0249FC)) return;
-    lea(AbsL(kVdpData), An(0));
+    lea(AbsL(port::kVdpData), An(0));
     move<W>(Imm(0x9100), Disp(0, 4));  // window from column 0
     move<W>(Imm(0x921A), Disp(0, 4));  // over cell rows 0-25
     move<W>(Imm(0x8F02), Disp(0, 4));
@@ -123,7 +123,7 @@ void func_0249FC(void) {
         if (bhi()) addq<W>(7, Dn(1));  // "A" to "F"
         move<B>(Dn(1), PostInc(0));
     } while (dbf(Dn(2)));
-    seq::resume_behind(jsr_l(0x024A26, at_01CCD4), 0x024A2C);
+    seq::inline_text(0x024A26, 0x024A2C);
 }
 
 void func_024A32(void) { jmp_l(at_01480E); }

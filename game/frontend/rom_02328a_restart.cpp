@@ -11,14 +11,13 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVdpData = 0xC00000;
-constexpr uint32_t kVdpControl = 0xC00004;
 constexpr uint32_t kVsramWrite0 = 0x40000010;  // VSRAM write at address 0: plane A
 constexpr uint16_t kInterruptsOn = 0x2500;
 constexpr uint16_t kBlankTile = 0x07FF;
@@ -87,26 +86,26 @@ void func_024290(void) {
     if (jsr_l(0x024290, at_01C650)) return;
     move<W>(Imm(1), Dn(4));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase1));
-    seq::resume_behind(jsr_l(0x02429E, at_01CCD4), 0x0242A4);
+    seq::inline_text(0x02429E, 0x0242A4);
 }
 
 // Picture 1 with its four palette lines.
 void func_0242AC(void) {
     if (load_picture(rom::kRestartPicture1, 15, 0x0242C8)) return;
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase2));
-    seq::resume_behind(jsr_l(0x0242D2, at_01CCD4), 0x0242D8);
+    seq::inline_text(0x0242D2, 0x0242D8);
 }
 
 void func_0242E0(void) {
     if (load_picture(rom::kRestartPicture2, 0, 0x0242FA)) return;
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase3));
-    seq::resume_behind(jsr_l(0x024304, at_01CCD4), 0x02430A);
+    seq::inline_text(0x024304, 0x02430A);
 }
 
 // Picture 3's tiles only; its tile base is already stored.
 void func_024312(void) {
     if (load_picture(rom::kRestartPicture3, 0, 0x02432C)) return;
-    seq::resume_behind(jsr_l(0x024332, at_01CCD4), 0x024338);
+    seq::inline_text(0x024332, 0x024338);
 }
 
 // 80 by 32 blank cells.
@@ -118,7 +117,7 @@ void func_024340(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x02434C, at_01CAF2)) return;
-    seq::resume_behind(jsr_l(0x024352, at_01CCD4), 0x024358);
+    seq::inline_text(0x024352, 0x024358);
 }
 
 // 80 by 28 more, no sprites, the fade from black, then the first
@@ -145,7 +144,7 @@ void func_024360(void) {
         addq<W>(3, Dn(7));
         cmpi<W>(28, Dn(6));
     } while (bcs());
-    seq::resume_behind(jsr_l(0x0243E6, at_01CCD4), 0x0243EC);
+    seq::inline_text(0x0243E6, 0x0243EC);
 }
 
 // The second animation on the same cadence, a hold of 60 frames and the
@@ -196,15 +195,15 @@ void func_0243F4(void) {
         move<W>(AbsW(ram::kPlaneTable), Dn(0));
         if (jsr_l(0x0244D6, at_01CAD8)) return;
         move<W>(Dn(4), Ind(0));  // plane A, across
-        lea(AbsL(kVdpData), An(0));
-        move<L>(Imm(kVsramWrite0), AbsL(kVdpControl));
+        lea(AbsL(port::kVdpData), An(0));
+        move<L>(Imm(kVsramWrite0), AbsL(port::kVdpControl));
         move<W>(Dn(5), Ind(0));  // plane A, up
         bclr(Imm(4), AbsW(ram::kDisplayFlags));
         cmpi<W>(60, Dn(6));
         if (beq()) break;
         bra();
     }
-    seq::resume_behind(jsr_l(0x0244FA, at_01CCD4), 0x024500);
+    seq::inline_text(0x0244FA, 0x024500);
 }
 
 // The last picture's ground: 40 by 28 blank cells, plane B back at 0;
@@ -223,7 +222,7 @@ void func_024508(void) {
     if (jsr_l(0x024528, at_01CAD8)) return;
     move<W>(Imm(0), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
-    seq::resume_behind(jsr_l(0x024536, at_01CCD4), 0x02453C);
+    seq::inline_text(0x024536, 0x02453C);
 }
 
 // Picture 3 whole, held 120 frames, then both planes slide 234 pixels left

@@ -69,7 +69,7 @@ void func_02403C(void) {
     if (jsr_l(0x02403C, at_01C650)) return;
     move<W>(Imm(1), Dn(4));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase1));
-    seq::resume_behind(jsr_l(0x02404A, at_01CCD4), 0x024050);
+    seq::inline_text(0x02404A, 0x024050);
 }
 
 // Picture A: its map's top-left cell, all its tiles from tile 1 and its
@@ -84,7 +84,7 @@ void func_024058(void) {
     if (jsr_l(0x024074, at_01C79C)) return;
     move<W>(Imm(kFadeFrames), AbsW(ram::kPaletteFadeCounter));
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase2));
-    seq::resume_behind(jsr_l(0x024084, at_01CCD4), 0x02408A);
+    seq::inline_text(0x024084, 0x02408A);
 }
 
 // Picture B's tiles behind picture A's; no palette.
@@ -93,7 +93,7 @@ void func_024092(void) {
     lea(AbsL(rom::kStartupPictureB + 8), An(2));
     seq::window_at(0, 0, 1, 1, 0);
     if (jsr_l(0x0240AC, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x0240B2, at_01CCD4), 0x0240B8);
+    seq::inline_text(0x0240B2, 0x0240B8);
 }
 
 // 40 by 28 blank cells; the cadence starts now.
@@ -218,7 +218,7 @@ void func_024212(void) {
         moveq(15, Dn(5));
     }
     if (jsr_l(0x02422E, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x024234, at_01CCD4), 0x02423A);
+    seq::inline_text(0x024234, 0x02423A);
 }
 
 void func_024242(void) {

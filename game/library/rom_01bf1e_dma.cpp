@@ -175,7 +175,7 @@ void func_01C3D2(void) {
 // VRAM address of a row's first cell: base + 2 x (column + ((row + k) << shift)).
 void func_01C408(void) {
     movem_to<L>(kD1 | kA0 | kA1 | kA2, PreDec(7));
-    movea<W>(Imm(0xB01A), An(2));
+    movea<W>(Imm(ram::kPlaneTable & 0xFFFF), An(2));
     move<W>(Disp(0, 4), Dn(1));  // the plane index
     {
         Span span;

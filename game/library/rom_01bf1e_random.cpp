@@ -129,7 +129,7 @@ void func_01CFA8(void) {
         do {
             sub<W>(PreDec(1), Dn(0));
         } while (bpl());
-        suba<W>(Imm(0xDE9C), An(1));
+        suba<W>(Imm(ram::kWeightTable & 0xFFFF), An(1));
         move<W>(An(1), Dn(0));
         lsr<W>(Imm(1), Dn(0));
     }

@@ -107,7 +107,7 @@ void func_01CAAE(void) {
     movem_to<L>(kD0 | kD1 | kD2, PreDec(7));
     move<W>(AbsW(ram::kCursorColumn), Dn(0));
     move<W>(AbsW(ram::kCursorRow), Dn(1));
-    movea<W>(Imm(0xB01E), An(0));
+    movea<W>(Imm(ram::kPlaneABase & 0xFFFF), An(0));
     adda<W>(AbsW(ram::kCursorPlane), An(0));
     move<W>(Disp(0, 2), Dn(2));  // the width shift
     lsl<W>(Dn(2), Dn(1));

@@ -16,9 +16,8 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kBlankTile = 0x07FF;
-constexpr uint32_t kBatterySlots = 0x200483;  // team t, slot n at + 12 t + 2 n
-constexpr int16_t kTeamSlots = 76;            // team_record: the six slot bytes
-constexpr uint16_t kFirstSlotsEnd = 4;        // list indexes below it use the first record
+constexpr int16_t kTeamSlots = 76;      // team_record: the six slot bytes
+constexpr uint16_t kFirstSlotsEnd = 4;  // list indexes below it use the first record
 constexpr uint16_t kGridX = 161, kGridY = 216, kColumnStep = 62, kRowStep = 40;
 constexpr uint16_t kFixedX = 262, kFixedY = 198;
 
@@ -142,7 +141,7 @@ void func_016344(void) {
     move<B>(Dn(0), Idx(2, kTeamSlots, Dn(1)));
     move<W>(Disp(2, ram::kTeamNumberWord), Dn(2));
     mulu(Imm(12), Dn(2));
-    lea(AbsL(kBatterySlots), An(1));
+    lea(AbsL(ram::kBatteryTeamFields), An(1));
     adda<L>(Dn(2), An(1));
     adda<W>(Dn(1), An(1));
     adda<W>(Dn(1), An(1));

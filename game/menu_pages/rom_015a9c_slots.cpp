@@ -9,6 +9,7 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/dispatch/recomp_contract.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,7 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kVsramWriteZero = 0x40000010;
 constexpr uint16_t kPlaneBShift = 0xFEC0;  // -320: plane B one screen to the left
 constexpr uint16_t kBlankTile = 0x07FF;
@@ -54,7 +54,7 @@ void func_015E7E(void) {
 // Both vertical scrolls 0, plane B shifted by a screen in the first line.
 void func_015EBC(void) {
     bset(Imm(4), AbsW(ram::kDisplayFlags));
-    lea(AbsL(kVdpData), An(0));
+    lea(AbsL(port::kVdpData), An(0));
     move<L>(Imm(kVsramWriteZero), Disp(0, 4));
     move<L>(Imm(0), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));

@@ -23,11 +23,6 @@ constexpr int16_t kResultKickAtGoal = 4;
 constexpr int16_t kYard = 8;
 constexpr int16_t kBeyondGoal = 536;  // 17 yards past the goal line at +400
 
-// The inline append behind the call at site: its record stands at site + 4.
-// When the append came back to the record itself the 68000 would run on
-// into it.
-void inline_text(uint32_t site) { seq::resume_behind(bsr_w(site, at_01CEC4), site + 4); }
-
 // The decimal text of D0.w; D0 is left as it was. True when the routine
 // must return at once.
 bool print_number(uint32_t site) {
@@ -46,7 +41,7 @@ extern "C" {
 // second text; the code behind either text has no routine entry.
 void func_01A8DC(void) {
     if (bsr_w(0x01A8DC, at_01A914)) return;
-    inline_text(0x01A8E0);
+    seq::inline_append(0x01A8E0);
 }
 
 // The situation phrase: the first of the flag bits that is set picks it;
@@ -93,7 +88,7 @@ void func_01A97C(void) {
     if (bsr_s(0x01A97C, at_01A914)) return;
     test_no_player();
     if (b_to(kEq, at_01B672)) return;
-    inline_text(0x01A988);
+    seq::inline_append(0x01A988);
 }
 
 // The player number, then the gain clause.
@@ -107,7 +102,7 @@ void func_01A998(void) {
 void func_01A99C(void) {
     btst(Imm(7), AbsW(ram::kViewFlags));
     if (b_to(kNe, at_01B672)) return;
-    inline_text(0x01A9A6);
+    seq::inline_append(0x01A9A6);
 }
 
 void func_01A9AE(void) {
@@ -123,11 +118,11 @@ void func_01A9B6(void) {
     fall_to(at_01A9C0);
 }
 
-void func_01A9C0(void) { inline_text(0x01A9C0); }
+void func_01A9C0(void) { seq::inline_append(0x01A9C0); }
 
 void func_01A9D2(void) { rts(); }
 
-void func_01A9D4(void) { inline_text(0x01A9D4); }
+void func_01A9D4(void) { seq::inline_append(0x01A9D4); }
 
 // By sign and size of D0.w: a loss rounds up to whole yards, a gain down.
 void func_01A9DC(void) {
@@ -142,13 +137,13 @@ void func_01A9DC(void) {
         lsr<W>(Imm(3), Dn(0));
     }
     if (print_number(0x01A9F0)) return;
-    inline_text(0x01A9F8);
+    seq::inline_append(0x01A9F8);
 }
 
 void func_01AA08(void) { rts(); }
 
 // A loss of less than a yard.
-void func_01AA0A(void) { inline_text(0x01AA0A); }
+void func_01AA0A(void) { seq::inline_append(0x01AA0A); }
 
 void func_01AA1A(void) { rts(); }
 
@@ -156,7 +151,7 @@ void func_01AA1A(void) { rts(); }
 void func_01AA1C(void) {
     cmpi<W>(kYard, Dn(0));
     if (b_to(kLt, at_01AA56)) return;
-    inline_text(0x01AA24);
+    seq::inline_append(0x01AA24);
 }
 
 void func_01AA2E(void) {
@@ -167,14 +162,14 @@ void func_01AA2E(void) {
 // The yards and the text behind them.
 void func_01AA30(void) {
     if (print_number(0x01AA30)) return;
-    inline_text(0x01AA38);
+    seq::inline_append(0x01AA38);
 }
 
 // One more text unless the yards are exactly 1.
 void func_01AA44(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kEq, at_01B672)) return;
-    inline_text(0x01AA4C);
+    seq::inline_append(0x01AA4C);
 }
 
 void func_01AA54(void) { rts(); }
@@ -183,13 +178,13 @@ void func_01AA54(void) { rts(); }
 void func_01AA56(void) {
     tst<W>(Dn(0));
     if (b_to(kEq, at_01AA6E)) return;
-    inline_text(0x01AA5C);
+    seq::inline_append(0x01AA5C);
 }
 
 void func_01AA6C(void) { rts(); }
 
 // No gain.
-void func_01AA6E(void) { inline_text(0x01AA6E); }
+void func_01AA6E(void) { seq::inline_append(0x01AA6E); }
 
 void func_01AA7C(void) { rts(); }
 
@@ -203,7 +198,7 @@ void func_01AA7E(void) {
     if (b_to(kEq, at_01AAE0)) return;
     bclr(Imm(2), AbsW(ram::kSeriesFlags));
     if (b_to(kNe, at_01AAB0)) return;
-    inline_text(0x01AA98);
+    seq::inline_append(0x01AA98);
 }
 
 void func_01AAA8(void) {
@@ -214,7 +209,7 @@ void func_01AAA8(void) {
 void func_01AAB0(void) {
     bclr(Imm(5), AbsW(ram::kOutcomeFlags));  // pass interference
     if (b_to(kNe, at_01AB1C)) return;
-    inline_text(0x01AABA);
+    seq::inline_append(0x01AABA);
 }
 
 void func_01AADE(void) { rts(); }
@@ -222,19 +217,19 @@ void func_01AADE(void) { rts(); }
 void func_01AAE0(void) {
     bclr(Imm(5), AbsW(ram::kOutcomeFlags));
     if (b_to(kNe, at_01AB1C)) return;
-    inline_text(0x01AAEA);
+    seq::inline_append(0x01AAEA);
 }
 
 void func_01AAFC(void) {
     test_no_player();
     if (b_to(kEq, at_01B672)) return;
-    inline_text(0x01AB06);
+    seq::inline_append(0x01AB06);
 }
 
 void func_01AB18(void) { bra_to(at_01AD2C); }
 
 // Pass interference.
-void func_01AB1C(void) { inline_text(0x01AB1C); }
+void func_01AB1C(void) { seq::inline_append(0x01AB1C); }
 
 void func_01AB40(void) { bra_to(at_01AD2C); }
 
@@ -262,7 +257,7 @@ void func_01AB60(void) {
     fall_to(at_01AB62);
 }
 
-void func_01AB62(void) { inline_text(0x01AB62); }
+void func_01AB62(void) { seq::inline_append(0x01AB62); }
 
 // The whole yards from the reference spot to the spot before spotting,
 // rounded toward minus infinity.
@@ -281,7 +276,7 @@ void func_01AB7C(void) {
     if (bsr_w(0x01AB7C, at_01AC2A)) return;
     if (bsr_w(0x01AB80, at_01A914)) return;
     test_no_player();
-    if (bne()) return inline_text(0x01AB9A);
+    if (bne()) return seq::inline_append(0x01AB9A);
     btst(Imm(4), AbsW(ram::kPlayFlags));
     if (b_to(kNe, at_01A9C0)) return;
     rts();
@@ -289,7 +284,7 @@ void func_01AB7C(void) {
 
 void func_01ABAA(void) {
     if (bsr_w(0x01ABAA, at_01AD2C)) return;
-    inline_text(0x01ABAE);
+    seq::inline_append(0x01ABAE);
 }
 
 void func_01ABB6(void) {
@@ -300,7 +295,7 @@ void func_01ABB6(void) {
 
 void func_01ABC2(void) {
     if (bsr_w(0x01ABC2, at_01A914)) return;
-    inline_text(0x01ABC6);
+    seq::inline_append(0x01ABC6);
 }
 
 void func_01ABD6(void) {
@@ -326,7 +321,7 @@ void func_01ABDE(void) {
         lsr<W>(Imm(3), Dn(0));
     }
     if (print_number(0x01AC0A)) return;
-    inline_text(0x01AC12);
+    seq::inline_append(0x01AC12);
 }
 
 void func_01AC28(void) { rts(); }
@@ -343,7 +338,7 @@ void func_01AC2A(void) {
 // The credited player's byte as two characters, '0' + each half.
 void func_01AD2C(void) {
     move<B>(AbsW(ram::kCreditedPlayer), Dn(0));
-    inline_text(0x01AD30);
+    seq::inline_append(0x01AD30);
 }
 
 void func_01AD38(void) {

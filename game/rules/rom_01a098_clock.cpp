@@ -138,7 +138,7 @@ void func_01A400(void) {
     move<W>(Imm(kTimeOutBannerTime), AbsW(ram::kBannerTime));
     lea(AbsW(ram::kBannerText), An(3));
     move<W>(Imm(2), Ind(3));  // an empty text
-    seq::resume_behind(bsr_w(0x01A444, at_01CEC4), 0x01A448);
+    seq::inline_append(0x01A444);
 }
 
 // The clock watcher of the pre-snap phase.

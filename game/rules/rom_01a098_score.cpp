@@ -33,7 +33,7 @@ void team_line(uint32_t number, uint32_t record, uint32_t site, bool short_call)
     if (bsr_w(after + 4, at_01B796)) return;
     if (bsr_w(after + 8, at_01CE12)) return;
     if (bsr_w(after + 12, at_01CBAE)) return;
-    seq::resume_behind(bsr_w(after + 16, at_01CEC4), after + 20);
+    seq::inline_append(after + 16);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void func_01B7C4(void) {
 void func_01B7D8(void) {
     lea(AbsW(ram::kBannerText), An(3));
     move<W>(Imm(2), Ind(3));
-    seq::resume_behind(bsr_w(0x01B7E0, at_01CEC4), 0x01B7E4);
+    seq::inline_append(0x01B7E0);
 }
 
 // The second team's line.
@@ -63,7 +63,7 @@ void func_01B7EA(void) { team_line(ram::kTeamNumberSide2, ram::kTeamRecordSide2,
 void func_01B808(void) {
     if (bsr_w(0x01B808, at_01B88C)) return;
     if (bsr_w(0x01B80C, at_01CEDE)) return;
-    seq::resume_behind(bsr_w(0x01B810, at_01CEC4), 0x01B814);
+    seq::inline_append(0x01B810);
 }
 
 // The first team's line.
@@ -101,7 +101,7 @@ void func_01B84C(void) {
         return bra_to(at_01CEDE);
     }
     // The return behind the fixed label has no routine of its own.
-    seq::resume_behind(bsr_w(0x01B880, at_01CEC4), 0x01B884);
+    seq::inline_append(0x01B880);
 }
 
 // The last text byte of the record at A3 (before an odd end's zero pad)

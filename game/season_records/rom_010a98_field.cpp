@@ -19,7 +19,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kAllSaved = 0x7FFF;  // D0-D7/A0-A6
-constexpr uint32_t kGameVblank = 0x00022392;
 constexpr uint16_t kFirstSceneTile = 28;
 constexpr uint16_t kClockTiles = 14;
 constexpr uint16_t kTileBufferTiles = 140;
@@ -45,7 +44,7 @@ extern "C" {
 // The field scene's set-up, up to the remapped load of the large letters.
 void func_010BE8(void) {
     move_to_sr(Imm(0x2700));
-    move<L>(Imm(kGameVblank), AbsW(ram::kVblankVector));
+    move<L>(Imm(rom::kVblankHandler), AbsW(ram::kVblankVector));
     if (jsr_l(0x010BF6, at_01BF70)) return;
     move<B>(Imm(0xFF), AbsW(ram::kSequenceState));
     move<W>(Imm(kFirstSceneTile), Dn(4));

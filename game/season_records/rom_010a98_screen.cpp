@@ -11,14 +11,13 @@
 #include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
+#include "runtime/bus/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVdpControl = 0xC00004;
-constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kVsramWriteZero = 0x40000010;
 constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320
 constexpr uint16_t kBlankCell = 0x07FF;
@@ -117,8 +116,8 @@ void func_011666(void) {
 // Both planes' scrolls, then the first text.
 void func_0116AC(void) {
     bset(Imm(4), AbsW(ram::kDisplayFlags));
-    move<L>(Imm(kVsramWriteZero), AbsL(kVdpControl));
-    move<L>(Imm(0), AbsL(kVdpData));
+    move<L>(Imm(kVsramWriteZero), AbsL(port::kVdpControl));
+    move<L>(Imm(0), AbsL(port::kVdpData));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     bset(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(AbsW(ram::kPlaneTable), Dn(0));

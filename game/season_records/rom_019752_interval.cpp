@@ -16,7 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kGameVblank = 0x00022392;
 constexpr uint16_t kIntervalSound = 0x51;
 constexpr uint16_t kGameOverSound = 0x3D;
 constexpr uint16_t kHalfTimeSound = 0x3F;
@@ -62,7 +61,7 @@ void func_019756(void) {
 void func_01975A(void) {
     bset(Imm(3), AbsW(ram::kMenuFlags));
     bset(Imm(5), AbsW(ram::kViewFlags));
-    move<L>(Imm(kGameVblank), AbsW(ram::kVblankVector));
+    move<L>(Imm(rom::kVblankHandler), AbsW(ram::kVblankVector));
     if (jsr_l(0x01976E, at_0237E2)) return;
     move<W>(Imm(1), AbsW(ram::kScriptMode));
     cmpi<W>(kSecondPeriodOver, AbsW(ram::kPeriod));

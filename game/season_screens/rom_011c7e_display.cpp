@@ -20,9 +20,6 @@ constexpr uint16_t kBlankCell = 0x07FF;
 constexpr uint16_t kScrollWord = 0xFEC0;  // plane B 320 pixels to the left
 constexpr uint16_t kAllSaved = 0x7FFF;    // D0-D7/A0-A6
 
-void text_at(uint32_t record) {
-    if (!jsr_l(record - 6, at_01CCD4)) fall_to(to(record, nullptr));
-}
 // An inline-argument call whose block stands at block, 6 bytes behind.
 void block_at(uint32_t block, Target callee) {
     if (!jsr_l(block - 6, callee)) fall_to(to(block, nullptr));
@@ -57,7 +54,7 @@ void func_0128A8(void) {
     moveq(28, Dn(1));
     move<W>(Imm(kBlankCell), Dn(2));
     if (jsr_l(0x0128B0, at_01CAF2)) return;
-    text_at(0x0128BC);
+    seq::inline_text(0x0128B6, 0x0128BC);
 }
 
 // The background picture, all of its map with its four palette lines.
@@ -66,7 +63,7 @@ void func_0128C4(void) {
     lea(AbsL(rom::kSeasonBackground + 8), An(2));
     seq::whole_map_at(0, 0, 15);
     if (jsr_l(0x0128EA, at_01C79C)) return;
-    text_at(0x0128F6);
+    seq::inline_text(0x0128F0, 0x0128F6);
 }
 
 // The strip: the top three rows of its map, full width, no palette.
@@ -75,7 +72,7 @@ void func_0128FE(void) {
     lea(AbsL(rom::kHeaderBand + 8), An(2));
     seq::map_rows_at(0, 0, 3, 0);
     if (jsr_l(0x012920, at_01C79C)) return;
-    text_at(0x012926);
+    seq::inline_text(0x012920, 0x012926);
 }
 
 // A new random start, -9..0, for every fixture's counter.
@@ -88,7 +85,7 @@ void func_012946(void) {
         move<B>(Dn(0), PostInc(1));
         cmpa<W>(Imm(ram::kQuarterCountersEnd), An(1));
     } while (bne());
-    text_at(0x012968);
+    seq::inline_text(0x012962, 0x012968);
 }
 
 // One cell of the marker picture, whose first palette line goes to line 3.

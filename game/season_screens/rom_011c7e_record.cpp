@@ -18,7 +18,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kSeasonSignature = 0x000E33A6;
 constexpr uint16_t kScheduleBytes = 504;
 constexpr uint16_t kRoundRecord = 28;
 constexpr uint16_t kRoundResults = 56;
@@ -29,9 +28,6 @@ constexpr uint16_t kPlaneBScroll = 0xFEC0;  // plane B 320 pixels to the left
 constexpr uint16_t kAllSaved = 0x7FFF;      // D0-D7/A0-A6
 constexpr uint8_t kNoScore = 0xFF;
 
-void text_at(uint32_t record) {
-    if (!jsr_l(record - 6, at_01CCD4)) fall_to(to(record, nullptr));
-}
 bool fill_blank(uint32_t site) {
     move<W>(Imm(kBlankCell), Dn(2));
     return jsr_l(site, at_01CAF2);
@@ -60,7 +56,7 @@ void func_011C7E(void) {
     movem_to<L>(kAllSaved, PreDec(7));
     lea(AbsL(ram::kBatterySignature), An(0));
     movep_from<L>(Disp(0, 0), Dn(1));
-    cmpi<L>(kSeasonSignature, Dn(1));
+    cmpi<L>(ram::kValidSignature, Dn(1));
     if (b_to(kNe, at_012100)) return;
     move<W>(AbsW(ram::kTeamNumberSide2), AbsW(ram::kRecordTeam));
     fall_to(at_011C9C);
@@ -94,14 +90,14 @@ void func_011D1A(void) {
     lea(AbsL(rom::kRecordPagePicture + 8), An(2));
     seq::whole_map_at(0, 0, 15);
     if (jsr_l(0x011D40, at_01C79C)) return;
-    text_at(0x011D4C);
+    seq::inline_text(0x011D46, 0x011D4C);
 }
 
 void func_011D54(void) {
     moveq(40, Dn(0));
     moveq(28, Dn(1));
     if (fill_blank(0x011D5C)) return;
-    text_at(0x011D68);
+    seq::inline_text(0x011D62, 0x011D68);
 }
 
 // Rows 4 to 6 of the strip; the team picture's tiles follow.
@@ -114,13 +110,13 @@ void func_011D70(void) {
     fall_to(at_011D98);
 }
 
-void func_011D98(void) { text_at(0x011D9E); }
+void func_011D98(void) { seq::inline_text(0x011D98, 0x011D9E); }
 
 void func_011DA6(void) {
     moveq(40, Dn(0));
     moveq(2, Dn(1));
     if (fill_blank(0x011DAE)) return;
-    text_at(0x011DBE);
+    seq::inline_text(0x011DB8, 0x011DBE);
 }
 
 // The team's picture, map rows 6 and 7 centred on the cursor, its first
@@ -162,20 +158,20 @@ void func_011DC6(void) {
         if (b_to(kNe, at_011E76)) return;
         addq<L>(4, An(1));
     }
-    text_at(0x011E48);
+    seq::inline_text(0x011E42, 0x011E48);
 }
 
 void func_011E72(void) { bra_to(at_011EA6); }
 
-void func_011E76(void) { text_at(0x011E7C); }
+void func_011E76(void) { seq::inline_text(0x011E76, 0x011E7C); }
 
-void func_011EA6(void) { text_at(0x011EAC); }
+void func_011EA6(void) { seq::inline_text(0x011EA6, 0x011EAC); }
 
 void func_011EB4(void) {
     moveq(40, Dn(0));
     moveq(18, Dn(1));
     if (fill_blank(0x011EBC)) return;
-    text_at(0x011EC8);
+    seq::inline_text(0x011EC2, 0x011EC8);
 }
 
 // The list: the schedule set's round 0 and its results, counts at 0.
@@ -258,7 +254,7 @@ void func_011F0A(void) {
     move<B>(Idx(2, 2, Dn(2)), Dn(0));
     moveq(3, Dn(1));
     if (score_at(0x011FB4, 30)) return;
-    text_at(0x011FCA);
+    seq::inline_text(0x011FC4, 0x011FCA);
 }
 
 void func_011FCE(void) { bra_to(at_012064); }
@@ -268,7 +264,7 @@ void func_011FD2(void) {
     addq<W>(3, Dn(2));
     lsr<W>(Imm(1), Dn(2));
     sub<W>(Dn(2), AbsW(ram::kCursorColumn));
-    text_at(0x011FE0);
+    seq::inline_text(0x011FDA, 0x011FE0);
 }
 
 void func_011FE6(void) {
@@ -290,7 +286,7 @@ void func_011FE6(void) {
     }
     moveq(3, Dn(1));
     if (score_at(0x012020, 30)) return;
-    text_at(0x012038);
+    seq::inline_text(0x012032, 0x012038);
 }
 
 void func_01203C(void) {
@@ -314,22 +310,22 @@ void func_012068(void) {
     addq<W>(1, Dn(7));
     cmpi<W>(kLeagueRounds, Dn(7));
     if (b_to(kNe, at_011EF2)) return;
-    text_at(0x012080);
+    seq::inline_text(0x01207A, 0x012080);
 }
 
 void func_01208A(void) {
     if (count(0x01208C, 5)) return;
-    text_at(0x01209E);
+    seq::inline_text(0x012098, 0x01209E);
 }
 
 void func_0120A2(void) {
     if (count(0x0120A4, 6)) return;
-    text_at(0x0120B6);
+    seq::inline_text(0x0120B0, 0x0120B6);
 }
 
 void func_0120BA(void) {
     if (count(0x0120BC, 4)) return;
-    text_at(0x0120CE);
+    seq::inline_text(0x0120C8, 0x0120CE);
 }
 
 // The keys, once a frame: A, B, C, Start.

@@ -32,13 +32,6 @@ constexpr uint8_t kEmptySlot = 0xFE;
 constexpr uint8_t kMarked = 1;
 constexpr uint8_t kResultIn = 2;
 
-// The inline text call whose record stands at record: the callee resumes
-// behind the record, at the next routine. One that returned plainly would
-// leave the guest at the record itself, which then runs by address.
-void text_at(uint32_t record) {
-    if (!jsr_l(record - 6, at_01CCD4)) fall_to(to(record, nullptr));
-}
-
 // D0 cells by D1 rows of the blank cell at the cursor; true when the
 // caller must return.
 bool fill_blank(uint32_t site) {
@@ -96,22 +89,22 @@ void func_0121F6(void) {
     move<W>(AbsW(ram::kCurrentRound), Dn(0));
     cmp<W>(AbsW(ram::kShownRound), Dn(0));
     if (b_to(kNe, at_01222E)) return;
-    text_at(0x012208);
+    seq::inline_text(0x012202, 0x012208);
 }
 
 void func_01222A(void) { bra_to(at_01225C); }
 
-void func_01222E(void) { text_at(0x012234); }
+void func_01222E(void) { seq::inline_text(0x01222E, 0x012234); }
 
 void func_01225C(void) {
     cmpi<W>(kFirstBracketRound, AbsW(ram::kShownRound));
     if (b_to(kCc, at_01228E)) return;
-    text_at(0x01226C);
+    seq::inline_text(0x012266, 0x01226C);
 }
 
 void func_01228A(void) { bra_to(at_0122B2); }
 
-void func_01228E(void) { text_at(0x012294); }
+void func_01228E(void) { seq::inline_text(0x01228E, 0x012294); }
 
 // The title. A bracket of other teams (modes 4, 5) has no league to show:
 // its league rounds are stepped over, one redraw each, up to round 18.
@@ -127,7 +120,7 @@ void func_0122B2(void) {
             }
         }
     }
-    text_at(0x0122E0);
+    seq::inline_text(0x0122DA, 0x0122E0);
 }
 
 void func_0122E8(void) {
@@ -142,7 +135,7 @@ void func_0122EC(void) {
     move<W>(Imm(2), AbsW(ram::kCursorRow));
     cmpi<W>(kFirstBracketRound, AbsW(ram::kShownRound));
     if (b_to(kCc, at_01233E)) return;
-    text_at(0x012316);
+    seq::inline_text(0x012310, 0x012316);
 }
 
 // A league round's number, 1..18 in two places.
@@ -207,7 +200,7 @@ void func_0123FA(void) {
     fall_to(at_012410);
 }
 
-void func_012410(void) { text_at(0x012416); }
+void func_012410(void) { seq::inline_text(0x012410, 0x012416); }
 
 // The cursor mark beside the selected fixture.
 void func_012434(void) {
@@ -215,7 +208,7 @@ void func_012434(void) {
     sub<W>(Dn(6), Dn(0));
     mulu(Imm(5), Dn(0));
     add<W>(Dn(0), AbsW(ram::kCursorRow));
-    text_at(0x012446);
+    seq::inline_text(0x012440, 0x012446);
 }
 
 void func_01244A(void) {
@@ -223,7 +216,7 @@ void func_01244A(void) {
     fall_to(at_01244E);
 }
 
-void func_01244E(void) { text_at(0x012454); }
+void func_01244E(void) { seq::inline_text(0x01244E, 0x012454); }
 
 // One line: fixture D5 + D6, its teams, then its result, its marker or
 // nothing.
@@ -256,7 +249,7 @@ void func_01245C(void) {
     tst<B>(Idx(1, 0, Dn(3)));
     if (b_to(kNe, at_012508)) return;
     movem_to<L>(kLineSaved, PreDec(7));
-    text_at(0x0124D0);
+    seq::inline_text(0x0124CA, 0x0124D0);
 }
 
 // Status 0, played by the computer: the piece at map column 5.
@@ -267,7 +260,7 @@ void func_0124D4(void) {
 
 void func_012508(void) {
     movem_to<L>(kLineSaved, PreDec(7));
-    text_at(0x012512);
+    seq::inline_text(0x01250C, 0x012512);
 }
 
 // Marked, or the result in while its score is not yet stored: column 0.
@@ -468,7 +461,7 @@ void func_012770(void) {
     lea(AbsW(rom::kTeamTable), An(1));
     cmpi<W>(kEmptySlot, Dn(0));
     if (b_to(kNe, at_012798)) return;
-    text_at(0x01278E);
+    seq::inline_text(0x012788, 0x01278E);
 }
 
 void func_012794(void) { bra_to(at_0127F4); }
@@ -483,12 +476,12 @@ void func_012798(void) {
     if (b_to(kEq, at_0127F4)) return;
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_0127DA)) return;
-    text_at(0x0127C0);
+    seq::inline_text(0x0127BA, 0x0127C0);
 }
 
 void func_0127D6(void) { bra_to(at_0127F4); }
 
-void func_0127DA(void) { text_at(0x0127E0); }
+void func_0127DA(void) { seq::inline_text(0x0127DA, 0x0127E0); }
 
 void func_0127E6(void) {
     moveq(2, Dn(1));
@@ -497,7 +490,7 @@ void func_0127E6(void) {
     fall_to(at_0127F4);
 }
 
-void func_0127F4(void) { text_at(0x0127FA); }
+void func_0127F4(void) { seq::inline_text(0x0127F4, 0x0127FA); }
 
 void func_012802(void) {
     cmpi<W>(35, AbsW(ram::kCursorColumn));

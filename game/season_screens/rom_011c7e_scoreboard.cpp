@@ -27,9 +27,6 @@ constexpr uint8_t kWaiting = 0xF7;    // -9: a marked fixture not yet started
 constexpr uint8_t kFinished = 4;
 constexpr uint8_t kNoScore = 0xFF;
 
-void text_at(uint32_t record) {
-    if (!jsr_l(record - 6, at_01CCD4)) fall_to(to(record, nullptr));
-}
 bool fill_blank(uint32_t site) {
     move<W>(Imm(kBlankCell), Dn(2));
     return jsr_l(site, at_01CAF2);
@@ -65,7 +62,7 @@ void func_012A2C(void) {
     moveq(40, Dn(0));
     moveq(28, Dn(1));
     if (fill_blank(0x012A34)) return;
-    text_at(0x012A40);
+    seq::inline_text(0x012A3A, 0x012A40);
 }
 
 void func_012A48(void) {
@@ -73,7 +70,7 @@ void func_012A48(void) {
     lea(AbsL(rom::kMenuBackground + 8), An(2));
     seq::whole_map_at(0, 0, 15);
     if (jsr_l(0x012A6E, at_01C79C)) return;
-    text_at(0x012A7A);
+    seq::inline_text(0x012A74, 0x012A7A);
 }
 
 // The title band, then the league title or a bracket title.
@@ -85,7 +82,7 @@ void func_012A82(void) {
     move<W>(Imm(2), AbsW(ram::kCursorRow));
     cmpi<W>(kFirstBracketRound, AbsW(ram::kCurrentRound));
     if (b_to(kCc, at_012AD8)) return;
-    text_at(0x012AB0);
+    seq::inline_text(0x012AAA, 0x012AB0);
 }
 
 void func_012ABE(void) {
@@ -184,7 +181,7 @@ void func_012BDC(void) {
     fall_to(at_012C0A);
 }
 
-void func_012C0A(void) { text_at(0x012C10); }
+void func_012C0A(void) { seq::inline_text(0x012C0A, 0x012C10); }
 
 void func_012C18(void) {
     moveq(30, Dn(0));
@@ -229,7 +226,7 @@ void func_012C2E(void) {
     if (b_to(kPl, at_012CA4)) return;
     move<W>(Imm(12), AbsW(ram::kCursorColumn));
     subq<W>(1, AbsW(ram::kCursorRow));
-    text_at(0x012C9C);
+    seq::inline_text(0x012C96, 0x012C9C);
 }
 
 void func_012CA0(void) { jmp_l(at_012D3E); }
@@ -307,12 +304,12 @@ void func_012D8C(void) {
     if (b_to(kEq, at_012DF0)) return;
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_012DD6)) return;
-    text_at(0x012DBC);
+    seq::inline_text(0x012DB6, 0x012DBC);
 }
 
 void func_012DD2(void) { bra_to(at_012DF0); }
 
-void func_012DD6(void) { text_at(0x012DDC); }
+void func_012DD6(void) { seq::inline_text(0x012DD6, 0x012DDC); }
 
 void func_012DE2(void) {
     moveq(2, Dn(1));

@@ -24,8 +24,6 @@ constexpr uint16_t kLastRow = 23;  // the page ends above this row
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kNoSeason = 22;
 constexpr uint16_t kFirstPlayoff = 18;
-constexpr uint32_t kSeasonSignature = 0x000E33A6;
-constexpr uint32_t kSignatureBytes = 0x200001;  // battery RAM, one byte per odd address
 constexpr uint16_t kNoConditionField = 3;
 constexpr uint16_t kValueChangeKeys = 0x000C;  // Left and Right
 
@@ -82,7 +80,7 @@ void func_0153A8(void) {
 // The selection marker: the registers are kept for its end.
 void func_0153C0(void) {
     movem_to<L>(kRegisters, PreDec(7));
-    seq::resume_behind(jsr_l(0x0153C4, at_01CCD4), 0x0153CA);
+    seq::inline_text(0x0153C4, 0x0153CA);
 }
 
 // The background comes back above and below the selected row's two rows.
@@ -113,7 +111,7 @@ void func_0153D2(void) {
     lea(AbsW(rom::kNoTiles), An(2));
     if (jsr_l(0x01543A, at_01C79C)) return;
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
-    seq::resume_behind(jsr_l(0x015446, at_01CCD4), 0x01544C);
+    seq::inline_text(0x015446, 0x01544C);
 }
 
 // The bar in three windows; the registers of the page come back.
@@ -176,9 +174,9 @@ void func_015538(void) {
     if (!bne()) move<W>(AbsW(ram::kCursorRow), AbsL(ram::kMenuSelectedRow));
     tst<W>(AbsW(ram::kSetupMode));
     if (!beq()) {
-        lea(AbsL(kSignatureBytes), An(0));
+        lea(AbsL(ram::kBatterySignature), An(0));
         movep_from<L>(Disp(0, 0), Dn(0));
-        cmpi<L>(kSeasonSignature, Dn(0));
+        cmpi<L>(ram::kValidSignature, Dn(0));
         if (!beq()) clr<W>(AbsW(ram::kSetupMode));
     }
     move<W>(Imm(kLabelColumn), AbsW(ram::kCursorColumn));
@@ -330,7 +328,7 @@ void func_0156EA(void) {
     if (b_to(kEq, at_0155A4)) return;
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_01571A)) return;
-    seq::resume_behind(jsr_l(0x0156FA, at_01CCD4), 0x015700);
+    seq::inline_text(0x0156FA, 0x015700);
 }
 
 void func_015716(void) { return bra_to(at_0155A4); }

@@ -193,7 +193,7 @@ void func_014BEE(void) {
     if (b_to(kCs, at_014D24)) return;
     cmpi<W>(kNoSeason, AbsW(ram::kCurrentRound));
     if (b_to(kCc, at_014D24)) return;
-    seq::resume_behind(jsr_l(0x014C02, at_01CCD4), 0x014C08);
+    seq::inline_text(0x014C02, 0x014C08);
 }
 
 // The season notice: a box and the regular-season or the play-off text;
@@ -206,8 +206,8 @@ void func_014C10(void) {
     }
     if (jsr_l(0x014C18, at_01CB30)) return;
     cmpi<W>(kFirstPlayoff, AbsW(ram::kCurrentRound));
-    if (bcc()) return seq::resume_behind(jsr_l(0x014C98, at_01CCD4), 0x014C9E);
-    seq::resume_behind(jsr_l(0x014C28, at_01CCD4), 0x014C2E);
+    if (bcc()) return seq::inline_text(0x014C98, 0x014C9E);
+    seq::inline_text(0x014C28, 0x014C2E);
 }
 
 // Start path: the season action of the mode, then both sides, the

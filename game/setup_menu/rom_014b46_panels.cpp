@@ -142,13 +142,13 @@ extern "C" {
 // First panel.
 void func_01506E(void) {
     move<W>(Dn(0), AbsL(ram::kMenuPanel1Value));
-    seq::resume_behind(jsr_l(0x015074, at_01CCD4), 0x01507A);
+    seq::inline_text(0x015074, 0x01507A);
 }
 
 void func_015082(void) {
     clear_area();
     if (jsr_l(0x01508E, at_01CAF2)) return;
-    seq::resume_behind(jsr_l(0x015094, at_01CCD4), 0x01509A);
+    seq::inline_text(0x015094, 0x01509A);
 }
 
 void func_0150A2(void) {
@@ -159,13 +159,13 @@ void func_0150A2(void) {
     picture_and_number();
     if (load_picture(0x015122, ram::kMenuPanel1Tiles)) return;
     picture_arguments(ram::kMenuPanel1Tiles, 64, 4);
-    seq::resume_behind(jsr_l(0x015150, at_01CCD4), 0x015156);
+    seq::inline_text(0x015150, 0x015156);
 }
 
 // The first side's picture with the arguments set before the text.
 void func_01515E(void) {
     if (jsr_l(0x01515E, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x015164, at_01CCD4), 0x01516A);
+    seq::inline_text(0x015164, 0x01516A);
 }
 
 // The first name strip, kept left of column 37; then the number word.
@@ -183,13 +183,13 @@ void func_015172(void) {
     if (jsr_l(0x0151AC, at_01C79C)) return;
     move<W>(PostInc(7), Dn(0));
     if (b_to(kEq, at_0151EC)) return;
-    seq::resume_behind(jsr_l(0x0151B8, at_01CCD4), 0x0151BE);
+    seq::inline_text(0x0151B8, 0x0151BE);
 }
 
 void func_0151C6(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_0151DC)) return;
-    seq::resume_behind(jsr_l(0x0151CE, at_01CCD4), 0x0151D4);
+    seq::inline_text(0x0151CE, 0x0151D4);
 }
 
 void func_0151D8(void) { return bra_to(at_0151EC); }
@@ -207,13 +207,13 @@ void func_0151EC(void) { return rts(); }
 // Second panel.
 void func_0151EE(void) {
     move<W>(Dn(0), AbsL(ram::kMenuPanel2Value));
-    seq::resume_behind(jsr_l(0x0151F4, at_01CCD4), 0x0151FA);
+    seq::inline_text(0x0151F4, 0x0151FA);
 }
 
 void func_015202(void) {
     clear_area();
     if (jsr_l(0x01520E, at_01CAF2)) return;
-    seq::resume_behind(jsr_l(0x015214, at_01CCD4), 0x01521A);
+    seq::inline_text(0x015214, 0x01521A);
 }
 
 void func_015222(void) {
@@ -224,13 +224,13 @@ void func_015222(void) {
     picture_and_number();
     if (load_picture(0x0152A2, ram::kMenuPanel2Tiles)) return;
     picture_arguments(ram::kMenuPanel2Tiles, 96, 8);
-    seq::resume_behind(jsr_l(0x0152D0, at_01CCD4), 0x0152D6);
+    seq::inline_text(0x0152D0, 0x0152D6);
 }
 
 // The second side's picture with the arguments set before the text.
 void func_0152DE(void) {
     if (jsr_l(0x0152DE, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x0152E4, at_01CCD4), 0x0152EA);
+    seq::inline_text(0x0152E4, 0x0152EA);
 }
 
 // The second name strip starts at column 3 at the earliest.
@@ -247,24 +247,24 @@ void func_015318(void) {
     if (jsr_l(0x015324, at_01C79C)) return;
     cmpi<W>(2, AbsW(ram::kSetupMode));
     if (b_to(kCs, at_015348)) return;
-    seq::resume_behind(jsr_l(0x015334, at_01CCD4), 0x01533A);
+    seq::inline_text(0x015334, 0x01533A);
 }
 
 void func_015344(void) { return bra_to(at_015358); }
 
 // The text of the plain game and the current-round mode.
-void func_015348(void) { seq::resume_behind(jsr_l(0x015348, at_01CCD4), 0x01534E); }
+void func_015348(void) { seq::inline_text(0x015348, 0x01534E); }
 
 void func_015358(void) {
     move<W>(PostInc(7), Dn(0));
     if (b_to(kEq, at_015392)) return;
-    seq::resume_behind(jsr_l(0x01535E, at_01CCD4), 0x015364);
+    seq::inline_text(0x01535E, 0x015364);
 }
 
 void func_01536C(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_015382)) return;
-    seq::resume_behind(jsr_l(0x015374, at_01CCD4), 0x01537A);
+    seq::inline_text(0x015374, 0x01537A);
 }
 
 void func_01537E(void) { return bra_to(at_015392); }
@@ -280,7 +280,7 @@ void func_015382(void) {
 void func_015392(void) { return bra_to(at_0153A6); }
 
 // A negative value: the frame alone and one more text.
-void func_015396(void) { seq::resume_behind(jsr_l(0x015396, at_01CCD4), 0x01539C); }
+void func_015396(void) { seq::inline_text(0x015396, 0x01539C); }
 
 void func_0153A6(void) { return rts(); }
 

@@ -96,7 +96,7 @@ void func_015992(void) {
 
 void func_0159AA(void) {
     move<W>(Dn(4), AbsW(ram::kNumberTileBase));
-    seq::resume_behind(jsr_l(0x0159AE, at_01CCD4), 0x0159B4);
+    seq::inline_text(0x0159AE, 0x0159B4);
 }
 
 // The selection bar's picture, whole, without colours; its tiles at D4.
@@ -113,14 +113,14 @@ void func_0159BC(void) {
     moveq(0, Dn(5));
     if (jsr_l(0x0159D8, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kPictureTileBase));
-    seq::resume_behind(jsr_l(0x0159E2, at_01CCD4), 0x0159E8);
+    seq::inline_text(0x0159E2, 0x0159E8);
 }
 
 // The background, whole, with palette lines 0 and 1.
 void func_0159F0(void) {
     seq::whole_picture(rom::kMenuBackground, 3);
     if (jsr_l(0x015A0A, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x015A10, at_01CCD4), 0x015A16);
+    seq::inline_text(0x015A10, 0x015A16);
 }
 
 void func_015A1E(void) {
@@ -131,7 +131,7 @@ void func_015A1E(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x015A2A, at_01CAF2)) return;
-    seq::resume_behind(jsr_l(0x015A30, at_01CCD4), 0x015A36);
+    seq::inline_text(0x015A30, 0x015A36);
 }
 
 // Rows 20 to 23 of the band; the two picture blocks behind its tiles; an

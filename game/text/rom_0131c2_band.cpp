@@ -9,6 +9,7 @@
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -81,7 +82,7 @@ void func_014A42(void) {
     move<W>(PostInc(7), Dn(0));
     tst<W>(AbsW(ram::kWind));
     if (bmi()) return bra_to(at_014B26);
-    if (!jsr_l(0x014AC0, at_01CCD4)) fall_to(at_014ACE);
+    seq::inline_text(0x014AC0, at_014ACE);
 }
 
 // The icon picture of this frame at the cursor the text placed.

@@ -25,10 +25,6 @@ void map_of(uint32_t resource) {
     lea(AbsW(rom::kNoTiles), An(2));
 }
 
-void inline_text(uint32_t site, uint32_t behind) {
-    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
-}
-
 }  // namespace
 
 extern "C" {
@@ -36,7 +32,7 @@ extern "C" {
 // The redraw begins at the background's tiles.
 void func_01454C(void) {
     move<W>(AbsW(ram::kNextFreeTile), Dn(4));
-    inline_text(0x014550, 0x01455E);
+    seq::inline_text(0x014550, 0x01455E);
 }
 
 // The window of the background behind the lines, then the text that leads
@@ -46,7 +42,7 @@ void func_01455E(void) {
     seq::window_at(12, 4, 15, 18, 0);
     if (jsr_l(0x01457E, at_01C79C)) return;
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
-    inline_text(0x014588, 0x014596);
+    seq::inline_text(0x014588, 0x014596);
 }
 
 // The second team's gauge, frame D1, then one pad read a frame.

@@ -32,10 +32,6 @@ bool box(int8_t columns, int8_t rows, uint32_t site) {
     return jsr_l(site, at_01CB30);
 }
 
-void inline_text(uint32_t site, Target behind) {
-    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
-}
-
 // The name of team D0.w centred on the cursor's column and printed.
 bool centred_name(uint32_t name_site, uint32_t print_site) {
     if (jsr_l(name_site, at_0136CC)) return true;
@@ -59,14 +55,14 @@ extern "C" {
 // The box of the second team's call of the toss.
 void func_013D00(void) {
     if (box(kTossBoxColumns, kTossBoxRows, 0x013D04)) return;
-    inline_text(0x013D0A, at_013D18);
+    seq::inline_text(0x013D0A, at_013D18);
 }
 
 // The second team's name in it.
 void func_013D18(void) {
     move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
     if (centred_name(0x013D1C, 0x013D28)) return;
-    inline_text(0x013D2E, at_013D58);
+    seq::inline_text(0x013D2E, at_013D58);
 }
 
 // The side choosing now takes the first pair's decision.
@@ -91,7 +87,7 @@ void func_013FFC(void) {
 // The box for the side that chooses next.
 void func_014028(void) {
     if (box(kNextBoxColumns, kNextBoxRows, 0x01402C)) return;
-    inline_text(0x014032, at_014040);
+    seq::inline_text(0x014032, at_014040);
 }
 
 // The name of the side that chooses next in it.
@@ -100,7 +96,7 @@ void func_014040(void) {
     tst<W>(AbsW(ram::kScreenItem));
     if (!beq()) move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
     if (centred_name(0x014050, 0x01405C)) return;
-    inline_text(0x014062, at_01407C);
+    seq::inline_text(0x014062, at_01407C);
 }
 
 // The side choosing now takes the second pair's decision.

@@ -17,7 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBracketFirstTeam = 0x200427;  // battery_save_layout: bracket team 0
 constexpr uint16_t kFirstPlayoffRound = 18;
 constexpr uint8_t kLeagueTeams = 28;
 constexpr uint16_t kBlankTile = 0x07FF;
@@ -78,7 +77,7 @@ void func_0131C2(void) {
     if (b_to(kMi, at_0136C8)) return;
     cmpi<W>(kFirstPlayoffRound, AbsW(ram::kCurrentRound));
     if (!bcs()) {
-        cmpi<B>(kLeagueTeams, AbsL(kBracketFirstTeam));
+        cmpi<B>(kLeagueTeams, AbsL(ram::kBatterySeedTeams));
         if (!bcs()) {
             bra_to(at_0136C8);
             return;
@@ -104,7 +103,7 @@ void func_013234(void) {
     seq::resume_behind(jsr_l(0x01323E, at_01C820), 0x01324C);
 }
 
-void func_01324C(void) { seq::resume_behind(jsr_l(0x01324C, at_01CCD4), 0x01325A); }
+void func_01324C(void) { seq::inline_text(0x01324C, 0x01325A); }
 
 // The screen filled with the blank tile from the cursor.
 void func_01325A(void) {
@@ -115,7 +114,7 @@ void func_01325A(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (jsr_l(0x013262, at_01CAF2)) return;
-    seq::resume_behind(jsr_l(0x013268, at_01CCD4), 0x013276);
+    seq::inline_text(0x013268, 0x013276);
 }
 
 // The header picture whole, its four palette lines with it.
@@ -134,7 +133,7 @@ void func_013276(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(15, Dn(5));
     if (jsr_l(0x01329C, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x0132A2, at_01CCD4), 0x0132B0);
+    seq::inline_text(0x0132A2, 0x0132B0);
 }
 
 // Three rows of the band picture, its tiles behind the header's.
@@ -154,7 +153,7 @@ void func_0132B0(void) {
         moveq(0, Dn(5));
     }
     if (jsr_l(0x0132CE, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x0132D4, at_01CCD4), 0x013314);
+    seq::inline_text(0x0132D4, 0x013314);
 }
 
 // Group 0 first, the fade started; on to the table.
@@ -165,7 +164,7 @@ void func_013314(void) {
     fall_to(at_013324);
 }
 
-void func_013490(void) { seq::resume_behind(jsr_l(0x013490, at_01CCD4), 0x01349E); }
+void func_013490(void) { seq::inline_text(0x013490, 0x01349E); }
 
 // The page area blanked; the title list and the group.
 void func_01349E(void) {
@@ -191,7 +190,7 @@ void func_0134BA(void) {
 
 void func_01352C(void) {
     if (jsr_l(0x01352C, at_01480E)) return;
-    seq::resume_behind(jsr_l(0x013532, at_01CCD4), 0x013554);
+    seq::inline_text(0x013532, 0x013554);
 }
 
 void func_013554(void) {
@@ -224,7 +223,7 @@ void func_01355E(void) {
     move<W>(Disp(0, kPercentage), Dn(0));
     cmpi<W>(kFullMarks, Dn(0));
     if (b_to(kNe, at_0135FC)) return;
-    seq::resume_behind(jsr_l(0x0135EC, at_01CCD4), 0x0135F8);
+    seq::inline_text(0x0135EC, 0x0135F8);
 }
 
 void func_0135F8(void) { bra_to(at_013638); }

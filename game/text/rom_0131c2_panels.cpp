@@ -124,7 +124,7 @@ void func_0142AE(void) {
     seq::resume_behind(jsr_l(0x0142B8, at_01C820), 0x0142C6);
 }
 
-void func_0142C6(void) { seq::resume_behind(jsr_l(0x0142C6, at_01CCD4), 0x0142D4); }
+void func_0142C6(void) { seq::inline_text(0x0142C6, 0x0142D4); }
 
 // The screen blanked; the background's tiles come next.
 void func_0142D4(void) {
@@ -136,7 +136,7 @@ void func_0142D4(void) {
     }
     if (jsr_l(0x0142DC, at_01CAF2)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
-    seq::resume_behind(jsr_l(0x0142E6, at_01CCD4), 0x0142F4);
+    seq::inline_text(0x0142E6, 0x0142F4);
 }
 
 // The background whole with its four palette lines.
@@ -146,7 +146,7 @@ void func_0142F4(void) {
     whole_map(rom::kMenuBackground);
     moveq(15, Dn(5));
     if (jsr_l(0x01431A, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x014320, at_01CCD4), 0x01432E);
+    seq::inline_text(0x014320, 0x01432E);
 }
 
 // The lines, each centred on the 40-cell row, two rows apart.
@@ -163,7 +163,7 @@ void func_01432E(void) {
         tst<W>(Ind(1));
     } while (bpl());
     move<W>(Dn(4), AbsW(ram::kNumberTileBase));
-    seq::resume_behind(jsr_l(0x014354, at_01CCD4), 0x014362);
+    seq::inline_text(0x014354, 0x014362);
 }
 
 // The mark graphic; its tiles stay for the redraws.
@@ -172,7 +172,7 @@ void func_014362(void) {
     moveq(0, Dn(5));
     if (jsr_l(0x01437E, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kPictureTileBase));
-    seq::resume_behind(jsr_l(0x014388, at_01CCD4), 0x014396);
+    seq::inline_text(0x014388, 0x014396);
 }
 
 // The gauge strip: one cell drawn so that all its tiles load.
@@ -182,7 +182,7 @@ void func_014396(void) {
     adda<L>(Disp(1, 4), An(1));
     seq::window_at(0, 0, 1, 1, 0);
     if (jsr_l(0x0143B4, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x0143BA, at_01CCD4), 0x0143C8);
+    seq::inline_text(0x0143BA, 0x0143C8);
 }
 
 // The first team's panel; the tile number behind its tiles is kept for
@@ -190,19 +190,19 @@ void func_014396(void) {
 void func_0143C8(void) {
     if (team_graphic(ram::kTeamNumberSide1, -64, 4, 0x01440E)) return;
     move<W>(Dn(4), AbsW(ram::kSavedTileBase));
-    seq::resume_behind(jsr_l(0x014418, at_01CCD4), 0x014426);
+    seq::inline_text(0x014418, 0x014426);
 }
 
 void func_014426(void) {
     if (team_strip(false, 0x01443C)) return;
     if (b_to(kEq, at_01447C)) return;
-    seq::resume_behind(jsr_l(0x014448, at_01CCD4), 0x014456);
+    seq::inline_text(0x014448, 0x014456);
 }
 
 void func_014456(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_01446C)) return;
-    seq::resume_behind(jsr_l(0x01445E, at_01CCD4), 0x014468);
+    seq::inline_text(0x01445E, 0x014468);
 }
 
 void func_014468(void) { bra_to(at_01447C); }
@@ -215,24 +215,24 @@ void func_01446C(void) {
 // On to the second team, its tiles behind the first team's.
 void func_01447C(void) {
     move<W>(AbsW(ram::kSavedTileBase), Dn(4));
-    seq::resume_behind(jsr_l(0x014480, at_01CCD4), 0x01448E);
+    seq::inline_text(0x014480, 0x01448E);
 }
 
 void func_01448E(void) {
     if (team_graphic(ram::kTeamNumberSide2, -96, 8, 0x0144D4)) return;
-    seq::resume_behind(jsr_l(0x0144DA, at_01CCD4), 0x0144E8);
+    seq::inline_text(0x0144DA, 0x0144E8);
 }
 
 void func_0144E8(void) {
     if (team_strip(true, 0x014502)) return;
     if (b_to(kEq, at_014542)) return;
-    seq::resume_behind(jsr_l(0x01450E, at_01CCD4), 0x01451C);
+    seq::inline_text(0x01450E, 0x01451C);
 }
 
 void func_01451C(void) {
     cmpi<W>(1, Dn(0));
     if (b_to(kNe, at_014532)) return;
-    seq::resume_behind(jsr_l(0x014524, at_01CCD4), 0x01452E);
+    seq::inline_text(0x014524, 0x01452E);
 }
 
 void func_01452E(void) { bra_to(at_014542); }

@@ -82,7 +82,7 @@ void func_01393A(void) {
     seq::resume_behind(jsr_l(0x013988, at_01C820), 0x013996);
 }
 
-void func_0139C6(void) { seq::resume_behind(jsr_l(0x0139C6, at_01CCD4), 0x0139D4); }
+void func_0139C6(void) { seq::inline_text(0x0139C6, 0x0139D4); }
 
 // The screen blanked, the first team's field picture found.
 void func_0139D4(void) {
@@ -95,7 +95,7 @@ void func_0139D4(void) {
     if (jsr_l(0x0139DC, at_01CAF2)) return;
     if (bsr_w(0x0139E2, at_014126)) return;
     movea<L>(An(0), An(1));
-    seq::resume_behind(jsr_l(0x0139E8, at_01CCD4), 0x0139F6);
+    seq::inline_text(0x0139E8, 0x0139F6);
 }
 
 // Palette lines 0 and 1 of the picture and one cell; colour 7 of line 0
@@ -114,7 +114,7 @@ void func_0139F6(void) {
         movea<L>(An(0), An(1));
         movea<L>(An(0), An(2));
     }
-    seq::resume_behind(jsr_l(0x013A28, at_01CCD4), 0x013A36);
+    seq::inline_text(0x013A28, 0x013A36);
 }
 
 // Map columns 0-39; the tile number behind them kept for a later screen.
@@ -122,7 +122,7 @@ void func_013A36(void) {
     if (jsr_l(0x013A36, at_01C672)) return;
     if (field_window(0, kFirstWindowColumns, 0x013A50)) return;
     move<W>(Dn(4), AbsW(ram::kSavedTileBase));
-    seq::resume_behind(jsr_l(0x013A60, at_01CCD4), 0x013A6E);
+    seq::inline_text(0x013A60, 0x013A6E);
 }
 
 // Map columns 40-59, then the slide: plane B one pixel right a frame and
@@ -151,7 +151,7 @@ void func_013ADA(void) {
     move<W>(Imm(kPlaneBScroll), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
-    seq::resume_behind(jsr_l(0x013B7A, at_01CCD4), 0x013B88);
+    seq::inline_text(0x013B7A, 0x013B88);
 }
 
 }  // extern "C"

@@ -40,10 +40,6 @@ void level(uint32_t pc) {
     divu(Dn(6), Dn(1), pc);
 }
 
-void inline_text(uint32_t site, Target behind) {
-    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
-}
-
 }  // namespace
 
 extern "C" {
@@ -104,7 +100,7 @@ void func_014596(void) {
     if (bsr_w(0x014608, at_0146FA)) return;
     level(0x014610);
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
-    inline_text(0x01461A, at_014628);
+    seq::inline_text(0x01461A, at_014628);
 }
 
 // The first team's bar, then the second team's level in D1.
@@ -127,7 +123,7 @@ void func_014628(void) {
     if (bsr_w(0x01465C, at_0146FA)) return;
     level(0x014664);
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
-    inline_text(0x01466C, at_01467A);
+    seq::inline_text(0x01466C, at_01467A);
 }
 
 // D1.w = the value of team D0.w in the category whose record is at A0.

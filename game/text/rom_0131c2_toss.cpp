@@ -62,7 +62,7 @@ void func_013D62(void) {
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
     move<W>(AbsW(ram::kScreenItem), Dn(0));
     mulu(Imm(kChoiceFrameStep), Dn(0));
-    seq::resume_behind(jsr_l(0x013DB0, at_01CCD4), 0x013DBE);
+    seq::inline_text(0x013DB0, 0x013DBE);
 }
 
 // The pick: 0 flips the choice, 1 keeps it.
@@ -81,7 +81,7 @@ void func_013E3C(void) {
     eor<W>(Dn(0), AbsW(ram::kScreenItem));
     move<W>(AbsW(ram::kTallTextTileBase), Dn(4));
     if (jsr_l(0x013E64, at_01C672)) return;
-    seq::resume_behind(jsr_l(0x013E6A, at_01CCD4), 0x013E78);
+    seq::inline_text(0x013E6A, 0x013E78);
 }
 
 // The outcome's rows of the picture, shown for 120 frames.
@@ -104,7 +104,7 @@ void func_013E78(void) {
         if (panel_frame(0x013EAE)) return;
         subq<W>(1, AbsW(ram::kScreenFrames));
     } while (bne());
-    seq::resume_behind(jsr_l(0x013ECE, at_01CCD4), 0x013EDC);
+    seq::inline_text(0x013ECE, 0x013EDC);
 }
 
 // The screen blanked; the name picture's tiles stand where the field
@@ -118,7 +118,7 @@ void func_013EDC(void) {
     }
     if (jsr_l(0x013EE4, at_01CAF2)) return;
     move<W>(AbsW(ram::kSavedTileBase), Dn(4));
-    seq::resume_behind(jsr_l(0x013EEE, at_01CCD4), 0x013EFC);
+    seq::inline_text(0x013EEE, 0x013EFC);
 }
 
 void func_013EFC(void) {
@@ -133,7 +133,7 @@ void func_013EFC(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(0, Dn(5));
     if (jsr_l(0x013F16, at_01C79C)) return;
-    seq::resume_behind(jsr_l(0x013F1C, at_01CCD4), 0x013F2A);
+    seq::inline_text(0x013F1C, 0x013F2A);
 }
 
 void func_013F2A(void) {
@@ -143,7 +143,7 @@ void func_013F2A(void) {
         moveq(4, Dn(1));
     }
     if (jsr_l(0x013F2E, at_01CB30)) return;
-    seq::resume_behind(jsr_l(0x013F34, at_01CCD4), 0x013F42);
+    seq::inline_text(0x013F34, 0x013F42);
 }
 
 // The chosen team's name, centred on the cursor by half its record.
@@ -156,7 +156,7 @@ void func_013F42(void) {
     lsr<W>(Imm(1), Dn(0));
     sub<W>(Dn(0), AbsW(ram::kCursorColumn));
     if (bsr_w(0x013F60, at_01480E)) return;
-    seq::resume_behind(jsr_l(0x013F64, at_01CCD4), 0x013F7E);
+    seq::inline_text(0x013F64, 0x013F7E);
 }
 
 // A new menu sequence: every entry offered.
@@ -200,7 +200,7 @@ void func_014008(void) {
     addq<L>(8, An(7));
     cmpi<W>(kBothChosen, AbsW(ram::kChoiceMask));
     if (b_to(kEq, at_00F79C)) return;
-    seq::resume_behind(jsr_l(0x01401A, at_01CCD4), 0x014028);
+    seq::inline_text(0x01401A, 0x014028);
 }
 
 // The other side's turn, the entries taken staying hidden.

@@ -33,9 +33,6 @@ constexpr uint16_t kSwappedTeams[] = {31, 48, 49, 50, 5, 13};
 // The colours of a palette line the teams' colours replace: 5-7, 10-15.
 constexpr int32_t kTeamColourOffsets[] = {10, 12, 14, 20, 22, 24, 26, 28, 30};
 
-void inline_text(uint32_t site, Target behind) {
-    seq::resume_behind(jsr_l(site, at_01CCD4), behind);
-}
 void load_block(uint32_t site, Target behind) {
     if (!jsr_l(site, at_01C820)) fall_to(behind);
 }
@@ -83,7 +80,7 @@ void func_0139AE(void) {
 void func_013A6E(void) {
     if (whole_picture(rom::kTitlePicture, 0x013A88)) return;
     move<W>(Dn(4), AbsW(ram::kNumberTileBase));
-    inline_text(0x013A94, at_013AA2);
+    seq::inline_text(0x013A94, at_013AA2);
 }
 
 // The second title picture, then the field picture in A0, A1 and A2.
@@ -95,7 +92,7 @@ void func_013AA2(void) {
         movea<L>(An(0), An(1));
         movea<L>(An(0), An(2));
     }
-    inline_text(0x013ACC, at_013ADA);
+    seq::inline_text(0x013ACC, at_013ADA);
 }
 
 // The call picture without its second call.
@@ -108,7 +105,7 @@ void func_013B88(void) {
     }
     if (jsr_l(0x013BA6, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
-    inline_text(0x013BB0, at_013BBE);
+    seq::inline_text(0x013BB0, at_013BBE);
 }
 
 // The remapped picture: only the tiles its map uses are loaded.
@@ -127,7 +124,7 @@ void func_013BBE(void) {
     if (jsr_l(0x013BDC, at_01C690)) return;
     if (jsr_l(0x013BE2, at_01C71A)) return;
     move<W>(Dn(4), AbsW(ram::kPictureTileBase));
-    inline_text(0x013BEE, at_013BFC);
+    seq::inline_text(0x013BEE, at_013BFC);
 }
 
 // The animation's first frame with its two palette lines, the teams'
@@ -176,7 +173,7 @@ void func_013BFC(void) {
     for (int32_t at : kTeamColourOffsets) move<W>(Disp(0, at), Disp(2, at));
     move<W>(Imm(kFadeFrames), AbsW(ram::kPaletteFadeCounter));
     clr<B>(AbsW(ram::kSavedGameState));
-    inline_text(0x013CF2, at_013D00);
+    seq::inline_text(0x013CF2, at_013D00);
 }
 
 // The call D0 (0 or 29) highlighted with the tiles of the call picture.
@@ -193,7 +190,7 @@ void func_013DBE(void) {
     }
     if (jsr_l(0x013DD8, at_01C79C)) return;
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
-    inline_text(0x013DE2, at_013DF0);
+    seq::inline_text(0x013DE2, at_013DF0);
 }
 
 // The animation frame of the timer (a frame every 6 counts from 0), back
@@ -204,7 +201,7 @@ void func_013DF0(void) {
     if (bmi()) moveq(0, Dn(1));
     divu(Imm(kFramesPerPicture), Dn(1), 0x013DFC);
     cmpi<W>(kPictures, Dn(1));
-    if (bcc()) return inline_text(0x013E2E, at_013E3C);
+    if (bcc()) return seq::inline_text(0x013E2E, at_013E3C);
     mulu(Imm(kFrameRows), Dn(1));
     lea(AbsL(rom::kTossAnimation), An(1));
     adda<L>(Disp(1, kMapOffset), An(1));
