@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The vocabulary check on small trees: a second literal name for an address
-in either map, an alias without its reason, a cartridge address defined
-outside the ROM map and an object-record field named outside its header are
-each named with file and line; aliases with a reason, other folders, values
-that are no addresses and other records' fields pass.
+in a map (battery RAM and ports too), an alias without its reason, a
+cartridge address defined outside the ROM map, a mapped address written by a
+literal of any digit count and an object-record field named outside its
+header are each named with file and line; aliases with a reason, other
+folders, values that are no addresses and other records' fields pass.
 
 usage: check_vocabulary_test.py PATH/TO/check_vocabulary.py
 """
@@ -13,8 +14,14 @@ import sys
 import tempfile
 
 RAM_HEAD = ['#pragma once', 'namespace ram {', 'constexpr uint32_t kFrameCounter = 0xFFB016;',
-            'constexpr uint32_t kBallSpot = 0xFFDC82;  // ball_spot']
-ROM_HEAD = ['#pragma once', 'namespace rom {', 'constexpr uint32_t kTeamTable = 0x0024D8;']
+            'constexpr uint32_t kBallSpot = 0xFFDC82;  // ball_spot',
+            'constexpr uint32_t kBatteryTeamFields = 0x200483;',
+            'constexpr uint32_t kValidSignature = 0x000E33A6;  // a value, no address']
+ROM_HEAD = ['#pragma once', 'namespace rom {', 'constexpr uint32_t kTeamTable = 0x0024D8;',
+            'constexpr uint32_t kResetRoutine = 0x000200;',
+            'constexpr uint32_t kVblankHandler = 0x022392;']
+PORT_HEAD = ['#pragma once', 'namespace port {', 'constexpr uint32_t kVdpData = 0xC00000;',
+             'constexpr uint32_t kVdpHvCounter = 0xC00008;']
 OBJ_HEAD = ['#pragma once', 'namespace obj {', 'constexpr int32_t kRecordSize = 128;',
             'constexpr int32_t kAlong = 36;', 'constexpr int32_t kQueue = 74;  // behaviour_queue',
             'constexpr int kSlotEntered = 1;  // a bit, not an offset']
@@ -45,6 +52,33 @@ CASES = [
     ('a mask', 'game/text/rom_0131c2_c.cpp', ['constexpr uint16_t kMask = 0x7FFF;'], None),
     ('the ROM map\'s names', 'game/text/rom_0131c2_d.cpp',
      ['constexpr uint32_t kTable = rom::kTeamTable + 4;'], None),
+    # Battery RAM, the ports and every digit count.
+    ('a second name for a battery address', 'game/ram_map.h',
+     ['constexpr uint32_t kTeamSaves = 0x200483;'], 0),
+    ('a second port name', 'runtime/bus/guest_ports.h',
+     ['constexpr uint32_t kData = 0xC00000;'], 0),
+    ('a local battery address', 'game/flow/rom_000200.cpp',
+     ['constexpr uint32_t kTeamSaves = 0x200483;  // 80 records'], 0),
+    ('a local port', 'game/frontend/rom_02328a_a.cpp', ['constexpr uint32_t kVdpData = 0xC00000;'], 0),
+    ('a port read by a literal', 'game/field/rom_020db4_a.cpp',
+     ['    and_<B>(AbsL(0xC00008), Dn(1));'], 0),
+    ('a cartridge address in eight digits', 'game/season_records/rom_019752_a.cpp',
+     ['constexpr uint32_t kGameVblank = 0x00022392;'], 0),
+    ('a work-RAM field as a short address', 'game/frontend/rom_02328a_b.cpp',
+     ['constexpr uint16_t kFirst = 0xB016;  // the counter\'s low word'], 0),
+    ('a short address into an address register', 'game/library/rom_01bf1e_a.cpp',
+     ['    movea<W>(Imm(0xB016), An(2));'], 0),
+    ('a short address in an operand', 'game/library/rom_01bf1e_b.cpp',
+     ['    move<W>(AbsW(0xFFFFB016), Dn(2));'], 0),
+    ('the same digits as data', 'game/library/rom_01bf1e_c.cpp',
+     ['    mulu(Imm(0xB016), Dn(0));', 'constexpr uint16_t kCodeLastTwo = 0x0200;'], None),
+    ('an address no map names', 'game/library/rom_01bf1e_d.cpp',
+     ['constexpr uint32_t kStatus = 0xC00004;', '    lea(PcDisp(0x00EE3D), An(0));'], None),
+    ('a value the RAM map keeps', 'game/setup_menu/rom_014b46_a.cpp',
+     ['constexpr uint32_t kSignature = 0x000E33A6;'], None),
+    ('the maps\' names', 'game/frontend/rom_02328a_c.cpp',
+     ['    movea<W>(Imm(ram::kFrameCounter & 0xFFFF), An(2));',
+      '    lea(AbsL(ram::kBatteryTeamFields), An(0));'], None),
     ('a test fixture', 'tests/game/text/text_test.cpp', ['constexpr uint32_t kAt = 0x030000;'], None),
     # The object record's fields are named in object_record.h alone.
     ('a record field in the RAM map', 'game/ram_map.h',
@@ -75,13 +109,14 @@ def run(script, files):
                 f.write('\n'.join(lines) + '\n')
         done = subprocess.run([sys.executable, script, root], capture_output=True, text=True)
         return done.returncode, [l.split(' ')[0] for l in done.stdout.splitlines()
-                                 if l.startswith(('game/', 'tests/'))]
+                                 if l.startswith(('game/', 'tests/', 'runtime/'))]
 
 
 def main(script):
     failures = 0
     for case, rel, added, breaking in CASES:
         files = {'game/ram_map.h': list(RAM_HEAD), 'game/rom_map.h': list(ROM_HEAD),
+                 'runtime/bus/guest_ports.h': list(PORT_HEAD),
                  'game/object_record.h': list(OBJ_HEAD)}
         files.setdefault(rel, [])
         first = len(files[rel]) + 1
@@ -91,7 +126,8 @@ def main(script):
         if status != (0 if breaking is None else 1) or named != expected:
             print('%s: exit %d, named %s, expected %s' % (case, status, named, expected))
             failures += 1
-    status, named = run(script, {'game/ram_map.h': RAM_HEAD, 'game/object_record.h': OBJ_HEAD})
+    status, named = run(script, {'game/ram_map.h': RAM_HEAD, 'runtime/bus/guest_ports.h': PORT_HEAD,
+                                 'game/object_record.h': OBJ_HEAD})
     if status != 1 or named != ['game/rom_map.h:1:']:
         print('a missing ROM map: exit %d, named %s' % (status, named))
         failures += 1

@@ -2,15 +2,25 @@
 """Checks that the game names every address once.
 
 - game/ram_map.h: no work-RAM address ($FF0000-$FFFFFF, a sign-extended long
-  counts as its 24-bit address) is given by a literal to two constants. A
-  second name for a field is written as an alias of the first
-  (`constexpr auto kAlias = kField;`) with a comment on its line or the line
-  above that says why it exists.
+  counts as its 24-bit address) or battery-RAM address ($200000-$20FFFF) is
+  given by a literal to two constants. A second name for a field is written
+  as an alias of the first (`constexpr auto kAlias = kField;`) with a
+  comment on its line or the line above that says why it exists.
 - game/rom_map.h: no cartridge address is given to two constants; an alias
   follows the same rule as in the RAM map.
+- runtime/bus/guest_ports.h (port::): no port address is given to two constants.
 - Every other source under game/ defines no cartridge address of its own: a
   constexpr integer whose value starts with a six-digit literal below
   $200000 (the way every ROM address is written) belongs in game/rom_map.h.
+- Nor does it write by a literal an address one of the three maps names,
+  whatever its number of digits: not as a constexpr integer's value and not
+  as the operand of AbsW, AbsL or PcDisp or the immediate of an address
+  register's MOVEA, ADDA, SUBA or CMPA. A literal of five or more digits is
+  read as the address it is (a sign-extended long as its 24 bits, so
+  0x00022392 is $022392 and 0xFFFFB016 is $FFB016); one of four digits or
+  fewer from $8000 up as the work-RAM address an absolute short gives it
+  ($B016 is $FFB016). The map's name is written instead
+  (`ram::kPlaneTable & 0xFFFF` where the routine takes the short form).
 - game/object_record.h names the fields of the object record (obj::). A
   constant elsewhere under game/ (the RAM map too) that holds one of its
   offsets is a second name for that field when its line ties it to the
@@ -27,6 +37,7 @@ import re
 import sys
 
 RAM_MAP = 'game/ram_map.h'
+PORT_MAP = 'runtime/bus/guest_ports.h'
 ROM_MAP = 'game/rom_map.h'
 OBJECT_RECORD = 'game/object_record.h'
 CARTRIDGE_END = 0x200000
@@ -93,13 +104,25 @@ def is_ram(value):
     return 0xFF0000 <= (value & 0xFFFFFF) and (value <= 0xFFFFFF or value >= 0xFFFF0000)
 
 
+def is_battery(value):
+    return 0x200000 <= value <= 0x20FFFF
+
+
+def is_ram_or_battery(value):
+    return is_ram(value) or is_battery(value)
+
+
 def is_rom(value):
     return value < CARTRIDGE_END
 
 
-def game_constants(root, skip):
-    """(file, line number, line, name, initializer) of every constant defined
-    in the sources under game/ but the file `skip`."""
+def is_port(value):
+    return 0xA00000 <= value <= 0xDFFFFF
+
+
+def game_lines(root, skip):
+    """(file, line number, line) of every line of the sources under game/
+    but the files in `skip`."""
     for folder, dirs, files in os.walk(os.path.join(root, 'game')):
         dirs.sort()
         for name in sorted(files):
@@ -107,11 +130,18 @@ def game_constants(root, skip):
                 continue
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, root).replace(os.sep, '/')
-            if rel == skip:
+            if rel in skip:
                 continue
             for i, line in enumerate(open(path, encoding='utf-8', errors='replace')):
-                for const, init in declarators(line):
-                    yield rel, i + 1, line, const, init
+                yield rel, i + 1, line
+
+
+def game_constants(root, skip):
+    """(file, line number, line, name, initializer) of every constant defined
+    in the sources under game/ but the file `skip`."""
+    for rel, number, line in game_lines(root, (skip,)):
+        for const, init in declarators(line):
+            yield rel, number, line, const, init
 
 
 def local_rom_constants(root):
@@ -122,6 +152,60 @@ def local_rom_constants(root):
         if m and int(m.group(1), 16) < CARTRIDGE_END:
             breaks.append('%s:%d: %s = $%s is a cartridge address: name it in %s' %
                           (rel, number, const, m.group(1).upper(), ROM_MAP))
+    return breaks
+
+
+def map_names(root, rel, namespace, in_range):
+    """{24-bit address: 'namespace::kName'} of the addresses a map defines
+    by literals (its other constants are counts and values)."""
+    path = os.path.join(root, rel)
+    names = {}
+    if not os.path.exists(path):
+        return names
+    for line in open(path, encoding='utf-8'):
+        for name, init in declarators(line):
+            literal = LITERAL.match(init)
+            if literal and init == literal.group(0).strip():
+                value = int(literal.group(1), 16)
+                if in_range(value):
+                    names.setdefault(value & 0xFFFFFF, '%s::%s' % (namespace, name))
+    return names
+
+
+def address_of(digits):
+    """The address a hex literal's digits give: five or more as written (a
+    sign-extended long as its 24 bits), four or fewer from $8000 up as an
+    absolute short's work-RAM address, None below."""
+    value = int(digits, 16)
+    if len(digits.lstrip('0')) <= 4 and len(digits) <= 4:
+        return 0xFF0000 | value if value >= 0x8000 else None
+    return value & 0xFFFFFF if value >= 0xFF000000 else value
+
+
+# A literal where the routine takes an address: an operand of these forms,
+# or the immediate an address register receives.
+OPERAND = re.compile(r'\b(?:AbsW|AbsL|PcDisp)\(\s*0x([0-9A-Fa-f]+)u?\b|'
+                     r'\b(?:movea|adda|suba|cmpa)<\w>\(\s*Imm\(\s*0x([0-9A-Fa-f]+)u?\b')
+HEX = re.compile(r'\b0x([0-9A-Fa-f]+)u?\b')
+
+
+def mapped_literals(root):
+    """Literals in game/ that spell an address one of the maps names."""
+    names = {}
+    for rel, namespace, in_range in ((PORT_MAP, 'port', is_port), (ROM_MAP, 'rom', is_rom),
+                                     (RAM_MAP, 'ram', is_ram_or_battery)):
+        names.update(map_names(root, rel, namespace, in_range))
+    breaks = []
+    for rel, number, line in game_lines(root, (RAM_MAP, ROM_MAP)):
+        code = strip_comment(line)
+        found = [m.group(1) or m.group(2) for m in OPERAND.finditer(code)]
+        for _, init in declarators(line):
+            found += [m.group(1) for m in HEX.finditer(init)]
+        for digits in found:
+            address = address_of(digits)
+            if address is not None and address in names and address >= 0x100:
+                breaks.append('%s:%d: 0x%s is $%06X, already %s: write the map\'s name' %
+                              (rel, number, digits, address, names[address]))
     return breaks
 
 
@@ -165,9 +249,11 @@ def record_second_names(root):
 
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
-    breaks = check_map(root, RAM_MAP, is_ram, 'RAM map')
+    breaks = check_map(root, RAM_MAP, is_ram_or_battery, 'RAM map')
     breaks += check_map(root, ROM_MAP, is_rom, 'ROM map')
+    breaks += check_map(root, PORT_MAP, is_port, 'port map')
     breaks += local_rom_constants(root)
+    breaks += mapped_literals(root)
     breaks += record_second_names(root)
     for b in breaks:
         print(b)
