@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 #include "base/file_open.h"
 #include "state/session_files.h"
@@ -30,14 +31,8 @@ void sleep_1ms() {
     while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
 }
 
-void put16(std::vector<uint8_t> &out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t> &out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using le::append16;
+using le::append32;
 
 // A ZIP archive of stored (uncompressed) entries with zero times, written
 // straight to a stream: local header and data per entry, then the central
@@ -60,38 +55,38 @@ public:
         const uint32_t crc = base_crc32(0, data.data(), data.size());
         const uint32_t size = static_cast<uint32_t>(data.size());
         std::vector<uint8_t> local;
-        put32(local, 0x04034B50);
-        put16(local, 20);
-        put16(local, 0);
-        put16(local, 0);
-        put16(local, 0);
-        put16(local, 0);
-        put32(local, crc);
-        put32(local, size);
-        put32(local, size);
-        put16(local, static_cast<uint32_t>(name.size()));
-        put16(local, 0);
+        append32(local, 0x04034B50);
+        append16(local, 20);
+        append16(local, 0);
+        append16(local, 0);
+        append16(local, 0);
+        append16(local, 0);
+        append32(local, crc);
+        append32(local, size);
+        append32(local, size);
+        append16(local, static_cast<uint32_t>(name.size()));
+        append16(local, 0);
         local.insert(local.end(), name.begin(), name.end());
         if (!write(local.data(), local.size()) || !write(data.data(), data.size()))
             throw std::runtime_error("diagnostic ZIP write failed");
 
-        put32(central_, 0x02014B50);
-        put16(central_, 20);
-        put16(central_, 20);
-        put16(central_, 0);
-        put16(central_, 0);
-        put16(central_, 0);
-        put16(central_, 0);
-        put32(central_, crc);
-        put32(central_, size);
-        put32(central_, size);
-        put16(central_, static_cast<uint32_t>(name.size()));
-        put16(central_, 0);
-        put16(central_, 0);
-        put16(central_, 0);
-        put16(central_, 0);
-        put32(central_, 0);
-        put32(central_, offset_);
+        append32(central_, 0x02014B50);
+        append16(central_, 20);
+        append16(central_, 20);
+        append16(central_, 0);
+        append16(central_, 0);
+        append16(central_, 0);
+        append16(central_, 0);
+        append32(central_, crc);
+        append32(central_, size);
+        append32(central_, size);
+        append16(central_, static_cast<uint32_t>(name.size()));
+        append16(central_, 0);
+        append16(central_, 0);
+        append16(central_, 0);
+        append16(central_, 0);
+        append32(central_, 0);
+        append32(central_, offset_);
         central_.insert(central_.end(), name.begin(), name.end());
         ++entries_;
         offset_ += static_cast<uint32_t>(30 + name.size() + data.size());
@@ -99,14 +94,14 @@ public:
 
     void finish() {
         std::vector<uint8_t> end;
-        put32(end, 0x06054B50);
-        put16(end, 0);
-        put16(end, 0);
-        put16(end, entries_);
-        put16(end, entries_);
-        put32(end, static_cast<uint32_t>(central_.size()));
-        put32(end, offset_);
-        put16(end, 0);
+        append32(end, 0x06054B50);
+        append16(end, 0);
+        append16(end, 0);
+        append16(end, entries_);
+        append16(end, entries_);
+        append32(end, static_cast<uint32_t>(central_.size()));
+        append32(end, offset_);
+        append16(end, 0);
         bool ok = write(central_.data(), central_.size()) && write(end.data(), end.size());
         std::FILE *f = out_;
         out_ = nullptr;

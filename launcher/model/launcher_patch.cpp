@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 #include "base/durable_file.h"
 #include "base/sha256.h"
@@ -23,10 +24,6 @@ uint32_t be(const uint8_t *p, int n) {
     uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
     return v;
-}
-
-uint32_t le32(const uint8_t *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // A growable output that refuses to grow above its cap.
@@ -158,8 +155,8 @@ bool bps_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, si
     if (!patch || patch_size <= 18 || std::memcmp(patch, "BPS1", 4) != 0) return false;
     if ((image_size && !image)) return false;
     const size_t footer = patch_size - 12;
-    if (base_crc32(0, patch, patch_size - 4) != le32(patch + patch_size - 4)) return false;
-    if (base_crc32(0, image, image_size) != le32(patch + footer)) return false;
+    if (base_crc32(0, patch, patch_size - 4) != le::get32(patch + patch_size - 4)) return false;
+    if (base_crc32(0, image, image_size) != le::get32(patch + footer)) return false;
     size_t pos = 4;
     uint64_t source_size, target_size, meta_size;
     if (!bps_number(patch, footer, &pos, &source_size) ||
@@ -226,7 +223,8 @@ bool bps_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, si
         }
         outpos += length;
     }
-    if (ok && (pos != footer || base_crc32(0, target, target_size) != le32(patch + footer + 4)))
+    if (ok &&
+        (pos != footer || base_crc32(0, target, target_size) != le::get32(patch + footer + 4)))
         ok = false;
     if (!ok) {
         std::free(target);

@@ -22,19 +22,12 @@
 #include "launcher/shell/views/panels.h"
 #include "launcher/shell/views/views.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
 #include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+
+// The header declares the in-memory PNG writer only in its implementation
+// part (base/stb_images.cpp).
+extern "C" unsigned char *stbi_write_png_to_mem(const unsigned char *pixels, int stride_bytes,
+                                                int x, int y, int n, int *out_len);
 
 bool g_resume_after_launch = false;
 bool (*g_play_handler)(LauncherModel *) = nullptr;

@@ -1,8 +1,6 @@
 #include "tests/support/golden_screen.h"
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include <gtest/gtest.h>

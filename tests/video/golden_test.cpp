@@ -2,7 +2,6 @@
 // compared with PNG baselines a person can look at. TVXQ_REBASELINE=1
 // rewrites the baselines instead of comparing.
 #include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include <gtest/gtest.h>

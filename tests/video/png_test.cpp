@@ -1,5 +1,4 @@
 // PNG writer: read back by stb_image, exact stored-block layout, refusals.
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 #include <gtest/gtest.h>
