@@ -106,7 +106,8 @@ int base_sha256_file(const char *path, uint8_t digest[kSha256Size], char *error,
             int err = errno;
             close(fd);
             std::free(buffer);
-            return fail("read failed on", err);
+            fail("read failed on", err);
+            return -1;
         }
         if (n == 0) break;
         base_sha256_update(&s, buffer, size_t(n));

@@ -38,7 +38,8 @@ void base_hex_lower(const uint8_t *bytes, size_t length, char *out);
 void base_hmac_sha256(const uint8_t *key, size_t key_length, const void *data, size_t length,
                       uint8_t digest[kSha256Size]);
 
-// SHA-256 of a whole file, read in pieces of 64 KiB. Returns 1 and fills
-// digest, or 0 with the path and the reason in error (when given).
+// SHA-256 of a whole regular file, read in pieces of 64 KiB. Returns 1 and
+// fills digest; 0 when the file cannot be opened or is no regular file, -1
+// when a read fails, each with the path and the reason in error (when given).
 int base_sha256_file(const char *path, uint8_t digest[kSha256Size], char *error, size_t error_size);
 }

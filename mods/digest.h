@@ -7,10 +7,10 @@
 
 namespace RevazeRov {
 
-// Digests the file at path in 64 KiB pieces; on success hex holds the 64
-// lower-case digits, on failure hex is unchanged and error (when given) says
-// "Cannot read original image or resource" or "Original image or resource
-// read failed".
+// Digests the regular file at path (base_sha256_file); on success hex holds
+// the 64 lower-case digits, on failure hex is unchanged and error (when
+// given) says "Cannot read original image or resource" (no such file, or a
+// folder, FIFO or device) or "Original image or resource read failed".
 bool sha256_file(const std::filesystem::path &path, std::string &hex, std::string *error);
 
 }  // namespace RevazeRov

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,9 +52,14 @@ TEST(ModDigest, Files) {
     EXPECT_EQ(h, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     ASSERT_TRUE(RevazeRov::sha256_file(dir / "abc", h, nullptr));
     EXPECT_EQ(h, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_FALSE(RevazeRov::sha256_file(dir / "missing", h, &e));
-    EXPECT_EQ(e, "Cannot read original image or resource");
-    EXPECT_EQ(h, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // No file, a folder, a FIFO: nothing read, hex as it was.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char *name : {"missing", ".", "fifo"}) {
+        e.clear();
+        EXPECT_FALSE(RevazeRov::sha256_file(dir / name, h, &e)) << name;
+        EXPECT_EQ(e, "Cannot read original image or resource") << name;
+        EXPECT_EQ(h, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    }
     std::filesystem::remove_all(dir);
 }
 
