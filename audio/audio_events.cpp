@@ -9,7 +9,7 @@
 
 #include "audio/audio_internal.h"
 #include "audio/audio_mixer.h"
-#include "audio/psg_common.h"
+#include "base/byte_order.h"
 #include "base/file_open.h"
 
 // An entry and the frame list's first eight bytes are one little-endian
@@ -136,11 +136,11 @@ size_t audio_event_queue_save(uint8_t *buffer, size_t capacity) {
     size_t size = 4 + size_t(n) * 8;
     if (!buffer) return size;
     if (capacity < size) return 0;
-    psg::put32(buffer, n);
+    le::put32(buffer, n);
     uint8_t *p = buffer + 4;
     for (uint32_t i = 0; i < n; ++i, p += 8) {
         const AudioEvent &e = s_ring[(s_tail + i) & kAudioEventRingMask];
-        psg::put32(p, e.time);
+        le::put32(p, e.time);
         p[4] = e.port;
         p[5] = e.value;
         p[6] = p[7] = 0;
@@ -150,13 +150,13 @@ size_t audio_event_queue_save(uint8_t *buffer, size_t capacity) {
 
 int audio_event_queue_load(const uint8_t *buffer, size_t length) {
     if (!buffer || length < 4) return 0;
-    uint32_t n = psg::get32(buffer);
+    uint32_t n = le::get32(buffer);
     if (n > kAudioEventRingSize - 1 || length != 4 + size_t(n) * 8) return 0;
     for (uint32_t i = 0; i < n; ++i)
         if (buffer[4 + 8 * size_t(i) + 4] > kAudioPortPsg) return 0;
     const uint8_t *p = buffer + 4;
     for (uint32_t i = 0; i < n; ++i, p += 8) {
-        s_ring[i].time = psg::get32(p);
+        s_ring[i].time = le::get32(p);
         s_ring[i].port = p[4];
         s_ring[i].value = p[5];
         s_ring[i].zero[0] = s_ring[i].zero[1] = 0;

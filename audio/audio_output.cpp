@@ -8,8 +8,8 @@
 
 #include "audio/audio_internal.h"
 #include "audio/audio_mixer.h"
-#include "audio/psg_common.h"
 #include "audio/rab.h"
+#include "base/byte_order.h"
 #include "base/file_open.h"
 
 namespace {
@@ -251,18 +251,18 @@ namespace {
 
 void wav_header(uint8_t h[kWavHeaderSize], uint32_t data_bytes) {
     std::memcpy(h, "RIFF", 4);
-    psg::put32(h + 4, data_bytes + 36);
+    le::put32(h + 4, data_bytes + 36);
     std::memcpy(h + 8, "WAVE", 4);
     std::memcpy(h + 12, "fmt ", 4);
-    psg::put32(h + 16, 16);
-    psg::put16(h + 20, 1);
-    psg::put16(h + 22, 2);
-    psg::put32(h + 24, uint32_t(kAudioMixRateHz));
-    psg::put32(h + 28, uint32_t(kAudioMixRateHz) * 4);
-    psg::put16(h + 32, 4);
-    psg::put16(h + 34, 16);
+    le::put32(h + 16, 16);
+    le::put16(h + 20, 1);
+    le::put16(h + 22, 2);
+    le::put32(h + 24, uint32_t(kAudioMixRateHz));
+    le::put32(h + 28, uint32_t(kAudioMixRateHz) * 4);
+    le::put16(h + 32, 4);
+    le::put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    psg::put32(h + 40, data_bytes);
+    le::put32(h + 40, data_bytes);
 }
 
 }  // namespace
@@ -306,8 +306,7 @@ void audio_wav_append(const int16_t *frames, size_t n) {
     size_t done = 0;
     while (done < n) {
         size_t k = n - done < kMixOutFrames ? n - done : kMixOutFrames;
-        for (size_t i = 0; i < 2 * k; ++i)
-            psg::put16(block + 2 * i, uint16_t(frames[2 * done + i]));
+        for (size_t i = 0; i < 2 * k; ++i) le::put16(block + 2 * i, uint16_t(frames[2 * done + i]));
         bool ok = s_wav_stream ? s_stream_ops->write(s_wav_stream, block, k * 4) != 0
                                : std::fwrite(block, 1, k * 4, s_wav_file) == k * 4;
         if (!ok) s_wav_write_failed = true;

@@ -1,13 +1,15 @@
 // Pieces shared by the two PSG backends: attenuation table, output filter,
 // counter stepping (one step and closed-form jumps), the noise shift
-// register, the register block's port decode, stepping, checks and stored
-// prefix, and little-endian field access for the stored forms. The one-pole
-// filter and the field access serve the rest of the audio layer too.
+// register, the register block's power-on, port decode, stepping, checks and
+// stored prefix, a filter's stored state and the split of master clocks
+// into samples. The one-pole filter serves the YM2612 path too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "base/byte_order.h"
 
 namespace psg {
 
@@ -126,10 +128,11 @@ inline uint16_t lfsr_jump(uint16_t lfsr, uint64_t shifts, bool white, const Lfsr
 // (tone_p/tone_c/tone_o, vol, noise_ctrl, noise_c, lfsr, noise_o, latch);
 // the helpers below serve either block.
 
-// Power-on registers (the block itself zeroed first by the caller): periods
-// and counters 1, every channel off, noise counter 16, LFSR seeded.
+// Power-on registers: the block zeroed, periods and counters 1, every
+// channel off, noise counter 16, LFSR seeded.
 template <class Regs>
 void regs_power_on(Regs &r) {
+    std::memset(&r, 0, sizeof r);
     for (int i = 0; i < 3; ++i) {
         r.tone_p[i] = 1;
         r.tone_c[i] = 1;
@@ -219,41 +222,52 @@ inline bool filter_valid(int32_t out, int32_t in) {
     return in_range(out, -32768, 32767) && in_range(in, -32764, 32764);
 }
 
-// Little-endian field access.
-inline void put16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void put32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // Bytes 0-33 of both stored register blocks: periods, tone counters and
-// outputs, attenuations, noise control, noise counter and LFSR.
+// outputs, attenuations, noise control, noise counter and LFSR. The store
+// zeroes the whole block first (its in-memory layout is the stored one), the
+// fetch the whole register record.
 template <class Regs>
 void regs_store_common(const Regs &r, uint8_t *p) {
-    for (int i = 0; i < 3; ++i) put16(p + 2 * i, r.tone_p[i]);
-    for (int i = 0; i < 3; ++i) put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
+    std::memset(p, 0, sizeof r);
+    for (int i = 0; i < 3; ++i) le::put16(p + 2 * i, r.tone_p[i]);
+    for (int i = 0; i < 3; ++i) le::put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
     for (int i = 0; i < 3; ++i) p[20 + i] = r.tone_o[i];
     for (int i = 0; i < 4; ++i) p[23 + i] = r.vol[i];
     p[27] = r.noise_ctrl;
-    put32(p + 28, uint32_t(r.noise_c));
-    put16(p + 32, r.lfsr);
+    le::put32(p + 28, uint32_t(r.noise_c));
+    le::put16(p + 32, r.lfsr);
 }
 
 template <class Regs>
 void regs_fetch_common(Regs &r, const uint8_t *p) {
-    for (int i = 0; i < 3; ++i) r.tone_p[i] = get16(p + 2 * i);
-    for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(get32(p + 8 + 4 * i));
+    std::memset(&r, 0, sizeof r);
+    for (int i = 0; i < 3; ++i) r.tone_p[i] = le::get16(p + 2 * i);
+    for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(le::get32(p + 8 + 4 * i));
     for (int i = 0; i < 3; ++i) r.tone_o[i] = p[20 + i];
     for (int i = 0; i < 4; ++i) r.vol[i] = p[23 + i];
     r.noise_ctrl = p[27];
-    r.noise_c = int32_t(get32(p + 28));
-    r.lfsr = get16(p + 32);
+    r.noise_c = int32_t(le::get32(p + 28));
+    r.lfsr = le::get16(p + 32);
+}
+
+// A filter's stored state: its output, then its input.
+inline void filter_store(uint8_t *p, int32_t out, int32_t in) {
+    le::put32(p, uint32_t(out));
+    le::put32(p + 4, uint32_t(in));
+}
+inline void filter_fetch(const uint8_t *p, int32_t &out, int32_t &in) {
+    out = int32_t(le::get32(p));
+    in = int32_t(le::get32(p + 4));
+}
+
+// The samples clocks more master clocks complete, one per divider clocks
+// (the rest kept in leftover for the next call), as many as room takes; the
+// clocks of samples that do not fit are lost.
+inline uint64_t samples_due(uint32_t &leftover, uint32_t clocks, uint32_t divider, uint64_t room) {
+    const uint64_t total = uint64_t(leftover) + clocks;
+    leftover = uint32_t(total % divider);
+    const uint64_t n = total / divider;
+    return n < room ? n : room;
 }
 
 // The length of a state dump snprintf wrote; a dump that did not fit is no

@@ -93,9 +93,7 @@ struct psg_genesis_state {
 namespace {
 
 void gen_reset_state(psg_genesis_state *s) {
-    PsgGenRegs &r = s->r;
-    std::memset(&r, 0, sizeof r);
-    regs_power_on(r);
+    regs_power_on(s->r);
     s->aud_in = s->aud_out = 0;
     s->aud_history = 0;
     s->leftover = 0;
@@ -325,11 +323,7 @@ void gen_step_sample(psg_genesis_state *s, uint64_t at, uint32_t mask, bool audi
 void gen_advance(void *inst, uint32_t m) {
     psg_genesis_state *s = gen(inst);
     PsgGenRegs &r = s->r;
-    uint64_t total = uint64_t(s->leftover) + m;
-    s->leftover = uint32_t(total % kDivider);
-    uint64_t n = total / kDivider;
-    uint64_t room = kPsgRingSize - s->wpos;
-    if (n > room) n = room;  // the clocks of samples that do not fit are lost
+    const uint64_t n = samples_due(s->leftover, m, kDivider, kPsgRingSize - s->wpos);
     const uint32_t mask = s->aud_mask;
     const bool audition = mask != 15;
     const uint64_t w0 = s->wpos;
@@ -442,42 +436,38 @@ int gen_stereo(void *inst, uint8_t value) { return 0; }
 // --- stored forms ---------------------------------------------------------
 
 void regs_store(const PsgGenRegs &r, uint8_t *p) {
-    std::memset(p, 0, kPsgGenesisRegBlockSize);
     regs_store_common(r, p);
     p[34] = r.noise_ff;
     p[35] = r.noise_o;
     p[36] = r.latch;
-    put32(p + 40, uint32_t(r.filt_out));
-    put32(p + 44, uint32_t(r.filt_in));
+    filter_store(p + 40, r.filt_out, r.filt_in);
 }
 
 void regs_fetch(PsgGenRegs &r, const uint8_t *p) {
-    std::memset(&r, 0, sizeof r);
     regs_fetch_common(r, p);
     r.noise_ff = p[34];
     r.noise_o = p[35];
     r.latch = p[36];
-    r.filt_out = int32_t(get32(p + 40));
-    r.filt_in = int32_t(get32(p + 44));
+    filter_fetch(p + 40, r.filt_out, r.filt_in);
 }
 
 // Header shared by the save block and the rewind section (64 bytes).
 void header_store(const psg_genesis_state *s, uint8_t *p) {
     regs_store(s->r, p);
-    put32(p + 48, s->leftover);
-    put32(p + 52, s->aud_mask);
+    le::put32(p + 48, s->leftover);
+    le::put32(p + 52, s->aud_mask);
     int32_t ain = s->aud_history ? s->r.filt_in : s->aud_in;
     int32_t aout = s->aud_history ? s->r.filt_out : s->aud_out;
-    put32(p + 56, uint32_t(ain));
-    put32(p + 60, uint32_t(aout));
+    le::put32(p + 56, uint32_t(ain));
+    le::put32(p + 60, uint32_t(aout));
 }
 
 void header_fetch(psg_genesis_state *s, const uint8_t *p) {
     regs_fetch(s->r, p);
-    s->leftover = get32(p + 48);
-    s->aud_mask = get32(p + 52);
-    s->aud_in = int32_t(get32(p + 56));
-    s->aud_out = int32_t(get32(p + 60));
+    s->leftover = le::get32(p + 48);
+    s->aud_mask = le::get32(p + 52);
+    s->aud_in = int32_t(le::get32(p + 56));
+    s->aud_out = int32_t(le::get32(p + 60));
 }
 
 bool gen_valid(const psg_genesis_state *s) {
@@ -514,7 +504,7 @@ int gen_load(void *inst, FILE *f) {
     if (!f) return 0;
     uint8_t block[kPsgGenesisSaveSize];
     if (std::fread(block, 1, sizeof block, f) != sizeof block) return 0;
-    if (get32(block + 48) >= kDivider || get32(block + 52) > 15) return 0;
+    if (le::get32(block + 48) >= kDivider || le::get32(block + 52) > 15) return 0;
     auto *copy = static_cast<psg_genesis_state *>(std::calloc(1, sizeof(psg_genesis_state)));
     if (!copy) return 0;
     header_fetch(copy, block);
@@ -531,20 +521,20 @@ size_t gen_rb_save(void *inst, uint8_t *buf, size_t cap) {
     if (!buf) return size;
     if (cap < size) return 0;
     header_store(s, buf);
-    put32(buf + 64, n);
+    le::put32(buf + 64, n);
     const int16_t *src[4] = {s->ring, s->raw, s->separate ? s->aud_ring : s->ring,
                              s->separate ? s->aud_raw : s->raw};
     uint8_t *p = buf + kPsgGenesisRewindHeader;
     for (const int16_t *ring : src)
-        for (uint32_t i = 0; i < n; ++i, p += 2) put16(p, uint16_t(ring[s->rpos + i]));
+        for (uint32_t i = 0; i < n; ++i, p += 2) le::put16(p, uint16_t(ring[s->rpos + i]));
     return size;
 }
 
 int gen_rb_load(void *inst, const uint8_t *buf, size_t len) {
     psg_genesis_state *s = gen(inst);
     if (!buf || len <= 67) return 0;
-    uint32_t mask = get32(buf + 52);
-    uint32_t n = get32(buf + 64);
+    uint32_t mask = le::get32(buf + 52);
+    uint32_t n = le::get32(buf + 64);
     if (mask > 15 || n > kPsgRingSize || len != kPsgGenesisRewindHeader + 8 * size_t(n)) return 0;
     auto *copy = static_cast<psg_genesis_state *>(std::calloc(1, sizeof(psg_genesis_state)));
     if (!copy) return 0;
@@ -552,7 +542,7 @@ int gen_rb_load(void *inst, const uint8_t *buf, size_t len) {
     int16_t *dst[4] = {copy->ring, copy->raw, copy->aud_ring, copy->aud_raw};
     const uint8_t *p = buf + kPsgGenesisRewindHeader;
     for (int16_t *ring : dst)
-        for (uint32_t i = 0; i < n; ++i, p += 2) ring[i] = int16_t(get16(p));
+        for (uint32_t i = 0; i < n; ++i, p += 2) ring[i] = int16_t(le::get16(p));
     copy->wpos = n;
     copy->rpos = 0;
     copy->separate = n > 0 || mask != 15;

@@ -12,6 +12,8 @@ using namespace psg;
 
 namespace {
 
+constexpr uint32_t kDivider = 16;
+
 // Register block; the in-memory layout is the stored one (56 bytes).
 struct PsgSmsRegs {
     uint16_t tone_p[3];
@@ -72,10 +74,8 @@ void sn_prepare_mix(psg_sms_state *s) {
 }
 
 void sms_reset_state(psg_sms_state *s) {
-    PsgSmsRegs &r = s->r;
-    std::memset(&r, 0, sizeof r);
-    regs_power_on(r);
-    r.gg_panning = 0xFF;
+    regs_power_on(s->r);
+    s->r.gg_panning = 0xFF;
     s->leftover = 0;
     s->wpos = s->rpos = 0;
     s->initialised = 1;
@@ -132,11 +132,7 @@ void sms_emit(psg_sms_state *s, uint64_t at, unsigned idx) {
 void sms_advance(void *inst, uint32_t m) {
     psg_sms_state *s = sms(inst);
     PsgSmsRegs &r = s->r;
-    uint64_t total = uint64_t(s->leftover) + m;
-    s->leftover = uint32_t(total & 15);
-    uint64_t n = total >> 4;
-    uint64_t room = kPsgRingSize - s->wpos;
-    if (n > room) n = room;
+    const uint64_t n = samples_due(s->leftover, m, kDivider, kPsgRingSize - s->wpos);
     uint64_t done = 0;
     while (done < n) {
         // Samples before the next expiry of an audible channel keep the index.
@@ -182,27 +178,21 @@ int sms_audition(void *, uint32_t) { return 0; }
 uint32_t sms_peek(void *, int16_t *, int16_t *, uint32_t) { return 0; }
 
 void sms_regs_store(const PsgSmsRegs &r, uint8_t *p) {
-    std::memset(p, 0, kPsgSmsRegBlockSize);
     regs_store_common(r, p);
     p[34] = r.noise_o;
     p[35] = r.latch;
     p[36] = r.gg_panning;
-    put32(p + 40, uint32_t(r.l_out));
-    put32(p + 44, uint32_t(r.l_in));
-    put32(p + 48, uint32_t(r.r_out));
-    put32(p + 52, uint32_t(r.r_in));
+    filter_store(p + 40, r.l_out, r.l_in);
+    filter_store(p + 48, r.r_out, r.r_in);
 }
 
 void sms_regs_fetch(PsgSmsRegs &r, const uint8_t *p) {
-    std::memset(&r, 0, sizeof r);
     regs_fetch_common(r, p);
     r.noise_o = p[34];
     r.latch = p[35];
     r.gg_panning = p[36];
-    r.l_out = int32_t(get32(p + 40));
-    r.l_in = int32_t(get32(p + 44));
-    r.r_out = int32_t(get32(p + 48));
-    r.r_in = int32_t(get32(p + 52));
+    filter_fetch(p + 40, r.l_out, r.l_in);
+    filter_fetch(p + 48, r.r_out, r.r_in);
 }
 
 int sms_save(void *inst, FILE *f) {
@@ -210,7 +200,7 @@ int sms_save(void *inst, FILE *f) {
     if (!f) return 0;
     uint8_t block[kPsgSmsSaveSize];
     sms_regs_store(s->r, block);
-    put32(block + 56, s->leftover);
+    le::put32(block + 56, s->leftover);
     return std::fwrite(block, 1, sizeof block, f) == sizeof block;
 }
 
@@ -221,8 +211,8 @@ int sms_load(void *inst, FILE *f) {
     if (std::fread(block, 1, sizeof block, f) != sizeof block) return 0;
     PsgSmsRegs r;
     sms_regs_fetch(r, block);
-    uint32_t leftover = get32(block + 56);
-    if (!regs_valid(r) || leftover > 15 || !filter_valid(r.l_out, r.l_in) ||
+    uint32_t leftover = le::get32(block + 56);
+    if (!regs_valid(r) || leftover >= kDivider || !filter_valid(r.l_out, r.l_in) ||
         !filter_valid(r.r_out, r.r_in))
         return 0;
     s->r = r;
