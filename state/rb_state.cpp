@@ -22,6 +22,7 @@
 
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
+#include "base/byte_order.h"
 #include "runtime/bus/gbus.h"
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
@@ -85,26 +86,17 @@ RbAudioLinks g_rb_audio_links = kDefaultAudioLinks;
 namespace {
 
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
-constexpr uint32_t kExecMagic = 0x46534E50;
-constexpr uint32_t kExecVersion = 1;
-constexpr size_t kExecHeader = 12;
-constexpr size_t kExecPayloadHeader = 112;
-constexpr size_t kExecContext = 64;
 constexpr size_t kExecBelowSp = 256;
+// The exec section (state/rb_state.h): its payload header runs from magic on.
+using Exec = RbExecHeader;
+constexpr size_t kExecPayloadHeader = sizeof(Exec) - kRbExecFrameSize;
+constexpr size_t kExecContext = sizeof(Exec::context);
 constexpr size_t kMaxFrameWalk = 1 << 16;
 
-void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
-void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, 8); }
-uint32_t get32(const uint8_t *p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint64_t get64(const uint8_t *p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using le::get32;
+using le::get64;
+using le::put32;
+using le::put64;
 
 uint64_t fnv_bytes(uint64_t h, const void *data, size_t n) {
     const auto *p = static_cast<const uint8_t *>(data);
@@ -449,25 +441,24 @@ size_t glue_rb_exec_save(void *dst, size_t capacity) {
         copy = p.stack_high - start;
     }
     const size_t payload = parked ? kExecPayloadHeader + copy : 0;
-    const size_t size = kExecHeader + payload;
+    const size_t size = kRbExecFrameSize + payload;
     if (!dst) return size;
     if (capacity < size) return 0;
     auto *out = static_cast<uint8_t *>(dst);
-    put64(out, reinterpret_cast<uintptr_t>(g_recomp_native_frame));
-    put32(out + 8, static_cast<uint32_t>(payload));
+    put64(out + offsetof(Exec, native_frame), reinterpret_cast<uintptr_t>(g_recomp_native_frame));
+    put32(out + offsetof(Exec, payload), static_cast<uint32_t>(payload));
     if (!parked) return size;
-    uint8_t *q = out + kExecHeader;
-    put32(q, kExecMagic);
-    put32(q + 4, kExecVersion);
-    put64(q + 8, p.stack_low);
-    put64(q + 16, p.stack_high);
-    put64(q + 24, start);
-    put64(q + 32, copy);
-    put32(q + 40, kExecContext);
-    put32(q + 44, 0);
-    std::memset(q + 48, 0, kExecContext);
-    put64(q + 48 + 8, p.saved_sp);  // the instruction pointer lives on the stack
-    stack_copy(q + kExecPayloadHeader, reinterpret_cast<const void *>(start), copy);
+    put32(out + offsetof(Exec, magic), kRbExecMagic);
+    put32(out + offsetof(Exec, version), kRbExecVersion);
+    put64(out + offsetof(Exec, stack_low), p.stack_low);
+    put64(out + offsetof(Exec, stack_high), p.stack_high);
+    put64(out + offsetof(Exec, copy_start), start);
+    put64(out + offsetof(Exec, copy_length), copy);
+    put32(out + offsetof(Exec, context_size), kExecContext);
+    put32(out + offsetof(Exec, reserved), 0);
+    std::memset(out + offsetof(Exec, context), 0, kExecContext);
+    put64(out + kRbExecSavedSp, p.saved_sp);  // the instruction pointer lives on the stack
+    stack_copy(out + sizeof(Exec), reinterpret_cast<const void *>(start), copy);
     return size;
 }
 
@@ -475,11 +466,11 @@ size_t glue_rb_exec_save(void *dst, size_t capacity) {
 // an address: a section without a stack may carry only "no frame open", and
 // a frame pointer must lie inside the stack copy it comes with.
 int glue_rb_exec_load(const void *src, size_t length) {
-    if (!src || length < kExecHeader) return 0;
+    if (!src || length < kRbExecFrameSize) return 0;
     const auto *in = static_cast<const uint8_t *>(src);
-    const uint64_t frame = get64(in);
-    const uint32_t payload = get32(in + 8);
-    if (length != kExecHeader + size_t(payload)) return 0;
+    const uint64_t frame = get64(in + offsetof(Exec, native_frame));
+    const uint32_t payload = get32(in + offsetof(Exec, payload));
+    if (length != kRbExecFrameSize + size_t(payload)) return 0;
     FiberParked p{};
     const bool parked = game_fiber_parked(&p);
     if (payload == 0) {
@@ -489,17 +480,20 @@ int glue_rb_exec_load(const void *src, size_t length) {
         return 1;
     }
     if (!parked || payload < kExecPayloadHeader) return 0;
-    const uint8_t *q = in + kExecHeader;
-    const uint64_t low = get64(q + 8), high = get64(q + 16), start = get64(q + 24),
-                   copy = get64(q + 32), sp = get64(q + 48 + 8);
-    if (get32(q) != kExecMagic || get32(q + 4) != kExecVersion || get32(q + 40) != kExecContext)
+    const uint64_t low = get64(in + offsetof(Exec, stack_low)),
+                   high = get64(in + offsetof(Exec, stack_high)),
+                   start = get64(in + offsetof(Exec, copy_start)),
+                   copy = get64(in + offsetof(Exec, copy_length)), sp = get64(in + kRbExecSavedSp);
+    if (get32(in + offsetof(Exec, magic)) != kRbExecMagic ||
+        get32(in + offsetof(Exec, version)) != kRbExecVersion ||
+        get32(in + offsetof(Exec, context_size)) != kExecContext)
         return 0;
     if (payload != kExecPayloadHeader + copy) return 0;
     if (low != p.stack_low || high != p.stack_high) return 0;
     if (start < low || start > high || start + copy != high) return 0;
     if (sp < start || sp >= high) return 0;
     if (frame != 0 && (frame < start || frame > high - sizeof(DispatchFrame))) return 0;
-    stack_restore(start, q + kExecPayloadHeader, copy);
+    stack_restore(start, in + sizeof(Exec), copy);
     if (!game_fiber_repark(sp)) return 0;
     g_recomp_native_frame = reinterpret_cast<DispatchFrame *>(frame);
     return 1;

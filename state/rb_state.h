@@ -41,6 +41,41 @@ struct rb_section {
 };
 
 extern const rb_section k_sections[kRbSectionCount];
+
+// The exec section's layout, every field little-endian: the first 12 bytes
+// always, the rest (from magic on: the payload header, then the copy of the
+// stack from copy_start up to stack_high) only while the game fiber is
+// parked. The struct gives the offsets; the bytes are stored one by one.
+#pragma pack(push, 4)
+struct RbExecHeader {
+    uint64_t native_frame;  // the open dispatch frame, 0 for none
+    uint32_t payload;       // bytes behind the first 12: 0, or the header's rest and the copy
+    uint32_t magic;         // kRbExecMagic
+    uint32_t version;       // kRbExecVersion
+    uint64_t stack_low;     // the game fiber's stack
+    uint64_t stack_high;
+    uint64_t copy_start;    // the copied part of it, up to stack_high
+    uint64_t copy_length;   // stack_high - copy_start
+    uint32_t context_size;  // sizeof context
+    uint32_t reserved;      // 0
+    uint8_t context[64];    // the parked context: its stack pointer at +8, the rest 0
+};
+#pragma pack(pop)
+constexpr uint32_t kRbExecMagic = 0x46534E50;
+constexpr uint32_t kRbExecVersion = 1;
+constexpr size_t kRbExecFrameSize = offsetof(RbExecHeader, magic);
+constexpr size_t kRbExecSavedSp = offsetof(RbExecHeader, context) + 8;
+static_assert(offsetof(RbExecHeader, payload) == 8);
+static_assert(kRbExecFrameSize == 12);
+static_assert(offsetof(RbExecHeader, stack_low) == 12 + 8);
+static_assert(offsetof(RbExecHeader, stack_high) == 12 + 16);
+static_assert(offsetof(RbExecHeader, copy_start) == 12 + 24);
+static_assert(offsetof(RbExecHeader, copy_length) == 12 + 32);
+static_assert(offsetof(RbExecHeader, context_size) == 12 + 40);
+static_assert(offsetof(RbExecHeader, reserved) == 12 + 44);
+static_assert(offsetof(RbExecHeader, context) == 12 + 48);
+static_assert(kRbExecSavedSp == 12 + 56);
+static_assert(sizeof(RbExecHeader) == 12 + 112, "the stack copy follows at 124");
 extern const char *const k_part_names[12];
 
 // The feedback replay's view of snapshots: every blob of the live machine

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "base/build_id.h"
+#include "base/byte_order.h"
 #include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/sha256.h"
@@ -38,24 +39,17 @@ constexpr size_t kNameSize = 8;
 constexpr uintptr_t kPlaceHeaderPage = 4096;
 // Hexadecimal digits of the state's SHA-256 in its place's file name.
 constexpr size_t kPlaceNameDigits = 16;
-// The exec section's framing (state/rb_state.cpp): a 12-byte header, then the
-// payload's 112-byte header (copy start at 24, copy length at 32, the saved
-// stack pointer at 56) and the stack copy.
-constexpr size_t kExecStack = 12 + 112;
-constexpr size_t kExecStart = 12 + 24, kExecCopy = 12 + 32, kExecSp = 12 + 56;
+// The exec section's layout (RbExecHeader, state/rb_state.h): the stack copy
+// follows its header.
+constexpr size_t kExecStack = sizeof(RbExecHeader);
+constexpr size_t kExecStart = offsetof(RbExecHeader, copy_start);
+constexpr size_t kExecCopy = offsetof(RbExecHeader, copy_length);
+constexpr size_t kExecSp = kRbExecSavedSp;
 
-void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
-void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, 8); }
-uint32_t get32(const uint8_t *p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint64_t get64(const uint8_t *p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using le::get32;
+using le::get64;
+using le::put32;
+using le::put64;
 
 const rb_section *section(const char *name) {
     for (const rb_section &r : k_sections)
@@ -671,7 +665,8 @@ PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &
         *why = "no memory for the place";
         return PlaceLoad::Refused;
     }
-    if (exec.size() < kExecStack || get32(exec.data() + 8) + size_t(12) != exec.size() ||
+    if (exec.size() < kExecStack ||
+        get32(exec.data() + offsetof(RbExecHeader, payload)) + kRbExecFrameSize != exec.size() ||
         get64(exec.data() + kExecCopy) != exec.size() - kExecStack) {
         *why = "it holds no parked game stack";
         return PlaceLoad::Refused;
