@@ -25,4 +25,15 @@ inline void poke32(uint32_t a, uint32_t v) {
     poke16(a + 2, static_cast<uint16_t>(v));
 }
 
+// The short names the game fixtures read and write by, the same functions,
+// taken into a fixture's namespace by `using namespace tvxq_test::ram_names;`.
+namespace ram_names {
+inline constexpr auto &r8 = peek8;
+inline constexpr auto &r16 = peek16;
+inline constexpr auto &r32 = peek32;
+inline constexpr auto &w8 = poke8;
+inline constexpr auto &w16 = poke16;
+inline constexpr auto &w32 = poke32;
+}  // namespace ram_names
+
 }  // namespace tvxq_test

@@ -224,7 +224,7 @@ TEST_F(Ball, PassToAStandingReceiver) {
     EXPECT_EQ(r16(ram::kResultCode), 1);
     EXPECT_EQ(r16(ram::kPassReceiver), 7);
     EXPECT_EQ(r8(ram::kCreditedPlayer), 0x77);
-    EXPECT_EQ(r8(record(7) + 74), 19);
+    EXPECT_EQ(r8(record(7) + obj::kQueue), 19);
     EXPECT_EQ(r16(p + 124), 5);
     EXPECT_EQ(r16(ram::kTeamRecordSide1 + 58), 1);
 }

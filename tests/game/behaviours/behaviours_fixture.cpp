@@ -59,13 +59,6 @@ void controller_plays() {
 
 }  // namespace
 
-uint8_t r8(uint32_t a) { return tvxq_test::peek8(a); }
-uint16_t r16(uint32_t a) { return tvxq_test::peek16(a); }
-uint32_t r32(uint32_t a) { return tvxq_test::peek32(a); }
-void w8(uint32_t a, uint8_t v) { tvxq_test::poke8(a, v); }
-void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
-void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
-
 std::vector<Seen> seen() {
     std::vector<Seen> out;
     size_t sound = 0;

@@ -18,6 +18,7 @@
 #include "tests/support/guest_call.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace behaviours_test {
 
@@ -32,12 +33,7 @@ inline uint8_t code_of_entry(int i) { return i == 12 ? 0 : static_cast<uint8_t>(
 
 inline uint32_t record(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
-uint8_t r8(uint32_t a);
-uint16_t r16(uint32_t a);
-uint32_t r32(uint32_t a);
-void w8(uint32_t a, uint8_t v);
-void w16(uint32_t a, uint16_t v);
-void w32(uint32_t a, uint32_t v);
+using namespace tvxq_test::ram_names;
 
 using tvxq_test::stand_ins;
 

@@ -40,10 +40,10 @@ TEST_F(Block, SearchTakesTheNearestWithinRange) {
         const uint32_t p = record(3);
         w16(p + 0, 100);
         w16(p + 36, 100);
-        w16(record(13) + 0, static_cast<uint16_t>(100 + row.dx1));
-        w16(record(13) + 36, static_cast<uint16_t>(100 + row.dy1));
-        w16(record(17) + 0, static_cast<uint16_t>(100 + row.dx2));
-        w16(record(17) + 36, static_cast<uint16_t>(100 + row.dy2));
+        w16(record(13) + obj::kAcross, static_cast<uint16_t>(100 + row.dx1));
+        w16(record(13) + obj::kAlong, static_cast<uint16_t>(100 + row.dy1));
+        w16(record(17) + obj::kAcross, static_cast<uint16_t>(100 + row.dx2));
+        w16(record(17) + obj::kAlong, static_cast<uint16_t>(100 + row.dy2));
         w16(p + 114, 0xFFFF);
         const GuestCallResult r = GuestCall().a(3, p).a(1, 0xA1A1A1A1).run(kSearch);
         EXPECT_EQ(r16(p + 114), row.found);
@@ -132,12 +132,12 @@ TEST_F(Block, HeadsAtTheOpponentUntilBehindHim) {
         visit(kBlocker, 2);
         EXPECT_EQ(r8(p + 117), 8);
         if (row.lets_go) {
-            EXPECT_EQ(r8(record(15) + 67), 0x00);
+            EXPECT_EQ(r8(record(15) + obj::kFlagsB), 0x00);
             EXPECT_EQ(r8(p + 114), 0xFF);
             EXPECT_EQ(r8(p + 116), 0xFF);
             EXPECT_EQ(seen_addresses(), std::vector<uint32_t>{kBreak});
         } else {
-            EXPECT_EQ(r8(record(15) + 67), 0x01);
+            EXPECT_EQ(r8(record(15) + obj::kFlagsB), 0x01);
             EXPECT_EQ(r16(p + 114), 15 * 128);
             EXPECT_EQ(r8(p + 116), code_of_entry(8));
             ASSERT_EQ(seen_addresses(), (std::vector<uint32_t>{kBreak, kGate}));
@@ -175,7 +175,7 @@ TEST_F(Block, InterposesInBehaviourTen) {
         visit(kBlocker, 2);
         EXPECT_EQ(r8(p + 117), 4);  // half the interval
         EXPECT_EQ(r8(p + 116), code_of_entry(row.index));
-        EXPECT_EQ(r8(record(15) + 67), 0x01);  // never let go here
+        EXPECT_EQ(r8(record(15) + obj::kFlagsB), 0x01);  // never let go here
     }
 }
 

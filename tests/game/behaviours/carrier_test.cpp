@@ -1,4 +1,5 @@
 // The pass decision and the carrier run.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
@@ -39,7 +40,7 @@ uint32_t runner(uint8_t heading) {
     w16(p + 36, 0);
     w16(ram::kBallSpot, 0);
     w16(ram::kPlayEndCountdown, 0xFFFF);
-    for (int i = 11; i < 22; ++i) w16(record(i) + 36, 100);
+    for (int i = 11; i < 22; ++i) w16(record(i) + obj::kAlong, 100);
     return p;
 }
 
@@ -167,7 +168,7 @@ TEST_F(Carrier, EndZoneShortensTheCountdown) {
         const uint32_t p = runner(1);
         w16(p + 36, static_cast<uint16_t>(row.along));
         w16(ram::kPlayEndCountdown, static_cast<uint16_t>(row.countdown));
-        w16(record(21) + 36, static_cast<uint16_t>(row.deepest));
+        w16(record(21) + obj::kAlong, static_cast<uint16_t>(row.deepest));
         visit(kCarrierRun, kRunner);
         EXPECT_EQ(r16(ram::kPlayEndCountdown), row.after);
         EXPECT_EQ(!seen().empty(), row.steers);
@@ -185,8 +186,8 @@ TEST_F(Carrier, EndZoneLooksAtTheSideNotInPossession) {
     w16(p + 36, static_cast<uint16_t>(-400));
     w8(ram::kGameState, 0x02);
     w16(ram::kPlayEndCountdown, 30);
-    for (int i = 0; i < 11; ++i) w16(record(i) + 36, static_cast<uint16_t>(-120));
-    w16(record(15) + 36, static_cast<uint16_t>(-300));  // his own side: not looked at
+    for (int i = 0; i < 11; ++i) w16(record(i) + obj::kAlong, static_cast<uint16_t>(-120));
+    w16(record(15) + obj::kAlong, static_cast<uint16_t>(-300));  // his own side: not looked at
     visit(kCarrierRun, 14);
     EXPECT_EQ(r16(ram::kPlayEndCountdown), 10);
     EXPECT_EQ(seen_addresses()[0], kMap);
@@ -195,7 +196,7 @@ TEST_F(Carrier, EndZoneLooksAtTheSideNotInPossession) {
     w16(p + 36, static_cast<uint16_t>(-400));
     w8(ram::kGameState, 0x02);
     w16(ram::kPlayEndCountdown, 30);
-    w16(record(10) + 36, static_cast<uint16_t>(-121));
+    w16(record(10) + obj::kAlong, static_cast<uint16_t>(-121));
     visit(kCarrierRun, 14);
     EXPECT_EQ(r16(ram::kPlayEndCountdown), 30);
     EXPECT_TRUE(seen().empty());
@@ -457,7 +458,7 @@ TEST_F(Carrier, ThrowRange) {
             w32(ram::kRandomSeed, seed);
             const uint16_t x = draw_below(&seed, row.range);
             // Receiver 0 (weights 0, no draw) at record 7.
-            w16(record(7) + 58, static_cast<uint16_t>(accept ? x : x - 1));
+            w16(record(7) + obj::kFreeSpace, static_cast<uint16_t>(accept ? x : x - 1));
             if (x == 0 && !accept) continue;
             visit(kPassDecision, kPasser);
             EXPECT_EQ(r32(ram::kRandomSeed), seed);
@@ -478,7 +479,7 @@ TEST_F(Carrier, ThrowDrawsTheReceiver) {
     w8(p + 66, 0);
     w8(p + 116, 0x80);
     w16(ram::kReceiverWeights, 0x0500);  // receiver 1 alone has weight
-    w16(record(8) + 58, 0xFFFF);
+    w16(record(8) + obj::kFreeSpace, 0xFFFF);
     visit(kPassDecision, kPasser);
     EXPECT_EQ(r32(p + 74), 0x0F010000u);
     EXPECT_EQ(r16(p + 64), 0);
@@ -487,7 +488,7 @@ TEST_F(Carrier, ThrowDrawsTheReceiver) {
 TEST_F(Carrier, PassDelayCountsDecisions) {
     const uint32_t p = passer();
     w8(p + 73, 0);  // a decision every frame
-    w16(record(7) + 58, 0xFFFF);
+    w16(record(7) + obj::kFreeSpace, 0xFFFF);
     const uint8_t delays[] = {1, 0, 0xFF};
     for (uint8_t d : delays) {
         visit(kPassDecision, kPasser);
@@ -502,7 +503,7 @@ TEST_F(Carrier, PassDelayCountsDecisions) {
     w8(q + 66, 0);
     w8(q + 116, 0x80);
     w8(q + 73, 0);
-    w16(record(7) + 58, 0);
+    w16(record(7) + obj::kFreeSpace, 0);
     uint32_t seed = 5;
     for (;; ++seed) {
         uint32_t t = seed;
@@ -511,7 +512,7 @@ TEST_F(Carrier, PassDelayCountsDecisions) {
     w32(ram::kRandomSeed, seed);
     uint32_t s = seed;
     const uint16_t x = draw_below(&s, 96);
-    w16(record(7) + 58, static_cast<uint16_t>(x - 1));
+    w16(record(7) + obj::kFreeSpace, static_cast<uint16_t>(x - 1));
     visit(kPassDecision, kPasser);
     EXPECT_EQ(r8(q + 116), 0x7F);
     visit(kPassDecision, kPasser);

@@ -1,4 +1,5 @@
 // The zone grid, the zone box, the zone and man coverage and their aim.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -95,8 +96,8 @@ uint32_t defender(int16_t x, int16_t y, uint8_t entry = 4) {
     w8(p + 66, 0x02);
     w8(p + 73, 10);
     for (int i = 0; i < 11; ++i) {
-        w16(record(i) + 0, 1000);
-        w16(record(i) + 56, static_cast<uint16_t>(i));
+        w16(record(i) + obj::kAcross, 1000);
+        w16(record(i) + obj::kIndex, static_cast<uint16_t>(i));
     }
     return p;
 }
@@ -117,13 +118,13 @@ TEST_F(Coverage, ZoneTakesTheFirstInsideOfTheFirstSix) {
         install();
         const uint32_t p = defender(0, 300);
         for (int i : row.inside) {
-            w16(record(i) + 0, 50);
-            w16(record(i) + 36, 120);
+            w16(record(i) + obj::kAcross, 50);
+            w16(record(i) + obj::kAlong, 120);
         }
         visit(kZone, kDefender);
         if (row.taken >= 0) {
             EXPECT_EQ(r16(p + 114), 128 * row.taken);
-            EXPECT_EQ(r8(record(row.taken) + 67), 0x01);
+            EXPECT_EQ(r8(record(row.taken) + obj::kFlagsB), 0x01);
             EXPECT_EQ(r8(p + 117), 0);
             EXPECT_TRUE(seen().empty());
         } else {
@@ -139,11 +140,11 @@ TEST_F(Coverage, ZoneTakesTheFirstInsideOfTheFirstSix) {
 TEST_F(Coverage, ZoneSideFollowsPossession) {
     const uint32_t p = defender(0, 300);
     w8(ram::kGameState, 0x02);
-    w16(record(1) + 0, 50);
-    w16(record(1) + 36, 120);
-    w16(record(12) + 0, 50);
-    w16(record(12) + 36, 120);
-    w16(record(12) + 56, 12);
+    w16(record(1) + obj::kAcross, 50);
+    w16(record(1) + obj::kAlong, 120);
+    w16(record(12) + obj::kAcross, 50);
+    w16(record(12) + obj::kAlong, 120);
+    w16(record(12) + obj::kIndex, 12);
     visit(kZone, kDefender);
     EXPECT_EQ(r16(p + 114), 128 * 12);
 }
@@ -169,40 +170,40 @@ TEST_F(Coverage, ZoneReachesItsPoint) {
 
 TEST_F(Coverage, ZoneGivesUpALeaver) {
     const uint32_t p = defender(0, 100);
-    w16(record(3) + 0, 50);
-    w16(record(3) + 36, 120);
+    w16(record(3) + obj::kAcross, 50);
+    w16(record(3) + obj::kAlong, 120);
     visit(kZone, kDefender);  // takes record 3
     ASSERT_EQ(r16(p + 114), 3 * 128);
-    w16(record(1) + 0, 0);
-    w16(record(1) + 36, 130);  // someone else in the box: not taken while following
+    w16(record(1) + obj::kAcross, 0);
+    w16(record(1) + obj::kAlong, 130);  // someone else in the box: not taken while following
     // A re-aim pass: the aim at the followed player.
     visit(kZone, kDefender);
     EXPECT_EQ(r16(p + 114), 3 * 128);
-    EXPECT_EQ(r8(record(3) + 67), 0x01);
+    EXPECT_EQ(r8(record(3) + obj::kFlagsB), 0x01);
     ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
     // A pass between re-aims checks him: still inside, the mark is used up.
     visit(kZone, kDefender);
-    EXPECT_EQ(r8(record(3) + 67), 0x00);
+    EXPECT_EQ(r8(record(3) + obj::kFlagsB), 0x00);
     EXPECT_EQ(r16(p + 114), 3 * 128);
     // Marked again and gone from the box: given up.
-    w8(record(3) + 67, 0x01);
-    w16(record(3) + 0, 200);
+    w8(record(3) + obj::kFlagsB, 0x01);
+    w16(record(3) + obj::kAcross, 200);
     visit(kZone, kDefender);
     EXPECT_EQ(r8(p + 114), 0xFF);
-    EXPECT_EQ(r8(record(3) + 67), 0x00);
+    EXPECT_EQ(r8(record(3) + obj::kFlagsB), 0x00);
 }
 
 TEST_F(Coverage, ZoneEveryPassReAimsWithAShortInterval) {
     const uint32_t p = defender(0, 100);
     w8(p + 73, 1);
-    w16(record(3) + 0, 50);
-    w16(record(3) + 36, 120);
+    w16(record(3) + obj::kAcross, 50);
+    w16(record(3) + obj::kAlong, 120);
     visit(kZone, kDefender);
     ASSERT_EQ(r16(p + 114), 3 * 128);
-    w16(record(3) + 0, 500);  // far outside, marked: never checked
+    w16(record(3) + obj::kAcross, 500);  // far outside, marked: never checked
     for (int n = 0; n < 3; ++n) visit(kZone, kDefender);
     EXPECT_EQ(r16(p + 114), 3 * 128);
-    EXPECT_EQ(r8(record(3) + 67), 0x01);
+    EXPECT_EQ(r8(record(3) + obj::kFlagsB), 0x01);
 }
 
 TEST_F(Coverage, Guards) {

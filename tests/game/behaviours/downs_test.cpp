@@ -1,4 +1,5 @@
 // Knock-downs, the reaction, the lunge and the recovery pose.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
@@ -150,7 +151,7 @@ TEST_F(Downs, ReactionAnimation) {
         w16(p + 52, static_cast<uint16_t>(row.vy));
         w16(p + 28, row.facing);
         w16(p + 60, 9);
-        w16(record(9) + 24, row.matched_animation);
+        w16(record(9) + obj::kAnimation, row.matched_animation);
         w16(p + 62, row.countdown);
         w16(p + 124, 16);
         w8(p + 67, 0x10);

@@ -170,7 +170,7 @@ TEST_F(FreePlay, ScriptEndsInPairing) {
     // With nobody idle the play timer stays 20.
     install();
     const uint32_t s = player();
-    for (int i = 0; i < 11; ++i) w8(record(i) + 74, 1);
+    for (int i = 0; i < 11; ++i) w8(record(i) + obj::kQueue, 1);
     w8(s + 66, 0x10);
     w16(s + 110, 0xFFFF);
     visit(kFreePlay, kPlayer);
@@ -264,7 +264,7 @@ int pair_with(const std::vector<Candidate> &others, int16_t f = 3, uint8_t flags
     w16(p + 56, kPlayer);
     w8(p + 66, flags_a);
     for (int i = 0; i < 22; ++i)
-        if (i != kPlayer) w8(record(i) + 74, 5);
+        if (i != kPlayer) w8(record(i) + obj::kQueue, 5);
     for (const Candidate &c : others) {
         const uint32_t q = record(c.index);
         w16(q + 56, static_cast<uint16_t>(c.index));
@@ -277,7 +277,7 @@ int pair_with(const std::vector<Candidate> &others, int16_t f = 3, uint8_t flags
     w16(0xFFF000, static_cast<uint16_t>(-f));
     GuestCall().a(3, 0xFF000000u | p).a(0, 0xFFF000).run(kPairing);
     for (const Candidate &c : others)
-        if (r8(record(c.index) + 66) & 0x10) return c.index;
+        if (r8(record(c.index) + obj::kFlagsA) & 0x10) return c.index;
     return -1;
 }
 
@@ -310,11 +310,11 @@ TEST_F(FreePlay, PairingSearchesTheSecondBlock) {
     w16(p + 56, 15);
     w8(p + 66, 0x80);
     for (int i = 0; i < 22; ++i)
-        if (i != 15 && i != 20) w8(record(i) + 74, 5);
-    w16(record(20) + 56, 20);
+        if (i != 15 && i != 20) w8(record(i) + obj::kQueue, 5);
+    w16(record(20) + obj::kIndex, 20);
     w16(0xFFF000, static_cast<uint16_t>(-4));
     GuestCall().a(3, 0xFF000000u | p).a(0, 0xFFF000).run(kPairing);
-    EXPECT_EQ(r8(record(20) + 66), 0x12);
+    EXPECT_EQ(r8(record(20) + obj::kFlagsA), 0x12);
     EXPECT_EQ(r8(p + 66), 0x92);
 }
 

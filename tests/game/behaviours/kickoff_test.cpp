@@ -133,10 +133,10 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     // The coverage (visited after the kicker, so already started in the
     // kick's frame) and one returner of the receiving side.
     for (int i = kKicker + 1; i < 22; ++i)
-        EXPECT_EQ(r8(record(i) + 74 + r16(record(i) + 64)), kCoverage) << i;
+        EXPECT_EQ(r8(record(i) + obj::kQueue + r16(record(i) + obj::kSlotOffset)), kCoverage) << i;
     int returner = -1;
     for (int i = 0; i < 11; ++i)
-        if (r8(record(i) + 74 + r16(record(i) + 64)) == kReturner) {
+        if (r8(record(i) + obj::kQueue + r16(record(i) + obj::kSlotOffset)) == kReturner) {
             EXPECT_EQ(returner, -1) << "one returner";
             returner = i;
         }
@@ -146,8 +146,8 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     stand_ins().clear();
     const auto to_aim = [&] {
         const int dx = static_cast<int16_t>(r16(ram::kAimPointAcross)) -
-                       static_cast<int16_t>(r16(record(returner) + 0));
-        const int dy = aim - static_cast<int16_t>(r16(record(returner) + 36));
+                       static_cast<int16_t>(r16(record(returner) + obj::kAcross));
+        const int dy = aim - static_cast<int16_t>(r16(record(returner) + obj::kAlong));
         return dx * dx + dy * dy;
     };
     const int before = to_aim();

@@ -31,8 +31,8 @@ constexpr int kKicker = 11;
 
 uint32_t kicker_at(int16_t along) {
     for (int i = 0; i < 22; ++i) {
-        w16(record(i) + 36, static_cast<uint16_t>(i < 11 ? 150 : 300));
-        w16(record(i) + 56, static_cast<uint16_t>(i));
+        w16(record(i) + obj::kAlong, static_cast<uint16_t>(i < 11 ? 150 : 300));
+        w16(record(i) + obj::kIndex, static_cast<uint16_t>(i));
     }
     const uint32_t p = record(kKicker);
     w16(p + 36, static_cast<uint16_t>(along));
@@ -96,8 +96,8 @@ TEST_F(Kicks, OnsideCheck) {
         install();
         const uint32_t p = kicker_at(51);
         w16(p + 106, 52);
-        if (row.player >= 0) w16(record(row.player) + 36, 199);
-        w16(record(13) + 36, 200);  // on the spot: onside
+        if (row.player >= 0) w16(record(row.player) + obj::kAlong, 199);
+        w16(record(13) + obj::kAlong, 200);  // on the spot: onside
         visit(kKickOff, kKicker);
         EXPECT_EQ(r16(ram::kResultCode), 2);
         EXPECT_EQ(r16(ram::kPlayCategory), 12);
@@ -119,18 +119,18 @@ TEST_F(Kicks, OnsideSideFollowsPossession) {
     const uint32_t p = kicker_at(51);
     w8(ram::kGameState, 0x02);
     w16(p + 106, 52);
-    for (int i = 0; i < 11; ++i) w16(record(i) + 36, 300);
-    for (int i = 12; i < 22; ++i) w16(record(i) + 36, 150);
-    w16(record(0) + 36, 100);  // the first record is not looked at
+    for (int i = 0; i < 11; ++i) w16(record(i) + obj::kAlong, 300);
+    for (int i = 12; i < 22; ++i) w16(record(i) + obj::kAlong, 150);
+    w16(record(0) + obj::kAlong, 100);  // the first record is not looked at
     visit(kKickOff, kKicker);
     EXPECT_EQ(seen_addresses()[0], kSound);
     install();
     const uint32_t q = kicker_at(51);
     w8(ram::kGameState, 0x02);
     w16(q + 106, 52);
-    for (int i = 0; i < 11; ++i) w16(record(i) + 36, 300);
-    for (int i = 12; i < 22; ++i) w16(record(i) + 36, 150);
-    w16(record(4) + 36, 199);
+    for (int i = 0; i < 11; ++i) w16(record(i) + obj::kAlong, 300);
+    for (int i = 12; i < 22; ++i) w16(record(i) + obj::kAlong, 150);
+    w16(record(4) + obj::kAlong, 199);
     visit(kKickOff, kKicker);
     EXPECT_EQ(seen_addresses(), std::vector<uint32_t>{kOffside});
 }
@@ -218,29 +218,29 @@ TEST_F(Kicks, KickOffCoverageAndReceiver) {
     const uint32_t p = kicker_at(51);
     w16(p + 106, 52);
     // Coverage on records 12 (free), 13 (busy) and 3 (the other side).
-    w8(record(12) + 66, 0x20);
-    w8(record(13) + 66, 0x30);
-    w8(record(3) + 66, 0x20);
-    w16(record(3) + 64, 28);
+    w8(record(12) + obj::kFlagsA, 0x20);
+    w8(record(13) + obj::kFlagsA, 0x30);
+    w8(record(3) + obj::kFlagsA, 0x20);
+    w16(record(3) + obj::kSlotOffset, 28);
     // The receiving side fields at record 6, deep behind the ball.
     w16(ram::kAimPointAcross, 0);
     w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(-300));
-    for (int i = 0; i < 11; ++i) w16(record(i) + 0, 500);
-    w16(record(6) + 0, 0);
-    w16(record(6) + 36, static_cast<uint16_t>(-290));
-    w16(record(6) + 64, 4);
+    for (int i = 0; i < 11; ++i) w16(record(i) + obj::kAcross, 500);
+    w16(record(6) + obj::kAcross, 0);
+    w16(record(6) + obj::kAlong, static_cast<uint16_t>(-290));
+    w16(record(6) + obj::kSlotOffset, 4);
     visit(kKickOff, kKicker);
-    EXPECT_EQ(r8(record(12) + 74 + 4), 10);
-    EXPECT_EQ(r16(record(12) + 64), 4);
-    EXPECT_EQ(r8(record(13) + 74 + 4), 10);
-    EXPECT_EQ(r16(record(13) + 64), 0);
-    EXPECT_EQ(r8(record(3) + 74), 10);
-    EXPECT_EQ(r16(record(3) + 64), 0);
-    EXPECT_EQ(r8(record(14) + 74 + 4), 0);
-    EXPECT_EQ(r8(record(6) + 74 + 8), 19);
-    EXPECT_EQ(r16(record(6) + 64), 8);
-    EXPECT_EQ(r16(record(6) + 0), 0);
-    EXPECT_EQ(static_cast<int16_t>(r16(record(6) + 36)), -332);
+    EXPECT_EQ(r8(record(12) + obj::kQueue + 4), 10);
+    EXPECT_EQ(r16(record(12) + obj::kSlotOffset), 4);
+    EXPECT_EQ(r8(record(13) + obj::kQueue + 4), 10);
+    EXPECT_EQ(r16(record(13) + obj::kSlotOffset), 0);
+    EXPECT_EQ(r8(record(3) + obj::kQueue), 10);
+    EXPECT_EQ(r16(record(3) + obj::kSlotOffset), 0);
+    EXPECT_EQ(r8(record(14) + obj::kQueue + 4), 0);
+    EXPECT_EQ(r8(record(6) + obj::kQueue + 8), 19);
+    EXPECT_EQ(r16(record(6) + obj::kSlotOffset), 8);
+    EXPECT_EQ(r16(record(6) + obj::kAcross), 0);
+    EXPECT_EQ(static_cast<int16_t>(r16(record(6) + obj::kAlong)), -332);
     EXPECT_EQ(r16(p + 64), 12);
 }
 

@@ -30,7 +30,7 @@ protected:
         for (uint32_t i = 0; i < 16; ++i) rom_.put8(rom::kDirectionCodeTable + i, kCodes[i]);
         install();
         // Everybody far from the ball at (100, 100).
-        for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
+        for (int i = 0; i < 22; ++i) w16(record(i) + obj::kAcross, 2000);
         w16(ram::kBallObject + obj::kAcross, 100);
         w16(ram::kBallObject + obj::kAlong, 100);
     }
@@ -70,11 +70,11 @@ TEST_F(Map, OnePlayerAroundTheBall) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
         install();
-        for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
+        for (int i = 0; i < 22; ++i) w16(record(i) + obj::kAcross, 2000);
         w16(ram::kBallObject + obj::kAcross, 100);
         w16(ram::kBallObject + obj::kAlong, 100);
-        w16(record(15) + 0, static_cast<uint16_t>(100 + row.dx));
-        w16(record(15) + 36, static_cast<uint16_t>(100 + row.dy));
+        w16(record(15) + obj::kAcross, static_cast<uint16_t>(100 + row.dx));
+        w16(record(15) + obj::kAlong, static_cast<uint16_t>(100 + row.dy));
         w8(ram::kBallDirectionMask, 0xFF);
         w8(ram::kBallDirectionMask + 1, 0xFF);
         const GuestCallResult r = map(false);
@@ -91,12 +91,12 @@ TEST_F(Map, OnePlayerAroundTheBall) {
 
 TEST_F(Map, Crowds) {
     // Three players on one side of the ball add up.
-    w16(record(12) + 0, 100 + 8);
-    w16(record(12) + 36, 100);
-    w16(record(13) + 0, 100 + 16);
-    w16(record(13) + 36, 100);
-    w16(record(14) + 0, 100 + 24);
-    w16(record(14) + 36, 100);
+    w16(record(12) + obj::kAcross, 100 + 8);
+    w16(record(12) + obj::kAlong, 100);
+    w16(record(13) + obj::kAcross, 100 + 16);
+    w16(record(13) + obj::kAlong, 100);
+    w16(record(14) + obj::kAcross, 100 + 24);
+    w16(record(14) + obj::kAlong, 100);
     map(false);
     // Distances 1, 2 and 3 toward code 2: -8 -7 -6 there, -6 -5 -4 beside,
     // -4 -3 -2 two steps away.
@@ -110,11 +110,11 @@ TEST_F(Map, MaskMode) {
     } rows[] = {{8, 0, 0x04}, {40, 0, 0x04}, {48, 0, 0x00}, {0, -8, 0x10}, {56, 56, 0x00}};
     for (const Row &row : rows) {
         install();
-        for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
+        for (int i = 0; i < 22; ++i) w16(record(i) + obj::kAcross, 2000);
         w16(ram::kBallObject + obj::kAcross, 100);
         w16(ram::kBallObject + obj::kAlong, 100);
-        w16(record(20) + 0, static_cast<uint16_t>(100 + row.dx));
-        w16(record(20) + 36, static_cast<uint16_t>(100 + row.dy));
+        w16(record(20) + obj::kAcross, static_cast<uint16_t>(100 + row.dx));
+        w16(record(20) + obj::kAlong, static_cast<uint16_t>(100 + row.dy));
         map(true);
         EXPECT_EQ(r8(ram::kBallDirectionMask), row.mask) << row.dx;
         EXPECT_EQ(weights(), std::vector<int8_t>(8, 0));
@@ -122,8 +122,8 @@ TEST_F(Map, MaskMode) {
 }
 
 TEST_F(Map, SideNotInPossession) {
-    w16(record(3) + 0, 100);
-    w16(record(3) + 36, 100);
+    w16(record(3) + obj::kAcross, 100);
+    w16(record(3) + obj::kAlong, 100);
     map(false);
     EXPECT_EQ(weights(), std::vector<int8_t>(8, 0));
     w8(ram::kGameState, 0x02);
@@ -260,7 +260,7 @@ TEST_F(Pursuit, CloseRange) {
         install();
         const uint32_t p = chaser(4, 0, row.y);
         w16(ram::kBallState, row.state);
-        w16(record(9) + 28, row.holder_facing);
+        w16(record(9) + obj::kFacing, row.holder_facing);
         w16(p + 28, row.own_facing);
         w8(ram::kMenuFlags, row.menu);
         w32(p + 74 + 8, 0x00AABBCC);
@@ -396,8 +396,8 @@ TEST_F(Pursuit, WithTheHolder) {
         w8(p + 66, 0x02);
         w8(p + 67, 0x02);  // not looked at
         w16(ram::kBallState, 8);
-        w16(record(8) + 50, static_cast<uint16_t>(row.velocity));
-        w16(record(8) + 0, static_cast<uint16_t>(row.holder_x));
+        w16(record(8) + obj::kVelocityAcross, static_cast<uint16_t>(row.velocity));
+        w16(record(8) + obj::kAcross, static_cast<uint16_t>(row.holder_x));
         visit(kWithHolder, 1);
         EXPECT_EQ(r8(p + 66), 0x00);
         if (row.code) {

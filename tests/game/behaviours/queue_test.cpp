@@ -1,4 +1,5 @@
 // The queue's exits and shared services.
+#include "game/object_record.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -90,7 +91,7 @@ TEST_F(Queue, FreePlayForEveryPlayer) {
         w8(p + 67, 0xFF);
         for (int k = 0; k < 32; ++k) w8(p + 74 + k, 0x40);
     }
-    w8(record(22) + 74, 0x40);  // the ball's queue is not touched
+    w8(record(22) + obj::kQueue, 0x40);  // the ball's queue is not touched
     const GuestCallResult r = GuestCall().a(0, 0xA0A0A0A0).run(0x01F6A8);
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
@@ -108,7 +109,7 @@ TEST_F(Queue, FreePlayForEveryPlayer) {
             EXPECT_EQ(r8(p + 66), 0x02);
         }
     }
-    EXPECT_EQ(r8(record(22) + 74), 0x40);
+    EXPECT_EQ(r8(record(22) + obj::kQueue), 0x40);
     EXPECT_EQ(r.after.cpu.A[0], 0xA0A0A0A0u);
     EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, 0xFFFFu);
 }

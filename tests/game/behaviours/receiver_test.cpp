@@ -12,8 +12,8 @@ constexpr uint32_t kAssign = 0x01F600;
 
 void line_up(uint32_t block) {
     for (int i = 0; i < 22; ++i) {
-        w16(record(i) + 0, 1000);
-        w16(record(i) + 36, 1000);
+        w16(record(i) + obj::kAcross, 1000);
+        w16(record(i) + obj::kAlong, 1000);
     }
     for (int i = 0; i < 11; ++i) {
         const uint32_t p = block + 128u * static_cast<uint32_t>(i);
@@ -52,10 +52,10 @@ TEST_F(Receiver, NearestOfTheSideInPossession) {
         for (int i = 0; i < 22; ++i) {
             const bool chosen = i == row.chosen;
             const bool in_block = (i >= 11) == (row.game_state != 0);
-            EXPECT_EQ(r16(record(i) + 64), chosen ? 8 : in_block ? 4 : 0) << i;
-            EXPECT_EQ(r8(record(i) + 74 + 8), chosen ? 19 : 0) << i;
+            EXPECT_EQ(r16(record(i) + obj::kSlotOffset), chosen ? 8 : in_block ? 4 : 0) << i;
+            EXPECT_EQ(r8(record(i) + obj::kQueue + 8), chosen ? 19 : 0) << i;
         }
-        EXPECT_EQ(r8(record(row.chosen) + 66), 0x02);
+        EXPECT_EQ(r8(record(row.chosen) + obj::kFlagsA), 0x02);
         for (int k = 0; k < 8; ++k) EXPECT_EQ(r.after.cpu.D[k], r.before.cpu.D[k]) << k;
         for (int k = 0; k < 7; ++k) EXPECT_EQ(r.after.cpu.A[k], r.before.cpu.A[k]) << k;
         EXPECT_TRUE(r.returned_to_slot());
@@ -77,8 +77,8 @@ TEST_F(Receiver, MovedBeyondTheDeepPoint) {
         SCOPED_TRACE(testing::Message() << row.state << " aim " << row.aim_along);
         install();
         for (int i = 0; i < 11; ++i) {
-            w16(record(i) + 0, 1000);
-            w16(record(i) + 36, 1000);
+            w16(record(i) + obj::kAcross, 1000);
+            w16(record(i) + obj::kAlong, 1000);
         }
         const uint32_t p = record(4);
         w16(p + 0, 7);
@@ -116,8 +116,8 @@ TEST_F(Receiver, EqualDistancesGoToTheLaterRecord) {
     line_up(ram::kFieldObjects);
     w16(ram::kAimPointAcross, -90);  // records 0 and 1 are both 10 away
     assign();
-    EXPECT_EQ(r8(record(1) + 74 + 8), 19);
-    EXPECT_EQ(r8(record(0) + 74 + 8), 0);
+    EXPECT_EQ(r8(record(1) + obj::kQueue + 8), 19);
+    EXPECT_EQ(r8(record(0) + obj::kQueue + 8), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Going to a point, waiting and repositioning, slot animations, the idle
 // wander and the countdown entry.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -160,7 +161,7 @@ void place(const WaitSetUp &s, int i) {
     w16(p + 0, static_cast<uint16_t>(s.own_x));
     w16(p + 36, static_cast<uint16_t>(s.own_y));
     const int partner = (s.partner & 0x80) ? 0 : s.partner + ((s.game_state & 2) ? 11 : 0);
-    if (partner != i) w16(record(partner) + 0, static_cast<uint16_t>(s.partner_x));
+    if (partner != i) w16(record(partner) + obj::kAcross, static_cast<uint16_t>(s.partner_x));
     w16(ram::kBallSpot, static_cast<uint16_t>(s.spot));
     w16(ram::kBallSpotAcross, static_cast<uint16_t>(s.spot_across));
     w8(ram::kGameState, s.game_state);
@@ -323,11 +324,11 @@ TEST_F(Waiting, PartnerOfTheOtherBlock) {
     s.own_x = 0;
     s.partner_x = 0;
     place(s, 14);
-    w16(record(12) + 0, 0);
-    w16(record(1) + 0, 500);  // the wrong block would be far away
-    w16(record(14) + 106, 0);
+    w16(record(12) + obj::kAcross, 0);
+    w16(record(1) + obj::kAcross, 500);  // the wrong block would be far away
+    w16(record(14) + obj::kState, 0);
     visit(kWait, 14);
-    EXPECT_EQ(r16(record(14) + 64), 16);
+    EXPECT_EQ(r16(record(14) + obj::kSlotOffset), 16);
 }
 
 TEST_F(Waiting, RepositioningStaysInsideTheQueue) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game/display/scene_fixture.h"
@@ -63,8 +64,8 @@ protected:
         for (int k = 0; k < 3; ++k) {
             c.ram16(ram::kInsetViewObjects + 2 * k, static_cast<uint16_t>(128 * k))
                 .ram16(record(k), static_cast<uint16_t>(1000 * k))
-                .ram16(record(k) + 36, 100)
-                .ram16(record(k) + 58, 0xFFFF);
+                .ram16(record(k) + obj::kAlong, 100)
+                .ram16(record(k) + obj::kFreeSpace, 0xFFFF);
         }
         return c.ram16(ram::kSlotTileBase, kBase)
             .d(6, 1)
@@ -74,7 +75,7 @@ protected:
     // An object (record 5) at (across, along) from view k's centre.
     static GuestCall object(GuestCall c, int k, int16_t dx, int16_t dy) {
         return c.ram16(record(5), static_cast<uint16_t>(1000 * k + dx))
-            .ram16(record(5) + 36, static_cast<uint16_t>(100 - dy))
+            .ram16(record(5) + obj::kAlong, static_cast<uint16_t>(100 - dy))
             .a(3, record(5));
     }
 };
@@ -111,12 +112,14 @@ TEST_F(Inset, ObjectIsPlacedAndClippedInItsView) {
         install();
         table_.add(0x021A6E, func_021A6E).add(0x021D62, func_021D62);
         table_.install();
-        GuestCall call = object(views(), c.view, c.dx, c.dy).ram16(record(5) + 4, c.attributes);
+        GuestCall call =
+            object(views(), c.view, c.dx, c.dy).ram16(record(5) + obj::kAttributes, c.attributes);
         GuestCallResult r = call.run(0x021A6E, func_021A6E);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(r.after.cpu.D[6], 1u + c.drawn.size());
         EXPECT_EQ(sprites(r, 0, static_cast<int>(c.drawn.size())), c.drawn);
-        EXPECT_EQ(rd16(r.after.ram, record(5) + 4), c.attributes) << "attributes restored";
+        EXPECT_EQ(rd16(r.after.ram, record(5) + obj::kAttributes), c.attributes)
+            << "attributes restored";
         for (int i = 0; i < 6; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         const bool seen = c.dx >= -60 && c.dx <= 60 && c.dy >= -50 && c.dy <= 50;
         // One upload of the frame's four tiles into slot 15 when the object is in range.
@@ -129,7 +132,7 @@ TEST_F(Inset, ObjectIsPlacedAndClippedInItsView) {
             EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 6), kSlot15 * 32);
             EXPECT_EQ(rd16(r.after.ram, ram::kSlotTags + 30), 1);
             const int d = std::max(std::abs(c.dx), std::abs(c.dy));
-            EXPECT_EQ(rd16(r.after.ram, record(c.view) + 58), d > 8 ? d : 0xFFFF);
+            EXPECT_EQ(rd16(r.after.ram, record(c.view) + obj::kFreeSpace), d > 8 ? d : 0xFFFF);
         }
     }
 }
@@ -156,7 +159,7 @@ TEST_F(Inset, AllSlotsInUseTakesSlotZero) {
 }
 
 TEST_F(Inset, AnimationThreeStandsInWhileTheCentreIsCrowded) {
-    GuestCall c = object(views(), 0, 20, 0).ram8(record(5) + 66, 1);
+    GuestCall c = object(views(), 0, 20, 0).ram8(record(5) + obj::kFlagsA, 1);
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
     // Frame 3: tile 20 uploaded, attribute byte $40 sets palette line 2.
     EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 2), (0x0DC3B4 + 32 * 20) & 0xFFFF);
@@ -171,8 +174,9 @@ TEST_F(Inset, FramesASlotCannotHoldAreRefused) {
         table_.add(0x021A6E, func_021A6E).add(0x021D62, func_021D62);
         table_.install();
         // The object still counts for the centre's distance.
-        GuestCall c =
-            object(views(), 0, 20, 0).ram16(record(5) + 26, frame_index).ram16(record(0) + 58, 20);
+        GuestCall c = object(views(), 0, 20, 0)
+                          .ram16(record(5) + obj::kFrameIndex, frame_index)
+                          .ram16(record(0) + obj::kFreeSpace, 20);
         GuestCallResult r = c.run(0x021A6E, func_021A6E);
         EXPECT_EQ(r.after.cpu.D[6], 1u);
         EXPECT_EQ(r.after.cpu.A[5], ram::kUploadList);
@@ -222,9 +226,9 @@ TEST_F(Inset, LayerWritesTheCentresMarkersAndFlags) {
                           .ram8(ram::kGameState, 1)
                           .ram16(ram::kBallSpot, m.ball)
                           .ram16(ram::kPictureTileBase, 0x0200)
-                          .ram16(record(0) + 36, static_cast<uint16_t>(m.along))
-                          .ram16(record(0) + 58, 41)
-                          .ram16(record(1) + 58, 40)
+                          .ram16(record(0) + obj::kAlong, static_cast<uint16_t>(m.along))
+                          .ram16(record(0) + obj::kFreeSpace, 41)
+                          .ram16(record(1) + obj::kFreeSpace, 40)
                           .ram8(ram::kSlotUseCounts + 3, 9);
         for (int i = 0; i < 24; ++i)
             c.ram8(ram::kObjectOrderList + i, 46);  // nothing in the order list
@@ -237,10 +241,10 @@ TEST_F(Inset, LayerWritesTheCentresMarkersAndFlags) {
         EXPECT_EQ(sprite_at(r.after.ram, 3), (Sprite{194, 0, 4, 0x8200, 409}));
         const uint16_t view2_y = m.ball == 100 ? 196 : 203;  // view 2's centre stays at along 100
         EXPECT_EQ(sprite_at(r.after.ram, 4), (Sprite{view2_y, 0, 5, 0x8201, 434}));
-        EXPECT_EQ(rd8(r.after.ram, record(0) + 66) & 1, 0) << "nearest at 41";
-        EXPECT_EQ(rd8(r.after.ram, record(1) + 66) & 1, 1) << "nearest at 40";
-        EXPECT_EQ(rd8(r.after.ram, record(2) + 66) & 1, 1) << "none found";
-        EXPECT_EQ(rd16(r.after.ram, record(0) + 58), 0xFFFF);
+        EXPECT_EQ(rd8(r.after.ram, record(0) + obj::kFlagsA) & 1, 0) << "nearest at 41";
+        EXPECT_EQ(rd8(r.after.ram, record(1) + obj::kFlagsA) & 1, 1) << "nearest at 40";
+        EXPECT_EQ(rd8(r.after.ram, record(2) + obj::kFlagsA) & 1, 1) << "none found";
+        EXPECT_EQ(rd16(r.after.ram, record(0) + obj::kFreeSpace), 0xFFFF);
         EXPECT_EQ(rd8(r.after.ram, ram::kSlotUseCounts + 3), 0) << "use counts cleared";
     }
 }

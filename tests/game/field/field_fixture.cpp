@@ -192,13 +192,6 @@ void put_animation(uint16_t number, uint16_t flags, uint8_t count, uint8_t step)
     r.put8(list, count).put8(list + 1, step);
 }
 
-uint8_t r8(uint32_t a) { return tvxq_test::peek8(a); }
-uint16_t r16(uint32_t a) { return tvxq_test::peek16(a); }
-uint32_t r32(uint32_t a) { return tvxq_test::peek32(a); }
-void w8(uint32_t a, uint8_t v) { tvxq_test::poke8(a, v); }
-void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
-void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
-
 void FieldTest::SetUp() {
     s_answers = Answers{};
     stand_ins().clear();

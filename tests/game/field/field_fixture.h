@@ -16,6 +16,7 @@
 #include "tests/support/guest_call.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace field_test {
 
@@ -60,12 +61,7 @@ Answers &answers();
 
 tvxq_test::SyntheticRom &rom();
 
-uint8_t r8(uint32_t a);
-uint16_t r16(uint32_t a);
-uint32_t r32(uint32_t a);
-void w8(uint32_t a, uint8_t v);
-void w16(uint32_t a, uint16_t v);
-void w32(uint32_t a, uint32_t v);
+using namespace tvxq_test::ram_names;
 
 // An animation in the synthetic animation_table: its flags and, for every
 // selector and heading, a frame list of count frames of step length each.

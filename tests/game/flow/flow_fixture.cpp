@@ -111,13 +111,6 @@ tvxq_test::SyntheticRom &rom() {
     return r;
 }
 
-uint8_t r8(uint32_t a) { return tvxq_test::peek8(a); }
-uint16_t r16(uint32_t a) { return tvxq_test::peek16(a); }
-uint32_t r32(uint32_t a) { return tvxq_test::peek32(a); }
-void w8(uint32_t a, uint8_t v) { tvxq_test::poke8(a, v); }
-void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
-void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
-
 tvxq_test::GuestTable routines_under_test() {
     tvxq_test::GuestTable t;
     t.add(0x01C090, func_01C090).add(0x01C09C, func_01C09C).add(0x01C0D4, func_01C0D4);

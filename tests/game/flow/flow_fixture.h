@@ -16,6 +16,7 @@
 #include "tests/support/guest_call.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace flow_test {
 
@@ -45,12 +46,7 @@ constexpr uint32_t kBackdrop = 0x001000, kHandler = 0x001100;
 tvxq_test::SyntheticRom &rom();
 
 // Big-endian work-RAM access for checks.
-uint8_t r8(uint32_t a);
-uint16_t r16(uint32_t a);
-uint32_t r32(uint32_t a);
-void w8(uint32_t a, uint8_t v);
-void w16(uint32_t a, uint16_t v);
-void w32(uint32_t a, uint32_t v);
+using namespace tvxq_test::ram_names;
 inline uint8_t &z80(uint32_t a) { return g_machine.bus.z80_ram[a & 0x1FFF]; }
 
 class FlowTest : public ::testing::Test {

@@ -62,7 +62,7 @@ protected:
         return false;
     }
     uint32_t score_at(uint32_t round, uint32_t fixture) {
-        return 0x20000B + 56 * round + 4 * fixture;
+        return ram::kBatteryResults + 56 * round + 4 * fixture;
     }
 };
 
@@ -84,18 +84,19 @@ TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
         EXPECT_EQ(s_psg[3], 0xFF);
         EXPECT_EQ(g_cpu.SR & 0x0700, 0x0700) << "the restart point masks interrupts";
         EXPECT_EQ(r16(ram::kCurrentRound), 0xFFFF);
-        EXPECT_EQ(battery(0x200009), 0xFF);
+        EXPECT_EQ(battery(ram::kBatterySchedule), 0xFF);
         const uint8_t sig[4] = {0x00, 0x0E, 0x33, 0xA6};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(battery(0x200001 + 2 * i), sig[i]);
-        for (uint32_t a = 0x20000B; a <= 0x2003F9; a += 2) ASSERT_EQ(battery(a), 0xFF) << a;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(battery(ram::kBatterySignature + 2 * i), sig[i]);
+        for (uint32_t a = ram::kBatteryResults; a <= 0x2003F9; a += 2)
+            ASSERT_EQ(battery(a), 0xFF) << a;
         for (uint32_t i = 0; i < 22; ++i) {
-            EXPECT_EQ(battery(0x2003FB + 2 * i), 0xFF);
-            EXPECT_EQ(battery(0x200457 + 2 * i), 0xFE);
+            EXPECT_EQ(battery(ram::kBatteryBracketResults + 2 * i), 0xFF);
+            EXPECT_EQ(battery(ram::kBatteryBracket + 2 * i), 0xFE);
             EXPECT_EQ(r8(ram::kBracket + i), 0xFE);
         }
         const uint8_t team[6] = {6, 21, 38, 100, 117, 130};
         for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(battery(0x200483 + 2 * i), team[i]);
+            EXPECT_EQ(battery(ram::kBatteryTeamFields + 2 * i), team[i]);
             EXPECT_EQ(battery(0x200837 + 2 * i), team[i]);
         }
         EXPECT_EQ(r32(ram::kVblankVector), 0u) << "vblank_vector starts cleared";
@@ -120,12 +121,13 @@ TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
         w8(0xFF1234, 0x77);
         for (auto &b : g_machine.bus.sram) b = 0xFF;
         const uint8_t sig[4] = {0x00, 0x0E, 0x33, 0xA6};
-        for (int i = 0; i < 4; ++i) battery(0x200001 + 2 * i) = sig[i];
-        for (uint32_t i = 0; i < 22; ++i) battery(0x200457 + 2 * i) = static_cast<uint8_t>(i);
+        for (int i = 0; i < 4; ++i) battery(ram::kBatterySignature + 2 * i) = sig[i];
+        for (uint32_t i = 0; i < 22; ++i)
+            battery(ram::kBatteryBracket + 2 * i) = static_cast<uint8_t>(i);
         for (uint32_t r = 0; r < std::min<uint32_t>(c.complete_rounds, 18); ++r)
             for (uint32_t f = 0; f < 14; ++f) battery(score_at(r, f)) = 1;
         if (c.complete_rounds == 22)
-            for (uint32_t a = 0x2003FB; a <= 0x200425; a += 2) battery(a) = 1;
+            for (uint32_t a = ram::kBatteryBracketResults; a <= 0x200425; a += 2) battery(a) = 1;
         for (uint32_t f = 0; f < c.scored_fixtures; ++f)
             battery(score_at(c.complete_rounds, f)) = 3;
         w8(ram::kFixtureStatus + 9, 0x55);
@@ -137,7 +139,7 @@ TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
             EXPECT_EQ(r8(ram::kFixtureStatus + f), f < c.scored_fixtures ? 2 : 0) << f;
         for (uint32_t i = 0; i < 22; ++i) EXPECT_EQ(r8(ram::kBracket + i), i);
         EXPECT_EQ(r8(0xFF1234), 0x77) << "a warm start leaves the low work RAM";
-        EXPECT_EQ(battery(0x200009), 0xFF) << "nothing created";
+        EXPECT_EQ(battery(ram::kBatterySchedule), 0xFF) << "nothing created";
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(Numbers, MinimalDecimalEndsBeforeE2D4) {
                            .d(0, 0x5555u << 16 | static_cast<uint16_t>(c.value))
                            .run(0x01CE12, func_01CE12);
         check(r, c.want, std::to_string(c.value));
-        EXPECT_EQ(ram8(ram::kNumberTextBuffer - 1), 0x99);
+        EXPECT_EQ(r8(ram::kNumberTextBuffer - 1), 0x99);
     }
 }
 

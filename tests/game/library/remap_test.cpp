@@ -59,13 +59,13 @@ TEST_F(Remap, SlotsFollowTheFirstUseAndTheUploadSendsOnlyThem) {
     install();
     m68k_write16(ram::kCursorAttribute, 0);
     start();
-    EXPECT_EQ(ram8(ram::kNextRemapSlot), 1);
+    EXPECT_EQ(r8(ram::kNextRemapSlot), 1);
     const auto d = draw(4, 1, 0x0200);
     EXPECT_TRUE(d.returned_to_slot());
     const uint16_t expect[] = {0x0200, 0x0201, 0x0200, 0x0202};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(vram16(cell(kPlaneA, i, 0)), expect[i]) << i;
-    EXPECT_EQ(ram8(ram::kNextRemapSlot), 4);
-    EXPECT_EQ(ram16(ram::kCursorRow), 0);  // the row word comes back
+    EXPECT_EQ(r8(ram::kNextRemapSlot), 4);
+    EXPECT_EQ(r16(ram::kCursorRow), 0);  // the row word comes back
     for (int r = 0; r < 8; ++r) EXPECT_EQ(d.after.cpu.D[r], d.before.cpu.D[r]) << "D" << r;
     for (int r = 0; r < 7; ++r) EXPECT_EQ(d.after.cpu.A[r], d.before.cpu.A[r]) << "A" << r;
     const auto u = upload(0x0200);
@@ -107,13 +107,13 @@ TEST_F(Remap, DrawingTwiceGivesNoNewSlots) {
     m68k_write16(ram::kCursorRow, 1);
     start();
     draw(3, 2, 0x0100);
-    const uint8_t after_first = ram8(ram::kNextRemapSlot);
+    const uint8_t after_first = r8(ram::kNextRemapSlot);
     EXPECT_EQ(after_first, 4);
     const uint16_t expect[2][3] = {{0x0100, 0x0101, 0x0100}, {0x0101, 0x0102, 0x0100}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(vram16(cell(kPlaneA, 2 + c, 1 + r)), expect[r][c]);
     draw(3, 2, 0x0100);
-    EXPECT_EQ(ram8(ram::kNextRemapSlot), after_first);
+    EXPECT_EQ(r8(ram::kNextRemapSlot), after_first);
     EXPECT_EQ(ram_bytes(ram::kTileRemapTable + 5, 4), (std::vector<uint8_t>{1, 2, 0, 3}));
 }
 
@@ -127,10 +127,10 @@ TEST_F(Remap, SlotNumberWrapsAfter255) {
     // Tile 254 takes slot 255; the byte then wraps, tile 255 takes slot 0
     // (drawn as the tile before the base, and never uploaded) and tile 256
     // repeats slot 1.
-    EXPECT_EQ(ram8(ram::kTileRemapTable + 254), 255);
-    EXPECT_EQ(ram8(ram::kTileRemapTable + 255), 0);
-    EXPECT_EQ(ram8(ram::kTileRemapTable + 256), 1);
-    EXPECT_EQ(ram8(ram::kNextRemapSlot), 2);
+    EXPECT_EQ(r8(ram::kTileRemapTable + 254), 255);
+    EXPECT_EQ(r8(ram::kTileRemapTable + 255), 0);
+    EXPECT_EQ(r8(ram::kTileRemapTable + 256), 1);
+    EXPECT_EQ(r8(ram::kNextRemapSlot), 2);
     EXPECT_EQ(vram16(kPlaneA + 2 * 254), 0x01FE);
     EXPECT_EQ(vram16(kPlaneA + 2 * 255), 0x00FF);
     EXPECT_EQ(vram16(kPlaneA + 2 * 256), 0x0100);
@@ -205,9 +205,9 @@ TEST_F(Remap, DisplayFlagsWordIsHeldAndGivenBack) {
     table.install();
     draw(1, 1, 0x10);
     EXPECT_EQ(during, 0x11);
-    EXPECT_EQ(ram16(ram::kDisplayFlags), 0x0102);
+    EXPECT_EQ(r16(ram::kDisplayFlags), 0x0102);
     upload(0x10);
-    EXPECT_EQ(ram16(ram::kDisplayFlags), 0x0102);
+    EXPECT_EQ(r16(ram::kDisplayFlags), 0x0102);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
         return out;
     }
     static void slot(int i, uint32_t v) { m68k_write32(ram::kSoundRequestList + 6 * i, v); }
-    static uint32_t slot(int i) { return ram32(ram::kSoundRequestList + 6 * i); }
+    static uint32_t slot(int i) { return r32(ram::kSoundRequestList + 6 * i); }
     tvxq_test::GuestCallResult request(uint16_t n) {
         return GuestCall().d(0, n).run(0x024ACA, func_024ACA);
     }
@@ -55,11 +55,11 @@ TEST_F(SoundRequests, ResetFreesSlotsAndNamesChannelCodes) {
     const uint8_t codes[] = {0, 1, 2, 4, 5, 6};
     for (int k = 0; k < 6; ++k) {
         const uint32_t r = ram::kSoundChannelRecords + 8 * k;
-        EXPECT_EQ(ram8(r + 0), 0xFF);
-        EXPECT_EQ(ram8(r + 1), 0);
-        EXPECT_EQ(ram8(r + 3), 0xFF);
-        EXPECT_EQ(ram8(r + 4), codes[k]);
-        EXPECT_EQ(ram8(r + 6), 0);
+        EXPECT_EQ(r8(r + 0), 0xFF);
+        EXPECT_EQ(r8(r + 1), 0);
+        EXPECT_EQ(r8(r + 3), 0xFF);
+        EXPECT_EQ(r8(r + 4), codes[k]);
+        EXPECT_EQ(r8(r + 6), 0);
     }
     const auto r = GuestCall().run(0x02553A, func_02553A);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
@@ -96,8 +96,8 @@ TEST_F(SoundRequests, RequestTakesTheLeastSlotAndClearsItsTrackColumn) {
             continue;
         }
         EXPECT_EQ(slot(c.taken), data_of(c.n)) << c.name;
-        EXPECT_EQ(ram8(ram::kSoundRequestList + 6 * c.taken + 4), 0) << c.name;
-        EXPECT_EQ(ram8(ram::kSoundRequestList + 6 * c.taken + 5), c.n + 1) << c.name;
+        EXPECT_EQ(r8(ram::kSoundRequestList + 6 * c.taken + 4), 0) << c.name;
+        EXPECT_EQ(r8(ram::kSoundRequestList + 6 * c.taken + 5), c.n + 1) << c.name;
         const int column = 7 - c.taken;
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col) {
@@ -141,12 +141,12 @@ TEST_F(SoundRequests, MusicRequestStopsOnlyTheFirstMusicSlot) {
     const auto r = GuestCall().d(0, 84).sr(0x2000).run(0x024ACA, func_024ACA);
     EXPECT_EQ(slot(3), data_of(84));  // freed by the stop, then taken
     EXPECT_EQ(slot(6), data_of(80));
-    EXPECT_EQ(ram8(ram::kSoundChannelRecords + 8 + 6), 0);   // released
-    EXPECT_EQ(ram8(ram::kSoundChannelRecords + 16 + 6), 1);  // other slot's channel kept
-    EXPECT_EQ(ram8(ram::kSoundReleaseMask), 0x02);           // release mask: channel code 1
-    EXPECT_EQ(ram8(ram::kSoundSendFlag), 0xFF);              // sound_send_flag
-    EXPECT_EQ(ram8(ram::kSoundLevelBytes + 1), 0x7F);        // level byte of code 1
-    EXPECT_EQ(ram8(ram::kSoundLevelMask) & 0x02, 0x02);      // level mask bit
+    EXPECT_EQ(r8(ram::kSoundChannelRecords + 8 + 6), 0);   // released
+    EXPECT_EQ(r8(ram::kSoundChannelRecords + 16 + 6), 1);  // other slot's channel kept
+    EXPECT_EQ(r8(ram::kSoundReleaseMask), 0x02);           // release mask: channel code 1
+    EXPECT_EQ(r8(ram::kSoundSendFlag), 0xFF);              // sound_send_flag
+    EXPECT_EQ(r8(ram::kSoundLevelBytes + 1), 0x7F);        // level byte of code 1
+    EXPECT_EQ(r8(ram::kSoundLevelMask) & 0x02, 0x02);      // level mask bit
     EXPECT_EQ(r.after.cpu.SR, 0x2000);
     // The block went to the driver.
     EXPECT_EQ(m68k_read8(0xA00096), 0xD1);
@@ -176,9 +176,9 @@ TEST_F(SoundRequests, ChannelRelease) {
         g_ram[(rec + 3) & 0xFFFF] = c.program;
         m68k_write8(0xA0008E, 0x33);
         const auto r = GuestCall().a(2, rec).run(0x024E02, func_024E02);
-        EXPECT_EQ(ram8(rec + 6), 0);
-        EXPECT_EQ(ram8(ram::kSoundReleaseMask), c.release_mask) << int(c.program);
-        EXPECT_EQ(ram8(ram::kSoundSendFlag), c.send_flag) << int(c.program);
+        EXPECT_EQ(r8(rec + 6), 0);
+        EXPECT_EQ(r8(ram::kSoundReleaseMask), c.release_mask) << int(c.program);
+        EXPECT_EQ(r8(ram::kSoundSendFlag), c.send_flag) << int(c.program);
         EXPECT_EQ(m68k_read8(0xA0008E), c.sample_step) << int(c.program);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -204,8 +204,8 @@ TEST_F(SoundRequests, SoundCallsRemoveTheirWord) {
         // The callee moved its return address over the word: A7 two bytes
         // above the slot, so the caller's site ends at its A7 before the push.
         EXPECT_EQ(r.after.cpu.A[7], r.slot + 2);
-        EXPECT_EQ(ram32(r.slot + 2), tvxq_test::kGuestSentinel);
-        EXPECT_EQ(ram16(ram::kRecordedSoundNumber), c.recorded) << c.n;
+        EXPECT_EQ(r32(r.slot + 2), tvxq_test::kGuestSentinel);
+        EXPECT_EQ(r16(ram::kRecordedSoundNumber), c.recorded) << c.n;
         EXPECT_EQ(slot(0) != 0xFFFFFFFFu, c.requested) << c.n;
         for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
     }

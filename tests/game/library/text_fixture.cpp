@@ -18,15 +18,12 @@ uint16_t vram16(uint32_t a) {
     return static_cast<uint16_t>(g_machine.vdp.vram[a & 0xFFFF] << 8 |
                                  g_machine.vdp.vram[(a + 1) & 0xFFFF]);
 }
-uint8_t ram8(uint32_t a) { return g_ram[a & 0xFFFF]; }
-uint16_t ram16(uint32_t a) { return static_cast<uint16_t>(ram8(a) << 8 | ram8(a + 1)); }
-uint32_t ram32(uint32_t a) { return uint32_t(ram16(a)) << 16 | ram16(a + 2); }
 void put_ram(uint32_t a, const std::vector<uint8_t> &bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) g_ram[(a + i) & 0xFFFF] = bytes[i];
 }
 std::vector<uint8_t> ram_bytes(uint32_t a, size_t n) {
     std::vector<uint8_t> v;
-    for (size_t i = 0; i < n; ++i) v.push_back(ram8(a + i));
+    for (size_t i = 0; i < n; ++i) v.push_back(r8(a + i));
     return v;
 }
 

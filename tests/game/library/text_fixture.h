@@ -13,6 +13,7 @@
 #include "runtime/dispatch/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace game_text_test {
 
@@ -27,9 +28,7 @@ constexpr uint16_t cell(uint16_t base, int column, int row) {
 }
 
 uint16_t vram16(uint32_t address);
-uint8_t ram8(uint32_t address);
-uint16_t ram16(uint32_t address);
-uint32_t ram32(uint32_t address);
+using namespace tvxq_test::ram_names;
 void put_ram(uint32_t address, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> ram_bytes(uint32_t address, size_t n);
 

@@ -94,9 +94,9 @@ TEST_F(Text, InlineCallsReturnBehindTheirRecord) {
             // are commands.
             size_t characters = 0;
             for (uint8_t b : c.text) characters += b != 0;
-            EXPECT_EQ(ram16(ram::kCursorColumn), characters);
+            EXPECT_EQ(r16(ram::kCursorColumn), characters);
         } else {
-            EXPECT_EQ(ram16(ram::kCursorColumn), c.text.size());
+            EXPECT_EQ(r16(ram::kCursorColumn), c.text.size());
         }
     }
 }
@@ -108,12 +108,12 @@ TEST_F(Text, PrinterWritesTileWordsAndSkipsPadding) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(vram16(cell(kPlaneA, 4 + i, 2)), 0x2000 + kFontBase + 0x0100 + 0x41 + i);
     EXPECT_EQ(vram16(cell(kPlaneA, 7, 2)), 0);
-    EXPECT_EQ(ram16(ram::kCursorColumn), 7);
+    EXPECT_EQ(r16(ram::kCursorColumn), 7);
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 6);
     for (int d : {0, 1, 2, 3}) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
     EXPECT_EQ(r.after.cpu.A[0], r.before.cpu.A[0]);
     EXPECT_EQ(r.after.cpu.A[2], r.before.cpu.A[2]);
-    EXPECT_EQ(ram8(ram::kDisplayFlags), 0);  // the flags word comes back
+    EXPECT_EQ(r8(ram::kDisplayFlags), 0);  // the flags word comes back
 }
 
 TEST_F(Text, AtSignIsTile7FFWhateverTheFont) {
@@ -141,11 +141,11 @@ TEST_F(Text, PositionCommandsSetAttributePlaneAndCell) {
         install();
         cursor(9, 9, 0x6000);
         print({c.command, c.column, c.row, 'B'});
-        EXPECT_EQ(ram16(ram::kCursorAttribute), c.attribute) << std::hex << int(c.command);
-        EXPECT_EQ(static_cast<int16_t>(ram16(ram::kCursorPlane)), c.plane)
+        EXPECT_EQ(r16(ram::kCursorAttribute), c.attribute) << std::hex << int(c.command);
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kCursorPlane)), c.plane)
             << std::hex << int(c.command);
-        EXPECT_EQ(ram16(ram::kCursorRow), c.row);
-        EXPECT_EQ(ram16(ram::kCursorColumn), c.column + 1);
+        EXPECT_EQ(r16(ram::kCursorRow), c.row);
+        EXPECT_EQ(r16(ram::kCursorColumn), c.column + 1);
         if (c.plane >= 0) {
             EXPECT_EQ(vram16(cell(c.base, c.column, c.row)), c.attribute + kFontBase + 0x0100 + 'B')
                 << std::hex << int(c.command);
@@ -155,7 +155,7 @@ TEST_F(Text, PositionCommandsSetAttributePlaneAndCell) {
     install();
     cursor(0, 0);
     print({0xFF, 0xFF, 0x02});
-    EXPECT_EQ(ram16(ram::kCursorColumn), 0xFFFF);  // column byte $FF is -1
+    EXPECT_EQ(r16(ram::kCursorColumn), 0xFFFF);  // column byte $FF is -1
 }
 
 TEST_F(Text, CommandWithoutItsArgumentsEndsThePrint) {
@@ -166,7 +166,7 @@ TEST_F(Text, CommandWithoutItsArgumentsEndsThePrint) {
     const auto r = GuestCall().a(1, kRecord).run(0x01CCFA, func_01CCFA);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(vram16(cell(kPlaneA, 0, 0)), kFontBase + 0x0100 + 'A');
-    EXPECT_EQ(ram16(ram::kCursorColumn), 'Z');  // the command took two bytes past the text
+    EXPECT_EQ(r16(ram::kCursorColumn), 'Z');  // the command took two bytes past the text
 }
 
 TEST_F(Text, CellCounterCountsAfterTheLastCommand) {
@@ -218,7 +218,7 @@ TEST_F(Text, ListSelectionSkipsRecordsByTheirLengths) {
     }
     cursor(0, 0);
     const auto r = GuestCall().d(0, 1).a(1, kRecord).run(0x01CCBE, func_01CCBE);
-    EXPECT_EQ(ram16(ram::kCursorColumn), 4);  // the interpreter drew record 1's four characters
+    EXPECT_EQ(r16(ram::kCursorColumn), 4);  // the interpreter drew record 1's four characters
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 10);
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -244,8 +244,8 @@ TEST_F(Text, BoxDrawsFrameRows) {
                 EXPECT_EQ(vram16(cell(kPlaneA, 2 + x, 1 + y)), want)
                     << c.columns << "x" << c.rows << " at " << x << "," << y;
             }
-        EXPECT_EQ(ram16(ram::kCursorRow), 1 + c.drawn);
-        EXPECT_EQ(ram16(ram::kCursorColumn), 2);
+        EXPECT_EQ(r16(ram::kCursorRow), 1 + c.drawn);
+        EXPECT_EQ(r16(ram::kCursorColumn), 2);
         for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
         EXPECT_EQ(r.after.cpu.A[1], r.before.cpu.A[1]);
         EXPECT_TRUE(r.returned_to_slot());
@@ -374,7 +374,7 @@ TEST_F(Text, CommandsInRecordsLongerThan32KGoOn) {
         } else {
             EXPECT_EQ(r.after.cpu.A[1], kLong + 33002) << c.name;
             EXPECT_EQ(vram16(cell(kPlaneB, 0, 0)), kFontBase + 0x0100 + 'B') << c.name;
-            EXPECT_EQ(ram16(ram::kCursorColumn), 1) << c.name;
+            EXPECT_EQ(r16(ram::kCursorColumn), 1) << c.name;
         }
     }
 }

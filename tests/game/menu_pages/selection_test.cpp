@@ -137,7 +137,8 @@ TEST_F(SelectionPage, StoresThePickInTheSlotOfTheIndex) {
         ASSERT_TRUE(r.returned) << c.index;
         const uint32_t slot = c.index - 1u;
         EXPECT_EQ(peek8(c.team + 76 + slot), c.choice & 0xFF) << c.index;
-        EXPECT_EQ(m68k_read8(0x200483 + 12 * c.number + 2 * slot), c.choice & 0xFF) << c.index;
+        EXPECT_EQ(m68k_read8(ram::kBatteryTeamFields + 12 * c.number + 2 * slot), c.choice & 0xFF)
+            << c.index;
         // The slot name: entry 0-2 of the list, by the index.
         const Seen *name = first(0x01CCBE);
         ASSERT_NE(name, nullptr);
@@ -164,7 +165,7 @@ TEST_F(SelectionPage, NoPickStoresNothing) {
     const FrameRun r = run_through_frames(0x0161D4, set_up, 20);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(peek8(ram::kTeamRecordSide1 + 76), 0);
-    EXPECT_EQ(m68k_read8(0x200483 + 24), 0);
+    EXPECT_EQ(m68k_read8(ram::kBatteryTeamFields + 24), 0);
     EXPECT_EQ(r.cpu.D[0] & 0xFFFF, 1u);
     EXPECT_EQ(r.cpu.SR & 0x04, 0);
 }

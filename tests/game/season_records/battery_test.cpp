@@ -47,13 +47,13 @@ protected:
     static void new_season() {
         for (int t = 0; t < 80; ++t)
             for (int f = 0; f < 6; ++f)
-                set_battery(kTeamFields + 12 * t + 2 * f, kTeamFieldStart[f]);
-        for (uint32_t a = kResults; a <= 0x200425; a += 2) set_battery(a, 0xFF);
+                set_battery(ram::kBatteryTeamFields + 12 * t + 2 * f, kTeamFieldStart[f]);
+        for (uint32_t a = ram::kBatteryResults; a <= 0x200425; a += 2) set_battery(a, 0xFF);
         for (int j = 0; j < 22; ++j) {
             poke8(ram::kBracket + j, 0xFE);
-            set_battery(kBatteryBracket + 2 * j, 0xFE);
+            set_battery(ram::kBatteryBracket + 2 * j, 0xFE);
         }
-        set_battery(kSchedule, 0xFF);
+        set_battery(ram::kBatterySchedule, 0xFF);
         const uint8_t signature[4] = {0x00, 0x0E, 0x33, 0xA6};
         for (int i = 0; i < 4; ++i) set_battery(0x200001 + 2 * i, signature[i]);
         poke16(ram::kCurrentRound, 0);
@@ -96,10 +96,11 @@ TEST_F(BatteryRoundTrip, ASeasonWrittenByARunIsReadBackUnchanged) {
     EXPECT_EQ(battery(0x200009), 4);
     for (int t = 0; t < 80; ++t)
         for (int f = 0; f < 6; ++f)
-            ASSERT_EQ(battery(kTeamFields + 12 * t + 2 * f), kTeamFieldStart[f]) << t << " " << f;
+            ASSERT_EQ(battery(ram::kBatteryTeamFields + 12 * t + 2 * f), kTeamFieldStart[f])
+                << t << " " << f;
     for (int j = 0; j < 22; ++j) {
         EXPECT_NE(peek8(ram::kBracket + j), 0xFE) << j;
-        EXPECT_EQ(battery(kBatteryBracket + 2 * j), peek8(ram::kBracket + j)) << j;
+        EXPECT_EQ(battery(ram::kBatteryBracket + 2 * j), peek8(ram::kBracket + j)) << j;
     }
     std::vector<uint8_t> written(g_machine.bus.sram, g_machine.bus.sram + g_machine.bus.sram_size);
 

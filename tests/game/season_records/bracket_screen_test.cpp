@@ -103,7 +103,7 @@ protected:
     static void bracket(const uint8_t (&slots)[22]) {
         for (int j = 0; j < 22; ++j) {
             poke8(ram::kBracket + j, slots[j]);
-            set_battery(kBatteryBracket + 2 * j, slots[j]);
+            set_battery(ram::kBatteryBracket + 2 * j, slots[j]);
         }
     }
     static void identity_bracket() {

@@ -45,10 +45,10 @@ protected:
     // Installs the image, writes the results and advances from round 17.
     GuestCallResult seed() {
         install();
-        set_battery(kSchedule, 0);
+        set_battery(ram::kBatterySchedule, 0);
         for (int i = 0; i < 252; ++i) {
-            set_battery(kResults + 4 * i, 0xFF);
-            set_battery(kResults + 4 * i + 2, 0xFF);
+            set_battery(ram::kBatteryResults + 4 * i, 0xFF);
+            set_battery(ram::kBatteryResults + 4 * i + 2, 0xFF);
         }
         for (const auto &r : results_) set_battery(r.first, r.second);
         for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, 0xFE);
@@ -58,8 +58,8 @@ protected:
         for (int i = 0; i < 7; ++i) c.a(i, 0x00BAD000u + i);
         return c.run(0x0110DE, func_0110DE);
     }
-    static uint8_t seed_team(int k) { return battery(kSeedTeams + 2 * k); }
-    static uint8_t seed_value(int k) { return battery(kSeedValues + 2 * k); }
+    static uint8_t seed_team(int k) { return battery(ram::kBatterySeedTeams + 2 * k); }
+    static uint8_t seed_value(int k) { return battery(ram::kBatterySeedValues + 2 * k); }
     int slot_ = 0;
     std::vector<std::pair<uint32_t, uint8_t>> results_;
 };
@@ -84,7 +84,7 @@ TEST_F(Seeding, GroupWinnersThenWildCardsInSeedOrder) {
                                  3, 0xFE, 22, 0xFE, 16, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
     for (int j = 0; j < 22; ++j) {
         EXPECT_EQ(peek8(ram::kBracket + j), bracket[j]) << j;
-        EXPECT_EQ(battery(kBatteryBracket + 2 * j), bracket[j]) << j;
+        EXPECT_EQ(battery(ram::kBatteryBracket + 2 * j), bracket[j]) << j;
     }
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
@@ -189,13 +189,13 @@ protected:
         const uint8_t teams[12] = {11, 3, 9, 22, 16, 25, 6, 13, 1, 19, 27, 23};
         const uint8_t values[12] = {98, 90, 87, 89, 88, 86, 84, 75, 73, 85, 74, 72};
         for (int k = 0; k < 12; ++k) {
-            set_battery(kSeedTeams + 2 * k, teams[k]);
-            set_battery(kSeedValues + 2 * k, values[k]);
+            set_battery(ram::kBatterySeedTeams + 2 * k, teams[k]);
+            set_battery(ram::kBatterySeedValues + 2 * k, values[k]);
         }
         const uint8_t bracket[22] = {1, 9,    13, 6,    23, 25,   27,   19,   0xFE, 11,   0xFE,
                                      3, 0xFE, 22, 0xFE, 16, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
         for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, bracket[j]);
-        for (int i = 0; i < 22; ++i) set_battery(kResults + 56 * 18 + 2 * i, 0xFF);
+        for (int i = 0; i < 22; ++i) set_battery(ram::kBatteryResults + 56 * 18 + 2 * i, 0xFF);
     }
     void points(int round, int fixture, uint8_t first, uint8_t second) {
         set_battery(result_address(18, 0, 0) + 16 * (round - 18) + 4 * fixture, first);
@@ -211,7 +211,7 @@ protected:
     void expect_bracket(const uint8_t (&slots)[22]) {
         for (int j = 0; j < 22; ++j) {
             EXPECT_EQ(peek8(ram::kBracket + j), slots[j]) << j;
-            EXPECT_EQ(battery(kBatteryBracket + 2 * j), slots[j]) << j;
+            EXPECT_EQ(battery(ram::kBatteryBracket + 2 * j), slots[j]) << j;
         }
     }
 };

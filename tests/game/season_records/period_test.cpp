@@ -15,7 +15,7 @@ protected:
         for (int w = 0; w < 3; ++w) fixture(0, 3, w, static_cast<uint8_t>(w), 9);
         install();
         for (int i = 0; i < 0x200; ++i) set_battery(0x200001 + 2 * i, 0xFF);
-        set_battery(kSchedule, 0);
+        set_battery(ram::kBatterySchedule, 0);
     }
     static void points(uint8_t first, uint8_t second) {
         for (int i = 0; i < 5; ++i) {
@@ -115,7 +115,7 @@ TEST_F(PeriodEnd, ANegativeRoundBooksNothing) {
     points(21, 14);
     end_period(5, 1, 0xFFFF, 1);
     for (int i = 0; i < 0x200; ++i) {
-        if (0x200001 + 2 * i == kSchedule) continue;
+        if (0x200001 + 2 * i == ram::kBatterySchedule) continue;
         EXPECT_EQ(battery(0x200001 + 2 * i), 0xFF) << i;
     }
     EXPECT_EQ(peek8(ram::kFixtureStatus + 1), 0);
@@ -128,14 +128,14 @@ TEST_F(PeriodEnd, RoundTwentyTwoLeavesTheTeamFieldsAlone) {
         SetUp();
         for (int t = 0; t < 80; ++t)
             for (int f = 0; f < 6; ++f)
-                set_battery(kTeamFields + 12 * t + 2 * f, static_cast<uint8_t>(t + f));
+                set_battery(ram::kBatteryTeamFields + 12 * t + 2 * f, static_cast<uint8_t>(t + f));
         points(21, 14);
         for (int decided : {0, 1, 13}) {
             neighbours() = Neighbours();
             end_period(5, 1, round, static_cast<uint16_t>(decided));
             for (int t = 0; t < 80; ++t)
                 for (int f = 0; f < 6; ++f)
-                    ASSERT_EQ(battery(kTeamFields + 12 * t + 2 * f), t + f) << round;
+                    ASSERT_EQ(battery(ram::kBatteryTeamFields + 12 * t + 2 * f), t + f) << round;
             EXPECT_EQ(peek8(ram::kFixtureStatus + decided), 0);
             EXPECT_EQ(peek16(ram::kPeriod), 5);
             EXPECT_EQ(calls().back(), 0x019FB6u);

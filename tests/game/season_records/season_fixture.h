@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch/recomp_contract.h"
@@ -25,13 +26,6 @@ using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 using tvxq_test::stand_ins;
 
-constexpr uint32_t kSchedule = 0x200009;
-constexpr uint32_t kResults = 0x20000B;
-constexpr uint32_t kSeedTeams = 0x200427;
-constexpr uint32_t kSeedValues = 0x20043F;
-constexpr uint32_t kBatteryBracket = 0x200457;
-constexpr uint32_t kTeamFields = 0x200483;
-
 using tvxq_test::peek16;
 using tvxq_test::peek8;
 using tvxq_test::poke16;
@@ -41,7 +35,7 @@ uint8_t battery(uint32_t a);
 void set_battery(uint32_t a, uint8_t v);
 // Result byte of fixture i of round r, first (side 0) or second team.
 constexpr uint32_t result_address(int round, int fixture, int side) {
-    return kResults + 56 * round + 4 * fixture + 2 * side;
+    return ram::kBatteryResults + 56 * round + 4 * fixture + 2 * side;
 }
 
 // A window drawn by func_01C79C.

@@ -29,12 +29,12 @@ TEST_F(Locate, BracketRoundsHaveFixedAnswers) {
                  {21, 1, ram::kBracket + 20, 0x200423}};
     for (const Case &c : cases) {
         install();
-        set_battery(kSchedule, 0xFF);
+        set_battery(ram::kBatterySchedule, 0xFF);
         const auto r = with_registers().d(0, 0x12340000u | c.round).run(0x0115B8, func_0115B8);
         EXPECT_EQ(r.after.cpu.D[0], 0x12340000u | c.count) << c.round;  // upper word kept
         EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, c.fixtures);
         EXPECT_EQ(r.after.cpu.A[1], c.results);
-        EXPECT_EQ(battery(kSchedule), 0xFF) << "a bracket round chooses no schedule";
+        EXPECT_EQ(battery(ram::kBatterySchedule), 0xFF) << "a bracket round chooses no schedule";
         EXPECT_TRUE(bounds().empty());
         for (int i = 1; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 2; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
@@ -58,11 +58,11 @@ TEST_F(Locate, RegularRoundsCountUpToTheEndWord) {
         // The next round's first word must not count.
         if (c.round < 17) fixture(c.schedule, c.round + 1, 0, 1, 2);
         install();
-        set_battery(kSchedule, static_cast<uint8_t>(c.schedule));
+        set_battery(ram::kBatterySchedule, static_cast<uint8_t>(c.schedule));
         const auto r = with_registers().d(0, 0xFFFF0000u | c.round).run(0x0115B8, func_0115B8);
         EXPECT_EQ(r.after.cpu.D[0], static_cast<uint32_t>(c.words)) << c.round;
         EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * c.schedule + 28u * c.round);
-        EXPECT_EQ(r.after.cpu.A[1], kResults + 56u * c.round);
+        EXPECT_EQ(r.after.cpu.A[1], ram::kBatteryResults + 56u * c.round);
         for (int i = 1; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 2; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
         EXPECT_TRUE(bounds().empty());
@@ -73,11 +73,11 @@ TEST_F(Locate, TheFirstRegularLocateChoosesTheScheduleForTheSeason) {
     fixture(6, 2, 0, 1, 2);
     fixture(6, 2, 1, 3, 4);
     install();
-    set_battery(kSchedule, 0xFF);
+    set_battery(ram::kBatterySchedule, 0xFF);
     neighbours().draws = {6, 1};
     auto r = GuestCall().d(0, 2).run(0x0115B8, func_0115B8);
     EXPECT_EQ(bounds(), std::vector<uint16_t>{10});
-    EXPECT_EQ(battery(kSchedule), 6);
+    EXPECT_EQ(battery(ram::kBatterySchedule), 6);
     EXPECT_EQ(r.after.cpu.D[0], 2u);
     EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * 6 + 28u * 2);
     r = GuestCall().d(0, 2).run(0x0115B8, func_0115B8);
@@ -88,10 +88,10 @@ TEST_F(Locate, TheFirstRegularLocateChoosesTheScheduleForTheSeason) {
 TEST_F(Locate, AnyScheduleNumberWithBitSevenSetIsReplaced) {
     for (uint8_t v : {uint8_t(0x80), uint8_t(0xC3), uint8_t(0xFF)}) {
         install();
-        set_battery(kSchedule, v);
+        set_battery(ram::kBatterySchedule, v);
         neighbours().draws = {9};
         GuestCall().d(0, 0).run(0x0115B8, func_0115B8);
-        EXPECT_EQ(battery(kSchedule), 9) << int(v);
+        EXPECT_EQ(battery(ram::kBatterySchedule), 9) << int(v);
     }
 }
 
@@ -106,15 +106,15 @@ TEST_F(Advance, RoundNumbersOutsideTheBracketOnlyMoveOn) {
         poke16(ram::kCurrentRound, c.from);
         for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, static_cast<uint8_t>(0x40 + j));
         for (int i = 0; i < 28; ++i) poke8(ram::kSeasonScores + i, static_cast<uint8_t>(i));
-        set_battery(kSeedTeams, 0x11);
+        set_battery(ram::kBatterySeedTeams, 0x11);
         const auto r = with_registers().d(0, 0x55).a(0, 0x66).a(1, 0x77).run(0x0110DE, func_0110DE);
         EXPECT_EQ(peek16(ram::kCurrentRound), c.to);
         for (int i = 0; i < 28; ++i) EXPECT_EQ(peek8(ram::kSeasonScores + i), 0xFF);
         for (int j = 0; j < 22; ++j) {
             EXPECT_EQ(peek8(ram::kBracket + j), 0x40 + j) << c.from;
-            EXPECT_EQ(battery(kBatteryBracket + 2 * j), 0x40 + j);
+            EXPECT_EQ(battery(ram::kBatteryBracket + 2 * j), 0x40 + j);
         }
-        EXPECT_EQ(battery(kSeedTeams), 0x11);
+        EXPECT_EQ(battery(ram::kBatterySeedTeams), 0x11);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         EXPECT_TRUE(r.returned_to_slot());

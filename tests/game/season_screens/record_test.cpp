@@ -34,7 +34,7 @@ protected:
         rom_.put32(0x1999D0, 12).put32(0x1999D4, 16).put16(0x1999E0, 40).put16(0x1999E2, 28);
         rom_.put32(0x1937BC, 12).put32(0x1937C0, 16).put16(0x1937CC, 40).put16(0x1937CE, 10);
         install();
-        signature(0x000E33A6);
+        signature(ram::kValidSignature);
         for (int r = 0; r < 18; ++r)
             for (int f = 0; f < 14; ++f) league_result(r, f, 0xFF, 0xFF);
     }
@@ -92,7 +92,7 @@ TEST_F(Record, EntryBuildsTheDisplayAndTheFontFromTile1) {
         rom_.put_words(0x011CF4, c.code);
         install();
         m68k_interp_exec_cov_clear();
-        signature(0x000E33A6);
+        signature(ram::kValidSignature);
         for (int rr = 0; rr < 18; ++rr)
             for (int f = 0; f < 14; ++f) league_result(rr, f, 0xFF, 0xFF);
         put16(ram::kTeamNumberSide2, 9);
@@ -138,7 +138,7 @@ TEST_F(Record, LinesOfATeamListedFirstAndSecond) {
     schedule(0, 3, 13, 2, 1);
     schedule(0, 4, 2, 3, 2);
     install();
-    signature(0x000E33A6);
+    signature(ram::kValidSignature);
     for (int r = 0; r < 18; ++r)
         for (int f = 0; f < 14; ++f) league_result(r, f, 0xFF, 0xFF);
     league_result(0, 5, 21, 14);
@@ -204,7 +204,7 @@ TEST_F(Record, KeyAAfterTheFirstResultOpensTheSeasonView) {
 TEST_F(Record, KeyCShowsTheOpponentAndBackAgain) {
     schedule(0, 0, 0, 2, 9);
     install();
-    signature(0x000E33A6);
+    signature(ram::kValidSignature);
     for (int r = 0; r < 18; ++r)
         for (int f = 0; f < 14; ++f) league_result(r, f, 0xFF, 0xFF);
     g_seen.pads = {0x20, 0x20, 0x80};

@@ -39,7 +39,7 @@ protected:
         record(0x0127E0, 6, " #");
         record(0x0127FA, 8, ".");
         install();
-        signature(0x000E33A6);
+        signature(ram::kValidSignature);
         put16(ram::kSetupMode, 1);
     }
     GuestCallResult enter() {
@@ -166,7 +166,7 @@ TEST_P(Window, ALineShowsItsResultItsMarkerOrNothing) {
     const LineCase &c = GetParam();
     end_round(0, 4, c.fixtures);
     install();
-    signature(0x000E33A6);
+    signature(ram::kValidSignature);
     put16(ram::kCurrentRound, c.current);
     put16(ram::kShownRound, c.shown);
     league_result(4, 0, c.first, c.second);
@@ -454,7 +454,7 @@ TEST_F(Round, ScriptedWalkFromTheEntryToAStartedGame) {
     schedule(0, 6, 3, 40, 41);
     schedule(0, 6, 4, 42, 43);
     install();
-    signature(0x000E33A6);
+    signature(ram::kValidSignature);
     put16(ram::kSetupMode, 1);
     put16(ram::kCurrentRound, 6);
     league_result(6, 0, 10, 3);

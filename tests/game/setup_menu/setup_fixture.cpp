@@ -290,7 +290,7 @@ void SetupTest::plain_menu() {
 }
 
 void SetupTest::season_data(bool present) {
-    const uint32_t value = present ? 0x000E33A6 : 0x00112233;
+    const uint32_t value = present ? ram::kValidSignature : 0x00112233;
     GbusState &bus = g_machine.bus;
     for (uint32_t i = 0; i < 4; ++i)
         bus.sram[1 + 2 * i] = static_cast<uint8_t>(value >> (24 - 8 * i));

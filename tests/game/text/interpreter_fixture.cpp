@@ -67,9 +67,6 @@ uint16_t vram16(uint32_t a) {
     return static_cast<uint16_t>(g_machine.vdp.vram[a & 0xFFFF] << 8 |
                                  g_machine.vdp.vram[(a + 1) & 0xFFFF]);
 }
-uint16_t ram16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
 void put_ram(uint32_t a, const Bytes &bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) g_ram[(a + i) & 0xFFFF] = bytes[i];
 }

@@ -11,6 +11,7 @@
 #include "tests/support/guest_call.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace interpreter_test {
 
@@ -51,7 +52,7 @@ constexpr uint16_t cell(uint16_t base, int column, int row) {
     return static_cast<uint16_t>(base + 2 * (column + (row << 6)));
 }
 uint16_t vram16(uint32_t address);
-uint16_t ram16(uint32_t address);
+using namespace tvxq_test::ram_names;
 void put_ram(uint32_t address, const Bytes &bytes);
 // A string_record of the text.
 Bytes record(const Bytes &text);

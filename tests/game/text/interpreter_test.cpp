@@ -35,8 +35,8 @@ TEST_F(Interpreter, PlainCharactersTakeTheirStylesTileBase) {
         cursor(3, 2, c.attribute, 0, c.style);
         print({c.c});
         EXPECT_EQ(vram16(cell(kPlaneA, 3, 2)), c.word) << int(c.c) << " style " << c.style;
-        EXPECT_EQ(ram16(ram::kCursorColumn), 4);
-        EXPECT_EQ(ram16(ram::kCursorRow), 2);
+        EXPECT_EQ(r16(ram::kCursorColumn), 4);
+        EXPECT_EQ(r16(ram::kCursorRow), 2);
     }
 }
 
@@ -50,7 +50,7 @@ TEST_F(Interpreter, CaretIsATransparentSpace) {
     EXPECT_EQ(vram16(cell(kPlaneA, 0, 0)), plain_cell('A') + kStyleBase[0]);
     EXPECT_EQ(vram16(cell(kPlaneA, 1, 0)), 0x1234);
     EXPECT_EQ(vram16(cell(kPlaneA, 2, 0)), plain_cell('B') + kStyleBase[0]);
-    EXPECT_EQ(ram16(ram::kCursorColumn), 3);
+    EXPECT_EQ(r16(ram::kCursorColumn), 3);
 }
 
 TEST_F(Interpreter, LargeLettersAreCapitalsOneOrTwoColumnsWide) {
@@ -76,8 +76,8 @@ TEST_F(Interpreter, LargeLettersAreCapitalsOneOrTwoColumnsWide) {
                 << int(c.c) << " column " << k;
         }
         EXPECT_EQ(vram16(cell(kPlaneA, 4 + static_cast<int>(c.glyphs.size()), 6)), 0);
-        EXPECT_EQ(ram16(ram::kCursorColumn), 4 + c.glyphs.size());
-        EXPECT_EQ(ram16(ram::kCursorRow), 6);
+        EXPECT_EQ(r16(ram::kCursorColumn), 4 + c.glyphs.size());
+        EXPECT_EQ(r16(ram::kCursorRow), 6);
         for (int d = 4; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
     }
 }
@@ -109,8 +109,8 @@ TEST_F(Interpreter, TallCharactersFillTwoRows) {
             EXPECT_EQ(vram16(cell(kPlaneA, 10 + k, 4)), tall_lower(code) + kStyleBase[3] + 0x4000)
                 << int(c.c);
         }
-        EXPECT_EQ(ram16(ram::kCursorColumn), 12);
-        EXPECT_EQ(ram16(ram::kCursorRow), 3);
+        EXPECT_EQ(r16(ram::kCursorColumn), 12);
+        EXPECT_EQ(r16(ram::kCursorRow), 3);
         EXPECT_EQ(vdp_write_address(), cell(kPlaneA, 12, 3));
     }
 }
@@ -290,11 +290,11 @@ TEST_F(Interpreter, EveryCommandOfTheTable) {
             m68k_write16(ram::kCursorAttribute,
                          0x2000);  // no stray bits on the other commands' cells
         const auto r = print(c.text, kRecord);
-        EXPECT_EQ(ram16(ram::kCursorColumn), c.column) << c.name;
-        EXPECT_EQ(ram16(ram::kCursorRow), c.row) << c.name;
-        EXPECT_EQ(ram16(ram::kCursorAttribute), c.attribute) << c.name;
-        EXPECT_EQ(ram16(ram::kCursorPlane), c.plane) << c.name;
-        EXPECT_EQ(ram16(ram::kCursorStyle), c.style) << c.name;
+        EXPECT_EQ(r16(ram::kCursorColumn), c.column) << c.name;
+        EXPECT_EQ(r16(ram::kCursorRow), c.row) << c.name;
+        EXPECT_EQ(r16(ram::kCursorAttribute), c.attribute) << c.name;
+        EXPECT_EQ(r16(ram::kCursorPlane), c.plane) << c.name;
+        EXPECT_EQ(r16(ram::kCursorStyle), c.style) << c.name;
         EXPECT_EQ(vram16(c.drawn_at), c.word) << c.name;
         EXPECT_EQ(r.after.cpu.A[1], kRecord + 2 + c.text.size()) << c.name;
         EXPECT_TRUE(pad_calls().empty()) << c.name;
@@ -319,14 +319,14 @@ TEST_F(Interpreter, ZeroBytesRunEntryZeroWithTheCountBehindThem) {
     EXPECT_EQ(pad_calls()[1].a1, kRecord + 6);  // the pad byte at the end
     EXPECT_EQ(pad_calls()[1].d3, 0);
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 6);
-    EXPECT_EQ(ram16(ram::kCursorColumn), 2);
+    EXPECT_EQ(r16(ram::kCursorColumn), 2);
 }
 
 TEST_F(Interpreter, ArgumentsThatEndTheTextEndTheLoop) {
     install();
     const auto r = print({'A', kColumn, 20});
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 5);
-    EXPECT_EQ(ram16(ram::kCursorColumn), 20);
+    EXPECT_EQ(r16(ram::kCursorColumn), 20);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -337,14 +337,14 @@ TEST_F(Interpreter, EmptyRecordOnlyAddressesTheVdp) {
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 2);
     EXPECT_EQ(readdressed(), 1);
     EXPECT_EQ(vdp_write_address(), cell(kPlaneA, 7, 3));
-    EXPECT_EQ(ram16(ram::kCursorColumn), 7);
+    EXPECT_EQ(r16(ram::kCursorColumn), 7);
 }
 
 TEST_F(Interpreter, RelativeMoveBelowColumnZeroWraps) {
     install();
     cursor(0, 2);
     print({kColumnBy, 0xFF});
-    EXPECT_EQ(ram16(ram::kCursorColumn), 0xFFFF);
+    EXPECT_EQ(r16(ram::kCursorColumn), 0xFFFF);
     EXPECT_EQ(vdp_write_address(), static_cast<uint16_t>(kPlaneA + 2 * (0xFFFF + (2 << 6))));
 }
 
@@ -353,7 +353,7 @@ TEST_F(Interpreter, SecondStringGoesOnWhereTheFirstLeftTheCursor) {
     print({kAll, 2, 3, 1, 4, 9, 'A'});
     print({'B'}, 0xFF2100);
     EXPECT_EQ(vram16(cell(kPlaneB, 5, 9)), plain_cell('B') + kStyleBase[1] + 0x4000);
-    EXPECT_EQ(ram16(ram::kCursorColumn), 6);
+    EXPECT_EQ(r16(ram::kCursorColumn), 6);
 }
 
 TEST_F(Interpreter, KeepsRegistersAndHandsTheBusyFlagBack) {
@@ -367,7 +367,7 @@ TEST_F(Interpreter, KeepsRegistersAndHandsTheBusyFlagBack) {
         for (int a = 0; a < 7; ++a) call.a(a, 0x00FF0000u + 0x100u * a);
         call.a(1, kRecord);
         const auto r = call.run(0x01480E, func_01480E);
-        EXPECT_EQ(ram16(ram::kDisplayFlags), flags);
+        EXPECT_EQ(r16(ram::kDisplayFlags), flags);
         for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]) << d;
         for (int a = 0; a < 7; ++a) {
             if (a != 1) {
@@ -390,7 +390,7 @@ TEST_F(Interpreter, VdpIsHeldBusyWhileCharactersAreDrawn) {
     table.install();
     print({kPad});
     EXPECT_EQ(busy_seen, 0x10);
-    EXPECT_EQ(ram16(ram::kDisplayFlags), 0);
+    EXPECT_EQ(r16(ram::kDisplayFlags), 0);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ protected:
     // The characters drawn at row, from column on, in style 0.
     static std::string row_text(int column, int row, int n) {
         std::string s;
-        const uint16_t base = ram16(ram::kTextTileBase);
+        const uint16_t base = r16(ram::kTextTileBase);
         for (int c = column; c < column + n; ++c) {
             const uint16_t v = vram16(cell(kPlaneA, c, row));
             s.push_back(v == 0 ? '_' : static_cast<char>(v - base - plain_cell(0)));
@@ -120,7 +120,7 @@ TEST_F(League, EntryShowsNothingWithoutALeagueTable) {
             EXPECT_EQ(interpreter_test::calls().front().ret, 0x0131E6u) << c.name;
         } else {
             EXPECT_EQ(calls.size(), 1u) << c.name;
-            EXPECT_EQ(ram16(ram::kTextTileBase), kStyleBase[0]) << c.name;
+            EXPECT_EQ(r16(ram::kTextTileBase), kStyleBase[0]) << c.name;
         }
     }
 }
@@ -135,8 +135,8 @@ TEST_F(League, EntryClearsLoadsTheFontsAndHandsTheTileNumberOn) {
     EXPECT_EQ(loads[1].a[2], 0x1A6428u);
     EXPECT_EQ(loads[1].d16(4), 1 + kFirstFontTiles);
     EXPECT_EQ(loads[1].ret, 0x013244u);
-    EXPECT_EQ(ram16(ram::kTextTileBase), 1);
-    EXPECT_EQ(ram16(ram::kTallTextTileBase), 1 + kFirstFontTiles);
+    EXPECT_EQ(r16(ram::kTextTileBase), 1);
+    EXPECT_EQ(r16(ram::kTallTextTileBase), 1 + kFirstFontTiles);
     EXPECT_EQ(calls_of(0x01C650).size(), 1u);
     EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0);
     EXPECT_EQ(m68k_read8(ram::kDisplayFlags) & 0x10, 0);
@@ -177,7 +177,7 @@ TEST_F(League, HeaderPicturesThenTheFade) {
     EXPECT_EQ(band.d16(4), header.d16(4) + kHeaderTiles);
     EXPECT_EQ(band.d16(5), 0);
     EXPECT_EQ(band.ret, 0x0132D4u);
-    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 24);
+    EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24);
     EXPECT_EQ(text_sites(), (std::vector<uint32_t>{0x013252, 0x01326E, 0x0132A8, 0x0132DA, 0x013496,
                                                    0x013538, 0x0135F2, 0x0135F2}));
 }
@@ -201,7 +201,7 @@ TEST_F(League, PageShowsTheGroupsTeamsInRankOrder) {
     ASSERT_EQ(numbers.size(), 30u);
     const uint16_t widths[] = {2, 3, 3, 4, 4};
     for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i].d16(1), widths[i % 5]) << i;
-    EXPECT_EQ(ram16(ram::kPercentageText), 6);  // the last percentage text
+    EXPECT_EQ(r16(ram::kPercentageText), 6);  // the last percentage text
 }
 
 TEST_F(League, PercentageBelowAThousandIsAPointAndThreeDigits) {
@@ -216,7 +216,7 @@ TEST_F(League, PercentageBelowAThousandIsAPointAndThreeDigits) {
         const uint32_t last = 0xFF0000 + 27 * 10;
         m68k_write16(last + 4, c.percentage);
         GuestCall().a(0, last).d(0, c.percentage).run(0x0135FC, func_0135FC);
-        EXPECT_EQ(ram16(ram::kPercentageText), 6) << c.text;
+        EXPECT_EQ(r16(ram::kPercentageText), 6) << c.text;
         std::string text;
         for (uint32_t i = 0; i < 4; ++i)
             text.push_back(static_cast<char>(g_ram[(ram::kPercentageText + i + 2) & 0xFFFF]));
@@ -247,7 +247,7 @@ TEST_F(League, PadPagesThroughTheSixGroups) {
         g_any_pads = c.pads;
         const auto r = open();
         EXPECT_TRUE(r.returned_to_slot()) << c.name;
-        EXPECT_EQ(ram16(ram::kScreenItem), c.group) << c.name;
+        EXPECT_EQ(r16(ram::kScreenItem), c.group) << c.name;
         size_t pages = 0;
         for (uint32_t site : text_sites()) pages += site == 0x013496;
         EXPECT_EQ(pages, c.pages) << c.name;

@@ -27,7 +27,7 @@ constexpr uint16_t kTeamTiles[2] = {21, 22};
 void mark_and_first_gauge() {
     tvxq_test::stand_ins().note(0x014596);
     g_cpu.D[1] = 3;
-    g_cpu.D[4] = ram16(ram::kPictureTileBase);
+    g_cpu.D[4] = r16(ram::kPictureTileBase);
     recomp_fallthrough(0x01467A, func_01467A);
 }
 void pad_start() {
@@ -98,9 +98,9 @@ TEST_F(Panels, SetUpLoadsBothSetsFromTileOne) {
     EXPECT_EQ(calls().front().ret, 0x014260u);
     EXPECT_EQ(calls_of(0x01C650).size(), 1u);
     EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0);
-    EXPECT_EQ(ram16(ram::kTextTileBase), 1);
-    EXPECT_EQ(ram16(ram::kTallTextTileBase), 1 + kFirstFontTiles);
-    EXPECT_EQ(ram16(ram::kNextFreeTile), 1 + kFirstFontTiles + kTallFontTiles);
+    EXPECT_EQ(r16(ram::kTextTileBase), 1);
+    EXPECT_EQ(r16(ram::kTallTextTileBase), 1 + kFirstFontTiles);
+    EXPECT_EQ(r16(ram::kNextFreeTile), 1 + kFirstFontTiles + kTallFontTiles);
     const auto loads = calls_of(0x01C820);
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_EQ(loads[0].ret, 0x0142A6u);
@@ -109,8 +109,8 @@ TEST_F(Panels, SetUpLoadsBothSetsFromTileOne) {
     EXPECT_EQ(fill.d[0], 40u);
     EXPECT_EQ(fill.d[1], 28u);
     EXPECT_EQ(fill.d16(2), 0x07FF);
-    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 24);
-    EXPECT_EQ(ram16(ram::kScreenSelection), 0);  // the first line selected
+    EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24);
+    EXPECT_EQ(r16(ram::kScreenSelection), 0);  // the first line selected
 }
 
 TEST_F(Panels, BackgroundLinesMarkAndStripTakeTheirTileBases) {
@@ -136,8 +136,8 @@ TEST_F(Panels, BackgroundLinesMarkAndStripTakeTheirTileBases) {
     EXPECT_EQ(w[2].d16(2), 1);
     EXPECT_EQ(w[2].d16(3), 1);
     EXPECT_EQ(w[2].d16(4), background + kBackgroundTiles + kMarkTiles);
-    EXPECT_EQ(ram16(ram::kNumberTileBase), background + kBackgroundTiles);
-    EXPECT_EQ(ram16(ram::kPictureTileBase), background + kBackgroundTiles + kMarkTiles);
+    EXPECT_EQ(r16(ram::kNumberTileBase), background + kBackgroundTiles);
+    EXPECT_EQ(r16(ram::kPictureTileBase), background + kBackgroundTiles + kMarkTiles);
 }
 
 TEST_F(Panels, LinesAreCentredTwoRowsApart) {

@@ -67,9 +67,9 @@ TEST_F(Pregame, SetUpOnlyForAFreshGame) {
                                                             0x01C820, 0x013996}))
             << c.name;
         EXPECT_EQ(calls()[0].ret, 0x013928u) << c.name;
-        EXPECT_EQ(ram16(ram::kWindPictureTileBase), 1) << c.name;
-        EXPECT_EQ(ram16(ram::kWindPanelTileBase), 1 + kWindTiles) << c.name;
-        EXPECT_EQ(ram16(ram::kFrameTileBase), 1 + kWindTiles + kPanelTiles) << c.name;
+        EXPECT_EQ(r16(ram::kWindPictureTileBase), 1) << c.name;
+        EXPECT_EQ(r16(ram::kWindPanelTileBase), 1 + kWindTiles) << c.name;
+        EXPECT_EQ(r16(ram::kFrameTileBase), 1 + kWindTiles + kPanelTiles) << c.name;
         EXPECT_EQ(calls_of(0x01C820)[0].ret, 0x01398Eu) << c.name;
         EXPECT_EQ(calls_of(0x01C820)[0].a[2], 0x0A8D10u) << c.name;
         EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0) << c.name;
@@ -99,7 +99,7 @@ TEST_F(Pregame, FieldPictureWindowsAndTeamColour) {
     EXPECT_EQ(cell.d16(3), 1);
     EXPECT_EQ(cell.d16(5), 3);
     EXPECT_EQ(cell.ret, 0x013A16u);
-    EXPECT_EQ(ram16(ram::palette_colour(7)), 0x0E42);
+    EXPECT_EQ(r16(ram::palette_colour(7)), 0x0E42);
     const Call window = calls_of(0x01C690)[0];
     EXPECT_EQ(window.a[0], kField + 10);
     EXPECT_EQ(window.a[1], kField + 0x100);
@@ -107,7 +107,7 @@ TEST_F(Pregame, FieldPictureWindowsAndTeamColour) {
     EXPECT_EQ(window.d16(1), 0);
     EXPECT_EQ(window.d16(2), 40);
     EXPECT_EQ(window.d16(3), 28);
-    EXPECT_EQ(ram16(ram::kSavedTileBase), 0x0200 + kRemappedTiles);
+    EXPECT_EQ(r16(ram::kSavedTileBase), 0x0200 + kRemappedTiles);
     std::vector<uint32_t> sites;
     for (const Call &c : calls_of(0x01CCD4)) sites.push_back(c.ret);
     EXPECT_EQ(sites, (std::vector<uint32_t>{0x0139CC, 0x0139EE, 0x013A2E, 0x013A66}));
@@ -140,8 +140,8 @@ TEST_F(Pregame, SlideMovesPlaneBAndThePanelOnePixelAFrame) {
         EXPECT_EQ(g_busy[k], 0) << k;
     }
     EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0);
-    EXPECT_EQ(ram16(ram::kScreenFrames), 160);
-    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 24);
+    EXPECT_EQ(r16(ram::kScreenFrames), 160);
+    EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24);
     EXPECT_EQ(m68k_read8(ram::kDisplayFlags) & 0x10, 0);
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 0x0123u);
     EXPECT_EQ(calls_of(0x01CCD4).back().ret, 0x013B80u);

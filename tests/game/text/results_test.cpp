@@ -15,7 +15,6 @@ namespace {
 using tvxq_test::GuestCall;
 
 constexpr uint32_t kFixtures = 0xFF3000;  // the located round's team bytes
-constexpr uint32_t kResults = 0x20000B;   // its result bytes in battery RAM
 
 std::deque<uint16_t> g_draws;
 std::vector<uint16_t> g_bounds;
@@ -39,7 +38,7 @@ void stand_in_locate() {
     ++g_locates;
     g_cpu.D[0] = g_fixture_count;
     g_cpu.A[0] = kFixtures;
-    g_cpu.A[1] = kResults;
+    g_cpu.A[1] = ram::kBatteryResults;
     recomp_rts();
 }
 
@@ -73,15 +72,17 @@ protected:
         m68k_write8(ram::kQuarterCounters + i, static_cast<uint8_t>(counter));
         m68k_write8(ram::kSeasonScores + 2 * i, score1);
         m68k_write8(ram::kSeasonScores + 1 + 2 * i, score2);
-        m68k_write8(kResults + 4 * i, 0xFF);
-        m68k_write8(kResults + 4 * i + 2, 0xFF);
+        m68k_write8(ram::kBatteryResults + 4 * i, 0xFF);
+        m68k_write8(ram::kBatteryResults + 4 * i + 2, 0xFF);
     }
     static uint8_t status(int i) { return m68k_read8(ram::kFixtureStatus + i); }
     static int8_t counter(int i) {
         return static_cast<int8_t>(m68k_read8(ram::kQuarterCounters + i));
     }
     static uint8_t score(int i, int side) { return m68k_read8(ram::kSeasonScores + 2 * i + side); }
-    static uint8_t result(int i, int side) { return m68k_read8(kResults + 4 * i + 2 * side); }
+    static uint8_t result(int i, int side) {
+        return m68k_read8(ram::kBatteryResults + 4 * i + 2 * side);
+    }
 };
 
 TEST_F(Results, QuarterPointsScaleTheDrawByTheRatings) {
@@ -311,7 +312,7 @@ protected:
         rom.put_bytes(entry + 0x20, record(name));
     }
     std::string text() const {
-        const uint16_t n = ram16(ram::kTeamTextLength);
+        const uint16_t n = r16(ram::kTeamTextLength);
         std::string s;
         for (uint16_t i = 2; i < n; ++i)
             s += static_cast<char>(m68k_read8(ram::kTeamTextLength + i));
@@ -340,7 +341,7 @@ TEST_F(TeamName, NameWithoutZerosAndItsSuffix) {
         const auto r =
             GuestCall().d(0, 0xABCD0085).d(1, 0x55).a(0, 0x1234).run(0x0136CC, func_0136CC);
         EXPECT_EQ(text(), c.text);
-        EXPECT_EQ(ram16(ram::kTeamTextLength), 2 + c.text.size());
+        EXPECT_EQ(r16(ram::kTeamTextLength), 2 + c.text.size());
         EXPECT_EQ(r.after.cpu.A[1], 0xFFE324u);
         EXPECT_EQ(r.after.cpu.D[0], 0xABCD0085u);
         EXPECT_EQ(r.after.cpu.D[1], 0x55u);

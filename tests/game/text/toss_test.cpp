@@ -23,8 +23,8 @@ constexpr uint32_t kTeamData = 0x110000;
 // choice's text: back to the frame while the count / 6 is below 16.
 std::vector<int16_t> g_counts;
 void choice_picture() {
-    g_counts.push_back(static_cast<int16_t>(ram16(ram::kScreenFrames)));
-    const int16_t n = static_cast<int16_t>(ram16(ram::kScreenFrames));
+    g_counts.push_back(static_cast<int16_t>(r16(ram::kScreenFrames)));
+    const int16_t n = static_cast<int16_t>(r16(ram::kScreenFrames));
     if ((n < 0 ? 0 : n) / 6 < 16) {
         recomp_fallthrough(0x013D62, func_013D62);
         return;
@@ -43,7 +43,7 @@ void list_step() {
     recomp_rts();
 }
 void menu_handler() {
-    const uint16_t mask = ram16(ram::kChoiceMask);
+    const uint16_t mask = r16(ram::kChoiceMask);
     const uint16_t pair = (mask & 3) ? 0x0C : 0x03;
     g_taken.push_back(pair);
     m68k_write16(ram::kChoiceMask, static_cast<uint16_t>(mask | pair));
@@ -124,7 +124,7 @@ TEST_F(Toss, SideTwoChoosesWithUpAndDownForTwoHundredSixteenFrames) {
             .ram16(ram::kScreenItem, 1)
             .ram16(ram::kNumberTileBase, 0x0345)
             .run(0x013D58, func_013D58);
-        EXPECT_EQ(ram16(ram::kScreenItem), c.choice) << c.name;
+        EXPECT_EQ(r16(ram::kScreenItem), c.choice) << c.name;
         ASSERT_EQ(g_counts.size(), 216u) << c.name;
         EXPECT_EQ(g_counts.front(), -119) << c.name;
         EXPECT_EQ(g_counts.back(), 96) << c.name;
@@ -171,8 +171,8 @@ TEST_F(Toss, PickFoldsIntoTheChoiceAndNamesTheTeam) {
             .ram16(ram::kTallTextTileBase, 0x0280)
             .ram16(ram::kSavedTileBase, 0x0190)
             .run(0x013E3C, func_013E3C);
-        EXPECT_EQ(ram16(ram::kCoinToss), c.pick) << c.name;
-        EXPECT_EQ(ram16(ram::kScreenItem), c.after) << c.name;
+        EXPECT_EQ(r16(ram::kCoinToss), c.pick) << c.name;
+        EXPECT_EQ(r16(ram::kScreenItem), c.after) << c.name;
         EXPECT_EQ(calls_of(0x01C09C).at(0).d16(0), 2) << c.name;
         const Call outcome = calls_of(0x01C690).at(0);
         EXPECT_EQ(outcome.a[0], 0x170D26u) << c.name;
@@ -188,7 +188,7 @@ TEST_F(Toss, PickFoldsIntoTheChoiceAndNamesTheTeam) {
         ASSERT_EQ(panels.size(), 120u) << c.name;
         for (const Call &p : panels) EXPECT_EQ(p.d16(0), 0);
         EXPECT_EQ(calls_of(0x01715A).size(), 120u) << c.name;
-        EXPECT_EQ(ram16(ram::kScreenFrames), 0) << c.name;
+        EXPECT_EQ(r16(ram::kScreenFrames), 0) << c.name;
         // The name picture from the saved tile number, the box, the name.
         const Call picture = calls_of(0x01C79C).at(0);
         EXPECT_EQ(picture.a[1], 0x1743D0u + 0x100) << c.name;
@@ -206,7 +206,7 @@ TEST_F(Toss, PickFoldsIntoTheChoiceAndNamesTheTeam) {
         EXPECT_EQ(fills[0].d[1], 11u) << c.name;
         EXPECT_EQ(fills[1].d[0], 40u) << c.name;
         EXPECT_EQ(fills[1].d[1], 28u) << c.name;
-        const uint16_t row = ram16(ram::kCursorRow);
+        const uint16_t row = r16(ram::kCursorRow);
         const uint16_t v = vram16(cell(kPlaneA, c.column, row));
         EXPECT_EQ(v, kStyleBase[0] + plain_cell(c.initial)) << c.name;
         EXPECT_EQ(text_sites(), (std::vector<uint32_t>{0x013E70, 0x013ED4, 0x013EF4, 0x013F22,
@@ -236,9 +236,9 @@ TEST_F(Toss, SidesTakeTurnsInTheMenu) {
                            .run(0x013F7E, func_013F7E);
         const uint32_t sp = r.after.cpu.A[7] & 0xFFFFFF;
         EXPECT_TRUE(sp == r.slot || sp == r.slot + 4) << c.name;
-        EXPECT_EQ(ram16(ram::kChoiceMask), 15) << c.name;
+        EXPECT_EQ(r16(ram::kChoiceMask), 15) << c.name;
         EXPECT_EQ(g_taken, (std::vector<uint16_t>{0x03, 0x0C})) << c.name;
-        EXPECT_EQ(ram16(ram::kScreenItem), c.first_side) << c.name;  // passed twice
+        EXPECT_EQ(r16(ram::kScreenItem), c.first_side) << c.name;  // passed twice
         const auto menus = calls_of(0x00F2B0);
         ASSERT_EQ(menus.size(), 2u) << c.name;
         EXPECT_EQ(menus[0].a[0], 0x0140D4u) << c.name;
@@ -263,9 +263,9 @@ TEST_F(Toss, SideWithAPadIsNeverChosenFor) {
     install();
     GuestCall().ram16(ram::kScreenItem, 0).ram16(ram::kChoiceMask, 3).run(0x01407C, func_01407C);
     EXPECT_EQ(calls_of(0x01B52E).size(), 301u);
-    EXPECT_EQ(ram16(ram::kChoiceMask), 15);
-    EXPECT_EQ(ram16(ram::kScreenItem), 1);
-    EXPECT_EQ(ram16(ram::kScreenFrames), 0);  // counted only without a pad
+    EXPECT_EQ(r16(ram::kChoiceMask), 15);
+    EXPECT_EQ(r16(ram::kScreenItem), 1);
+    EXPECT_EQ(r16(ram::kScreenFrames), 0);  // counted only without a pad
 }
 
 }  // namespace
