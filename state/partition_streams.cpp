@@ -111,6 +111,18 @@ inline uint64_t word_at(const uint8_t *p) {
     return w;
 }
 
+// One stripe of a stream's four lanes in general registers:
+// v = rotl31(v + w * P2) * P1 for each lane v and its word w.
+inline void scalar_stripe(uint64_t &v0, uint64_t &v1, uint64_t &v2, uint64_t &v3,
+                          const uint8_t *p) {
+    const uint64_t m0 = word_at(p) * kPrime2, m1 = word_at(p + 8) * kPrime2;
+    const uint64_t m2 = word_at(p + 16) * kPrime2, m3 = word_at(p + 24) * kPrime2;
+    v0 = rotl31(v0 + m0) * kPrime1;
+    v1 = rotl31(v1 + m1) * kPrime1;
+    v2 = rotl31(v2 + m2) * kPrime1;
+    v3 = rotl31(v3 + m3) * kPrime1;
+}
+
 // k stripes of one stream in place, the four lanes kept in registers (the
 // library's update keeps them in its state between stripes, which puts a
 // store and a load on every lane's chain: about two thirds of this speed);
@@ -123,15 +135,7 @@ void stripes_one(Cursor &c, size_t k) {
     while (done < k) {
         const size_t n = std::min(k - done, to_keep);
         const uint8_t *const end = p + n * kStripe;
-        while (p != end) {
-            const uint64_t m0 = word_at(p) * kPrime2, m1 = word_at(p + 8) * kPrime2;
-            const uint64_t m2 = word_at(p + 16) * kPrime2, m3 = word_at(p + 24) * kPrime2;
-            v0 = rotl31(v0 + m0) * kPrime1;
-            v1 = rotl31(v1 + m1) * kPrime1;
-            v2 = rotl31(v2 + m2) * kPrime1;
-            v3 = rotl31(v3 + m3) * kPrime1;
-            p += kStripe;
-        }
+        for (; p != end; p += kStripe) scalar_stripe(v0, v1, v2, v3, p);
         done += n;
         to_keep -= n;
         if (to_keep == 0) {
@@ -252,10 +256,7 @@ __attribute__((target("avx2"))) void stripes_mixed(Cursor &sc, Cursor &vec, size
     const uint8_t *p = sc.at();
     const uint8_t *q = vec.at();
     for (size_t i = 0; i < n; ++i, p += kStripe, q += kStripe) {
-        v0 = rotl31(v0 + word_at(p) * kPrime2) * kPrime1;
-        v1 = rotl31(v1 + word_at(p + 8) * kPrime2) * kPrime1;
-        v2 = rotl31(v2 + word_at(p + 16) * kPrime2) * kPrime1;
-        v3 = rotl31(v3 + word_at(p + 24) * kPrime2) * kPrime1;
+        scalar_stripe(v0, v1, v2, v3, p);
         in_registers(v0, v1, v2, v3);
         vv = lane_step(vv, q);
     }
@@ -293,8 +294,19 @@ __attribute__((target("avx2"))) size_t first_newer_step_avx2(const uint64_t *gen
     return steps;
 }
 const bool s_scan_avx2 = __builtin_cpu_supports("avx2");
+#endif
 
-bool runs_here(Pairing p) {
+Pairing fastest_here() {
+    for (Pairing p : {Pairing::kVectorPair, Pairing::kScalarAndVector})
+        if (pairing_runs_here(p)) return p;
+    return Pairing::kOneAfterOther;
+}
+Pairing s_pairing = fastest_here();
+
+}  // namespace
+
+bool pairing_runs_here(Pairing p) {
+#if defined(__x86_64__)
     switch (p) {
         case Pairing::kOneAfterOther: return true;
         case Pairing::kScalarAndVector: return __builtin_cpu_supports("avx2");
@@ -303,19 +315,10 @@ bool runs_here(Pairing p) {
                    __builtin_cpu_supports("avx512dq");
     }
     return false;
-}
 #else
-bool runs_here(Pairing p) { return p == Pairing::kOneAfterOther; }
+    return p == Pairing::kOneAfterOther;
 #endif
-
-Pairing fastest_here() {
-    for (Pairing p : {Pairing::kVectorPair, Pairing::kScalarAndVector})
-        if (runs_here(p)) return p;
-    return Pairing::kOneAfterOther;
 }
-Pairing s_pairing = fastest_here();
-
-}  // namespace
 
 void Stream::reset(const XXH64_state_t &state) {
     start = state;
@@ -373,8 +376,7 @@ size_t first_newer_step(const uint64_t *generations, size_t steps, uint64_t sinc
     return steps;
 }
 
-bool pairing_runs_here(Pairing p) { return runs_here(p); }
 Pairing pairing() { return s_pairing; }
-void set_pairing(Pairing p) { s_pairing = runs_here(p) ? p : fastest_here(); }
+void set_pairing(Pairing p) { s_pairing = pairing_runs_here(p) ? p : fastest_here(); }
 
 }  // namespace partition_streams

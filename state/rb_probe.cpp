@@ -1,7 +1,5 @@
 #include "state/rb_probe.h"
 
-#include <link.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,36 +57,11 @@ struct StaticArea {
     const char *name;
     uintptr_t begin, end;
 };
-// Where the zero-initialised data really starts: a variable aligned beyond
-// a page can move it into a load segment of its own, past an unmapped gap
-// after __bss_start, so the area begins no lower than the program's segment
-// that holds its last byte.
-uintptr_t bss_begin() {
-    struct Find {
-        uintptr_t last, begin;
-    } find = {reinterpret_cast<uintptr_t>(_end) - 1, reinterpret_cast<uintptr_t>(__bss_start)};
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *data) {
-            auto *f = static_cast<Find *>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr) &ph = info->dlpi_phdr[i];
-                const uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
-                if (ph.p_type != PT_LOAD || f->last < lo || f->last >= lo + ph.p_memsz) continue;
-                f->begin = std::max(f->begin, lo);
-                return 1;
-            }
-            return 0;
-        },
-        &find);
-    return find.begin;
-}
-
 StaticArea static_area(int which) {
     if (which == 0)
         return {".data", reinterpret_cast<uintptr_t>(__data_start),
                 reinterpret_cast<uintptr_t>(_edata)};
-    static const uintptr_t begin = bss_begin();
-    return {".bss ", begin, reinterpret_cast<uintptr_t>(_end)};
+    return {".bss ", reinterpret_cast<uintptr_t>(__bss_start), reinterpret_cast<uintptr_t>(_end)};
 }
 size_t statics_size() {
     const StaticArea d = static_area(0), b = static_area(1);
