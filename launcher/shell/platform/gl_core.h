@@ -1,7 +1,8 @@
-// OpenGL 3.3 core entry points, straight from the system's libGL (which
-// exports them all), for ImGui's OpenGL 3 back end. The back end's bundled
-// loader is not used: in the installed version it stores 54 entry points
-// into a table of 53.
+// OpenGL 3.3 core declarations for ImGui's OpenGL 3 back end. Its calls
+// reach the forwarders of gl_entry_points.cpp, the one way the launcher
+// takes OpenGL functions, like every other OpenGL call of the launcher. The
+// back end's bundled loader is not used: in the installed version it stores
+// 54 entry points into a table of 53.
 #pragma once
 
 #ifndef GL_GLEXT_PROTOTYPES
