@@ -5,10 +5,11 @@ layout words."""
 import math
 
 import asm68k
-from front_end import END_SEQUENCE, LAYOUT, SOUND_DATA
+from front_end import END_SEQUENCE, LAYOUT
+from game_map import SYMBOLS, rom
 from image import (
     PICTURE_MAP, SYNTHETIC_CODE, blank_canvas, fill_ellipse, fill_rect, large_picture, tiles_of)
-from teams import SWAPPED_COLOUR_TEAMS, TEAM_PALETTES, TEAM_TABLE
+from teams import SWAPPED_COLOUR_TEAMS
 
 
 # ---------------------------------------------------------------------------
@@ -50,11 +51,9 @@ CHAMPION_SOUND = 0x54
 # Its own one-event sequence, so that the slot it took stays recognisable
 # after the slot step has freed it.
 CHAMPION_SOUND_SEQUENCE = END_SEQUENCE + 0x10
-SCENE_FRAME_BANK = 0x14F914
-SWAY_TABLE = 0x023F14
-RANDOM_SEED = 0xE290                   # absolute short address $FFE290
-MICROSECONDS = 0xEB78                  # microsecond_clock
-SCENE_PHASE, PHASE_START, CROSSING = 0xEB74, 0xEBCE, 0xEBD2
+# The work RAM the scene keeps its own state in: its phase in the word at
+# kShownRound, the phase's start time in the long at kStartupClearEnd and
+# the crossing figure's place at kSceneCrossing.
 # The three groups of falling sprites: first record, record size, the
 # offset of the fields behind the frame choice (group 1 only has one),
 # the duration range, the sway amplitude and the first frame.
@@ -136,7 +135,7 @@ palette:
         BSR     map
         BSR     tiles
         MOVE.W  D4,$B052.w              ; the scene's tile base
-        LEA     SCENE_FRAME_BANK,A0     ; its sprite tiles
+        LEA     kSceneFrameBank,A0     ; its sprite tiles
         BSR     tiles
         LEA     $EBDE.w,A0              ; the durations of group 1
         LEA     $EC68.w,A1              ; of group 2
@@ -169,8 +168,8 @@ chosen: BSR     line
         MOVE.W  30(A1),$D976.w          ; 15 twice
         MOVE.W  30(A1),$D984.w
         MOVE.W  #24,$D92A.w             ; fade in
-        CLR.W   SCENE_PHASE.w           ; phase 0
-        MOVE.L  MICROSECONDS.w,PHASE_START.w ; its start time
+        CLR.W   kShownRound.w           ; phase 0
+        MOVE.L  kMicrosecondClock.w,kStartupClearEnd.w ; its start time
 """
 CHAMPION_FRAME = """
 frame:  LEA     $C00000,A5
@@ -194,37 +193,37 @@ frame:  LEA     $C00000,A5
         MOVE.W  D0,(A5)
         BCLR    #4,$DC5C.w
 ; The phase step, the crossing position and the sprite list.
-phase:  MOVE.L  MICROSECONDS.w,D0
-        SUB.L   PHASE_START.w,D0
+phase:  MOVE.L  kMicrosecondClock.w,D0
+        SUB.L   kStartupClearEnd.w,D0
         LSR.L   #7,D0
         CMPI.L  #46875,D0               ; six seconds
         BCS.S   phase_time
-        MOVE.W  SCENE_PHASE.w,D0
+        MOVE.W  kShownRound.w,D0
         ADDQ.W  #1,D0
         CMPI.W  #3,D0
         BCS.S   next_phase
         MOVEQ   #0,D0
 next_phase:
-        MOVE.W  D0,SCENE_PHASE.w
-        MOVE.L  MICROSECONDS.w,PHASE_START.w
+        MOVE.W  D0,kShownRound.w
+        MOVE.L  kMicrosecondClock.w,kStartupClearEnd.w
         BRA.S   phase
 phase_time:
         MOVE.W  D0,D1
         MULU    #502,D1
         DIVU    #46875,D1
         SUBI.W  #50,D1
-        MOVE.W  D1,CROSSING.w
+        MOVE.W  D1,kSceneCrossing.w
         MOVEQ   #1,D6
         LEA     $E3DC.w,A6              ; the list begun
         MOVE.W  $B052.w,D4
         ORI.W   #$8000,D4
-        LEA     SCENE_FRAME_BANK,A4
+        LEA     kSceneFrameBank,A4
         LEA     groups,A3
 group:  MOVEA.W (A3),A0
         MOVEQ   #9,D7
 record: LEA     (A0),A1
         ADDA.W  4(A3),A1
-due:    MOVE.L  MICROSECONDS.w,D0
+due:    MOVE.L  kMicrosecondClock.w,D0
         SUB.L   4(A1),D0
         CMP.L   8(A1),D0
         BCS.S   falling                 ; within its fall
@@ -237,7 +236,7 @@ due:    MOVE.L  MICROSECONDS.w,D0
         BSR     random
         MOVE.W  D0,2(A0)
 no_choice:
-        MOVE.L  MICROSECONDS.w,4(A1)    ; the start time
+        MOVE.L  kMicrosecondClock.w,4(A1)    ; the start time
         MOVE.W  6(A3),D0                ; random(R)
         BSR     random
         ANDI.L  #$FFFF,D0
@@ -256,7 +255,7 @@ falling:
         SWAP    D2
         MULU    #268,D2
         SWAP    D2                      ; the sway index
-        LEA     SWAY_TABLE,A2
+        LEA     kSwayTable,A2
         MOVE.B  0(A2,D2.W),D2
         EXT.W   D2
         MULS    8(A3),D2
@@ -300,19 +299,19 @@ behind: ADDI.W  #128,D2
         TST.W   (A3)
         BNE.W   group
 ; The figure's three pieces at the crossing position, line 130.
-        MOVE.W  CROSSING.w,D2
+        MOVE.W  kSceneCrossing.w,D2
         MOVE.W  #258,D1
-        MOVE.L  MICROSECONDS.w,D3
+        MOVE.L  kMicrosecondClock.w,D3
         SWAP    D3
         LSR.W   #1,D3
         ANDI.W  #3,D3
-        MOVE.W  SCENE_PHASE.w,D0
+        MOVE.W  kShownRound.w,D0
         LSL.W   #2,D0
         ADD.W   D0,D3
         ADDQ.W  #5,D3
         BSET    #15,D4
         BSR     writer
-        MOVE.L  MICROSECONDS.w,D3
+        MOVE.L  kMicrosecondClock.w,D3
         LSR.L   #1,D3
         DIVU    #50000,D3
         ANDI.L  #$FFFF,D3
@@ -412,11 +411,11 @@ add:    MOVE.B  (A0)+,D2
 line:   MOVE.W  D2,D0
         EXT.L   D0
         LSL.L   #2,D0
-        LEA     TEAM_TABLE,A1
+        LEA     kTeamTable,A1
         MOVEA.L 0(A1,D0.L),A1
         MOVE.W  8(A1),D0
         LSL.W   #6,D0
-        LEA     TEAM_PALETTES,A1        ; the colour pairs
+        LEA     kTeamPalettes,A1        ; the colour pairs
         ADDA.W  D0,A1
         LEA     swapped,A0
         MOVEQ   #5,D1
@@ -430,9 +429,9 @@ line_end:
 ; D0.w = n: D0.w a random number below n, as the game draws it (D1-D3
 ; used).
 random: MOVE.W  D0,D3
-        MOVE.W  RANDOM_SEED+2.w,D0
+        MOVE.W  kRandomSeed+2.w,D0
         MOVE.W  D0,D1
-        MOVE.W  RANDOM_SEED.w,D2
+        MOVE.W  kRandomSeed.w,D2
         MULU    #$E62D,D0
         MULU    #$BB40,D1
         MULU    #$E62D,D2
@@ -441,7 +440,7 @@ random: MOVE.W  D0,D3
         ADD.W   D1,D0
         SWAP    D0
         ADDQ.L  #1,D0
-        MOVE.L  D0,RANDOM_SEED.w
+        MOVE.L  D0,kRandomSeed.w
         ASR.L   #8,D0
         MULU    D3,D0
         SWAP    D0
@@ -498,18 +497,16 @@ def champion_code(at):
             'swapped:\n'
             '        DC.B    %s\n' % ','.join(str(t) for t in SWAPPED_COLOUR_TEAMS))
     return asm68k.Listing(at, CHAMPION_SET_UP + CHAMPION_FRAME + CHAMPION_HELPERS + data, dict(
-        SOUND_ENTRY=SOUND_DATA + 4 * CHAMPION_SOUND, PLANE_A=plane_a, PLANE_B=plane_b,
+        SYMBOLS,
+        SOUND_ENTRY=rom.kSoundData + 4 * CHAMPION_SOUND, PLANE_A=plane_a, PLANE_B=plane_b,
         PLANE_CELLS=28 * 64, BAND=plane_a + 128 * CHAMPION_BAND_ROW,
-        FIRST_PICTURE=CHAMPION_PICTURES[0][0], SECOND_PICTURE=CHAMPION_PICTURES[1][0],
-        SCENE_FRAME_BANK=SCENE_FRAME_BANK, SCENE_PHASE=SCENE_PHASE, PHASE_START=PHASE_START,
-        MICROSECONDS=MICROSECONDS, CROSSING=CROSSING, SWAY_TABLE=SWAY_TABLE,
-        RANDOM_SEED=RANDOM_SEED, TEAM_TABLE=TEAM_TABLE, TEAM_PALETTES=TEAM_PALETTES))
+        FIRST_PICTURE=CHAMPION_PICTURES[0][0], SECOND_PICTURE=CHAMPION_PICTURES[1][0]))
 
 
 def scene_frame_bank(img):
     """The scene's frame bank: its tiles behind the count word at +8, the
     table of piece offsets behind them (+4 its place), one piece a frame."""
-    r = SCENE_FRAME_BANK
+    r = rom.kSceneFrameBank
     tiles = []
     for n in range(9):   # the falling pieces: three shapes in three colours each
         c = blank_canvas(8, 8)
@@ -563,11 +560,11 @@ def champion_presentation(img):
     img.words(second + PICTURE_MAP + 4, [line_2 | 0x0800 * (x % 2)
                                           for y in range(band_height) for x in range(band_width)])
     scene_frame_bank(img)
-    assert not any(img.data[SWAY_TABLE:SWAY_TABLE + 256]), 'sway table overlaps'
-    img.data[SWAY_TABLE:SWAY_TABLE + 256] = bytes(
+    assert not any(img.data[rom.kSwayTable:rom.kSwayTable + 256]), 'sway table overlaps'
+    img.data[rom.kSwayTable:rom.kSwayTable + 256] = bytes(
         round(127 * math.sin(2 * math.pi * n / 256)) & 0xFF for n in range(256))
     img.words(CHAMPION_SOUND_SEQUENCE, (0x0000, 0xFFFF))
-    img.put32(SOUND_DATA + 4 * CHAMPION_SOUND, CHAMPION_SOUND_SEQUENCE)
+    img.put32(rom.kSoundData + 4 * CHAMPION_SOUND, CHAMPION_SOUND_SEQUENCE)
     code = champion_code(CHAMPION_CODE)
     assert not any(img.data[CHAMPION_CODE:code.end()]), 'champion code overlaps'
     img.words(CHAMPION_CODE, code.words)

@@ -1,6 +1,7 @@
 """The controller set-up screen: its inline texts, the pad picture and the
 cursor places of its records."""
 
+from game_map import rom
 from image import PICTURE_MAP, large_picture
 from setup_menu import MENU_PLANE_A, MENU_PLANE_B
 
@@ -12,7 +13,6 @@ CONTROLLER_TEXTS = ((0x023294, 8), (0x0232CA, 8), (0x0232E2, 26), (0x02331C, 38)
 # without the four-pad adapter; its cells on palette line 1, the line the
 # screen loads from it (on line 0 it showed in the menu background's
 # colours, as if not drawn).
-PAD_PICTURE = 0x168408
 PAD_BAND_ROWS, PADS = 3, 4
 PAD_MAP_SIZE = (16, PAD_BAND_ROWS * PADS)
 PAD_PALETTE_LINE = 0x2000   # palette line 1 in a cell word
@@ -55,7 +55,7 @@ def controller_screen(img):
     for at, length in CONTROLLER_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
-    large_picture(img, PAD_PICTURE, *PAD_MAP_SIZE)
+    large_picture(img, rom.kPadPicture, *PAD_MAP_SIZE)
     width, height = PAD_MAP_SIZE
-    img.words(PAD_PICTURE + PICTURE_MAP + 4, [
+    img.words(rom.kPadPicture + PICTURE_MAP + 4, [
         PAD_PALETTE_LINE | 0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])

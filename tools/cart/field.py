@@ -3,8 +3,9 @@ banner kinds, the inset-view picture, the scenery's end, the field's
 colours and plane rows, its VDP layout, the ground's stripes and the
 backdrop."""
 
+from game_map import rom
 from image import LETTER, blank_canvas, fill_rect, palette, tiled_picture, tiles_of
-from teams import TEAM_COLOURS, TEAM_COLOUR_INDICES
+from teams import TEAM_COLOUR_INDICES
 
 # The inline record behind the slot-reset banner screen's simple-printer
 # call: the band of the inset views (drawn at the cursor) on plane A from
@@ -36,7 +37,6 @@ BANNER_KINDS = (0x0225A4, (0x0225D4, 0x022880, 0x0225D4, 0x0226C4, 0x022784, 0x0
 # and the depth marker (a short level bar); then the band's fill, the rule
 # between two views and the rule under them. The animation frames' slots
 # follow its tiles.
-INSET_PICTURE = 0x0A9280
 INSET_MAP = (40, 10)
 INSET_RULES = (13, 26)  # the columns of the rules between the views
 INSET_FILL, INSET_RULE = 14, 15  # colours of the field scene's line 0
@@ -58,7 +58,7 @@ def inset_picture(img):
     """The inset-view screen's picture at INSET_PICTURE: five tiles at +10,
     the map behind them, then its palette lines (which the screen does not
     load)."""
-    r = INSET_PICTURE
+    r = rom.kSlotResetPicture
     marks = [blank_canvas(8, 8) for _ in range(5)]
     fill_rect(marks[0], 3, 1, 4, 6, LETTER)                 # across marker
     fill_rect(marks[1], 1, 3, 6, 4, LETTER)                 # depth marker
@@ -91,10 +91,8 @@ GOAL_LINE, END_LINE = 400, 480
 # nothing beyond the end lines. The pattern long of every row group is
 # grass; a row's masks cut the first edge pair's outer cell to its right
 # half (the sideline) and leave the other runs whole.
-STRIPE_KINDS = 0x022AEA
 GRASS, END_ZONE, EMPTY = 0, 4, 12   # painter offsets
 ROW_PATTERNS = (0x0A879C, 7, 0x33333333)
-ROW_MASKS = 0x156C7E                # the record of strip row 223; 24 bytes a row
 SIDELINE_MASK = 0x0000FFFF
 
 
@@ -108,12 +106,13 @@ def stripe_kind(k):
 
 
 def ground(img):
-    img.data[STRIPE_KINDS:STRIPE_KINDS + 148] = bytes(stripe_kind(k) for k in range(148))
+    kinds = rom.kStripeKindTable
+    img.data[kinds:kinds + 148] = bytes(stripe_kind(k) for k in range(148))
     at, groups, pattern = ROW_PATTERNS
     for g in range(groups):
         img.put32(at + 4 * g, pattern)
     for r in range(224):
-        record = ROW_MASKS - 24 * (223 - r)
+        record = rom.kLowestRowMasks - 24 * (223 - r)  # 24 bytes a row
         for n, mask in enumerate((0xFFFFFFFF,) * 4 + (SIDELINE_MASK, 0xFFFFFFFF)):
             img.put32(record + 4 * n, mask)
 
@@ -133,8 +132,6 @@ def ground(img):
 # show dark there. Every pixel opaque, all on palette line 0 (the field
 # set's line, the only one the scene loads from its own data), its tiles
 # loaded at the backdrop's tile base from the resource's +8.
-BACKDROP = 0x168D46
-BACKDROP_END = 0x16C814             # the next picture the game reads
 BACKDROP_MAP = (64, 28)
 CROWD_ROWS, BOARD_ROWS = 9, 1
 STAND, STEP, FACE = 8, 14, 11       # colours of line 0
@@ -181,13 +178,13 @@ def backdrop_cell(x, y):
 
 
 def backdrop(img):
-    r = BACKDROP
-    assert not any(img.data[r:BACKDROP_END])
+    r = rom.kBackdrop
+    assert not any(img.data[r:rom.kCallPicture])  # the next picture the game reads
     width, height = BACKDROP_MAP
     at = tiled_picture(img, r, [tiles_of(c) for c in backdrop_tiles()], width, height, [
         backdrop_cell(x, y) for y in range(height) for x in range(width)])
     palette(img, r + at, 1, FIELD_PALETTES[0][0] >> 4)
-    assert r + at + 32 <= BACKDROP_END
+    assert r + at + 32 <= rom.kCallPicture
 
 
 def field_tables(img):
@@ -204,7 +201,7 @@ def field_tables(img):
     for at, lines in FIELD_PALETTES:
         palette(img, at, lines, at >> 4)
     for n in range(TEAM_COLOUR_INDICES):
-        img.put16(TEAM_COLOURS + 2 * n, (0x246 * (n + 1)) & 0x0EEE)
+        img.put16(rom.kTeamColours + 2 * n, (0x246 * (n + 1)) & 0x0EEE)
     at, rows, pair = FIELD_ROWS
     for r in range(rows):
         img.words(at + 4 * r, pair)

@@ -2,6 +2,7 @@
 ball's state handlers, the eight directions, the speed limits and the free
 play's animation scripts."""
 
+from game_map import rom
 from plays import CARRIER_BURST, CARRIER_INSERT, PASS_FLIGHT_HANDLER
 
 
@@ -32,7 +33,6 @@ PAD_STEP_ROUTINES = ((0x01D6C6, (0x01D0BE, 0x01D502)), (0x0100BC, (0x0100CE, 0x0
 # once back into the pursuit, which tries again at once: the pursuer
 # stands in front of a carrier who stands still, never reaches him, and
 # the play never ends) and the turn.
-BEHAVIOUR_HANDLERS = 0x0A8330
 BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
               0x01EB80, 0x01EDCE, 0x01EEF2, 0x01EEF2, 0x01F876, 0x01FBAC, CARRIER_INSERT,
               CARRIER_BURST, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x01EDCE, 0x020698,
@@ -44,7 +44,6 @@ assert len(BEHAVIOURS) == 35
 # a pass in flight (loose, as above), a kick and a kicked ball in flight,
 # dead, a kick at the posts;
 # and behind them, for state -37 of the record behind the ball, its step.
-BALL_STATE_HANDLERS = 0x0A83BC
 BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, PASS_FLIGHT_HANDLER, 0x01E608, 0x01E608,
                0x01B672, 0x01E4AE, 0x01DE70)
 
@@ -66,13 +65,10 @@ def eight_directions(unit, diagonal):
 
 DIRECTION_VECTORS = eight_directions(128, 90)
 RUN_VECTORS = eight_directions(16, 11)
-DIRECTION_VECTOR_TABLE = 0x0A8310
-RUN_VECTOR_TABLE = 0x01ECCA
 TOP_SPEED = 8192
 SPEED_LIMIT_TABLE = (0x0A82D0, 16, TOP_SPEED * TOP_SPEED)
 MOTION_SCALES = (0x010CC6, 5, 86)
 PAD_DIRECTIONS = (0x01C2C8, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
-VECTOR_DIRECTIONS = 0x020D64
 # The ball pursuit's octant table: by index (bit 0 across negative, bit 1
 # along negative, bit 2 across smaller than along) the nearest axis in its
 # first half, the octant's diagonal in its second.
@@ -81,7 +77,6 @@ OCTANT_DIRECTIONS = (0x020DA4, (2, 6, 2, 6, 0, 0, 4, 4), (1, 7, 3, 5, 1, 7, 3, 5
 # scripts of one step each (the standing animation, facing the ball) that
 # end plainly, and a holder action list with no record.
 ANIMATION_SCRIPTS = (0x01FF00, 16, ((1, 0xFFFF), (0xFFFF,)))
-HOLDER_ACTIONS = 0x01FEE6
 
 
 def vector_direction(index):
@@ -105,11 +100,11 @@ def field_play(img):
         img.put32(at, routines[0])
         img.put32(at + 4, routines[1])
     for n, handler in enumerate(BEHAVIOURS):
-        img.put32(BEHAVIOUR_HANDLERS + 4 * n, handler)
+        img.put32(rom.kBehaviourHandlerTable + 4 * n, handler)
     for n, handler in enumerate(BALL_STATES):
-        img.put32(BALL_STATE_HANDLERS + 4 * n, handler)
-    for table, vectors in ((DIRECTION_VECTOR_TABLE, DIRECTION_VECTORS),
-                           (RUN_VECTOR_TABLE, RUN_VECTORS)):
+        img.put32(rom.kBallStateHandlerTable + 4 * n, handler)
+    for table, vectors in ((rom.kDirectionVectorTable, DIRECTION_VECTORS),
+                           (rom.kRunVectorTable, RUN_VECTORS)):
         for d, (across, along) in enumerate(vectors):
             img.words(table + 4 * d, (across & 0xFFFF, along & 0xFFFF))
     at, conditions, scale = MOTION_SCALES
@@ -128,6 +123,6 @@ def field_play(img):
     for step in steps:
         img.words(at + script, step)
         script += 2 * len(step)
-    img.put16(HOLDER_ACTIONS, 0xFFFF)
-    img.data[VECTOR_DIRECTIONS:VECTOR_DIRECTIONS + 16] = bytes(
+    img.put16(rom.kHolderActions, 0xFFFF)
+    img.data[rom.kDirectionCodeTable:rom.kDirectionCodeTable + 16] = bytes(
         vector_direction(i) for i in range(16))

@@ -3,12 +3,12 @@ inline records, its pictures, the screen scripts and what they draw, and
 the sound sequences that end at once."""
 
 from field import inset_picture
+from game_map import rom
 from image import (
     LETTER, LETTER_SHADOW, SYNTHETIC_CODE, blank_canvas, fill_rect, large_picture, palette,
     picture, tiled_picture, tiles_of)
 
 
-FIELD_PICTURE = 0x18B0E8
 FIELD_PICTURE_TABLES = (0x01420C, 0x014224)
 
 # The front end's VDP layout blocks: hscroll table, sprite table, plane A,
@@ -93,7 +93,7 @@ INLINE_TEXTS = tuple((a, 8) for a in (
     0x0235D4, 0x023646, 0x023678, 0x0236AE)) + ((0x024682, 6),)  # scripts, closing
 # Every picture_resource it draws, and the screen scripts' picture table.
 PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
-            0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, FIELD_PICTURE,
+            0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, rom.kFixedSecondPalette,
             # the pre-game sequence, the coin toss and the kick-off screens
             0x1743D0, 0x179FFE, 0x16C814, 0x170D1C, 0x16DCEE, 0x17D494,
             # the field scene's panels and frames
@@ -101,14 +101,9 @@ PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
             # the season, league, comparison and selection screens
             0x1A794E, 0x1A1F2C, 0x14951A, 0x1999D0, 0x1486A4, 0x1A5FA2,
             0x19DD5E, 0x1968CA, 0x147CAE, 0x0B2C10, 0x0BB1BE)
-SCRIPT_PICTURES = 0x02370A
 # The screen scripts: the one the screen set-up starts both channels on,
 # the idle script, the six random scripts behind it, the frame loop.
 SHORT_SCRIPT = (0x00, 0x80)
-START_SCRIPT = 0x0239B8
-IDLE_SCRIPT = 0x023768
-RANDOM_SCRIPTS = 0x02376A
-FRAME_LOOP_SCRIPT = 0x0237AB
 # What the screen scripts draw over the screen set-up. Channel 1 draws a
 # 7 x 9 window of one of the table's 17 pictures where the set-up drew the
 # picture whose tiles it takes over (PANEL_PICTURE): each is a framed panel
@@ -124,9 +119,7 @@ FRAME_LOOP_SCRIPT = 0x0237AB
 SCRIPT_PICTURE_AT = 0x1FA000      # 17 pictures, SCRIPT_PICTURE_STEP apart
 SCRIPT_PICTURE_STEP = 0x200
 SCRIPT_PICTURE_SIZE = (7, 9)
-PANEL_PICTURE = 0x0D421E
 PANEL_TILES = 3
-FRAME_SHEET = 0x0CD9D8
 FRAME_SHEET_FRAMES = 3
 FRAME_ROWS = 14
 FRAME_LOOP = (1, 2, 1, 0, 0x80)
@@ -138,7 +131,6 @@ SCRIPT_PLACES = (
 
 # The sound requests of the start-up and restart sequences find sequences
 # that end at their first event.
-SOUND_DATA = 0x09C660
 SOUND_NUMBERS = 0x59
 END_SEQUENCE = SYNTHETIC_CODE + 0x200
 
@@ -182,9 +174,9 @@ def frame_sheet(img):
             bar = 2 + (5 * x + 3 * n * (x % 3 + 1)) % 8
             rise = FRAME_ROWS - 1 - row
             cells.append(0 if rise >= bar else 2 if rise == bar - 1 else 1)
-    at = tiled_picture(img, FRAME_SHEET, [tiles_of(c) for c in (back, body, top)],
+    at = tiled_picture(img, rom.kFrameSheet, [tiles_of(c) for c in (back, body, top)],
                        width, height, cells)
-    palette(img, FRAME_SHEET + at, 4, FRAME_SHEET >> 4)
+    palette(img, rom.kFrameSheet + at, 4, rom.kFrameSheet >> 4)
 
 
 def screen_scripts(img):
@@ -193,12 +185,12 @@ def screen_scripts(img):
     for n in range(17):
         r = SCRIPT_PICTURE_AT + SCRIPT_PICTURE_STEP * n
         script_picture(img, r, n)
-        img.put32(SCRIPT_PICTURES + 4 * n, r)
-    script_picture(img, PANEL_PICTURE, 0)
+        img.put32(rom.kScriptPictureTable + 4 * n, r)
+    script_picture(img, rom.kScreenPictureD, 0)
     frame_sheet(img)
     for k in range(6):
-        img.data[RANDOM_SCRIPTS + len(SHORT_SCRIPT) * k] = k + 1
-    img.data[FRAME_LOOP_SCRIPT:FRAME_LOOP_SCRIPT + len(FRAME_LOOP)] = bytes(FRAME_LOOP)
+        img.data[rom.kRandomScripts + len(SHORT_SCRIPT) * k] = k + 1
+    img.data[rom.kFrameLoopScript:rom.kFrameLoopScript + len(FRAME_LOOP)] = bytes(FRAME_LOOP)
     for at, record in SCRIPT_PLACES:
         img.data[at + 2:at + 8] = bytes(record)
 
@@ -208,7 +200,7 @@ def front_end(img):
     # The field-picture choice: selector 0 names the field picture in both
     # of its tables.
     for table in FIELD_PICTURE_TABLES:
-        img.put32(table, FIELD_PICTURE)
+        img.put32(table, rom.kFixedSecondPalette)
 
     # The front end's data.
     for at in LAYOUT_BLOCKS:
@@ -230,11 +222,11 @@ def front_end(img):
 
 def scripts_and_sounds(img):
     """The screen scripts and the sound sequences that end at once."""
-    scripts = [START_SCRIPT, IDLE_SCRIPT, FRAME_LOOP_SCRIPT]
-    scripts += [RANDOM_SCRIPTS + len(SHORT_SCRIPT) * n for n in range(6)]
+    scripts = [rom.kStartScript, rom.kIdleScript, rom.kFrameLoopScript]
+    scripts += [rom.kRandomScripts + len(SHORT_SCRIPT) * n for n in range(6)]
     for at in scripts:
         img.data[at:at + len(SHORT_SCRIPT)] = bytes(SHORT_SCRIPT)
     screen_scripts(img)
     img.words(END_SEQUENCE, (0x0000, 0xFFFF))
     for n in range(SOUND_NUMBERS):
-        img.put32(SOUND_DATA + 4 * n, END_SEQUENCE)
+        img.put32(rom.kSoundData + 4 * n, END_SEQUENCE)

@@ -5,6 +5,7 @@ and the pixel canvases that tiles are cut from."""
 import zlib
 
 import asm68k
+from game_map import SYMBOLS
 
 SIZE = 0x200000
 SYNTHETIC_CODE = 0x1F0000     # the image's own code, far from every routine
@@ -34,8 +35,8 @@ class Image:
 
     def code(self, at, listing, **symbols):
         """A 68000 listing (asm68k) assembled at at and its words put there;
-        symbols are the values it names besides its labels."""
-        code = asm68k.Listing(at, listing, symbols)
+        it names its labels, the game's maps (game_map.SYMBOLS) and symbols."""
+        code = asm68k.Listing(at, listing, dict(SYMBOLS, **symbols))
         self.words(at, code.words)
         return code
 

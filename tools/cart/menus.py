@@ -3,8 +3,8 @@ texts, the after-game list, the pause menu's list and the pages behind it
 (the option pages, the time-out page, the team slot page)."""
 
 from field import FIELD_LAYOUT
+from game_map import rom
 from image import SYNTHETIC_CODE, large_picture
-from pause_menu import GAME_STATE, MENU_FLAGS
 from season import COLUMN_STEP, PLACE_ALL
 from setup_menu import MENU_PLANE_A, MENU_PLANE_B
 from texts import SCREEN_TEXTS, SHORT_PERIODS_TEXT
@@ -24,8 +24,6 @@ from texts import SCREEN_TEXTS, SHORT_PERIODS_TEXT
 # name are not on this cartridge: choosing one keeps the menu, which the
 # service draws again (the common exit that returns with Z clear).
 INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8))
-INTERVAL_LIST = 0x01999E
-INTERVAL_LIST_END = 0x019A72  # the after-game list follows
 INTERVAL_BOX = (12, 18)
 INTERVAL_WIDTH, INTERVAL_ROWS = 14, 5
 STAY_IN_MENU = 0x017142
@@ -104,7 +102,6 @@ def menu_list(img, at, handlers):
 # menu's hidden button sequence (short periods) makes the controller
 # set-up screen print one more record, at $00030C.
 PERIOD_END_TEXTS = (0x0A87B8, (8, 8, 8))
-AFTER_GAME_LIST = 0x019A72
 PAUSE_LIST = 0x00F4B8
 
 
@@ -117,7 +114,7 @@ def after_the_game(img):
         img.put16(at, length)
         img.data[at + 2:at + length] = bytes((COLUMN_STEP, 2)) * ((length - 2) // 2)
         at += length
-    menu_list(img, AFTER_GAME_LIST, (CLOSE_MENU,))
+    menu_list(img, rom.kGameOverList, (CLOSE_MENU,))
     pause_list(img)
 
 
@@ -165,22 +162,20 @@ TIME_OUT_PAGE = (0x015C62, 0x015C88, b'TIME OUTS ', (0x015CB4, 8, b' LEFT '))
 #     cleared, bit 2 of $FFDC60 cleared, the recording held (bit 2 of
 #     $FFDC64), the play timer 1, bits 3 and 2 of $FFDC58 cleared.
 TIME_OUT_REST = (0x015CBC, 0x015D02)
-FRAME_COUNTER_WORD, PLAY_CLOCK_WORD = 0xB016, 0xDC70     # absolute short addresses
-SELECTION_COUNTDOWN, RECORDING_FLAGS, PLAY_TIMER_WORD = 0xE288, 0xDC64, 0xE294  # two countdowns
 TIME_OUT_CODE = """
-        MOVE.W  #-120,FRAME_COUNTER_WORD.w
-wait:   TST.W   FRAME_COUNTER_WORD.w
+        MOVE.W  #-120,kFrameCounter.w
+wait:   TST.W   kFrameCounter.w
         BMI.S   wait
-        BSET    #5,GAME_STATE.w
-        BCLR    #2,GAME_STATE.w
-        MOVE.W  #40,PLAY_CLOCK_WORD.w
-        CLR.W   SELECTION_COUNTDOWN.w
-        CLR.W   SELECTION_COUNTDOWN+2.w
-        BCLR    #2,MENU_FLAGS.w
-        BSET    #2,RECORDING_FLAGS.w
-        MOVE.W  #1,PLAY_TIMER_WORD.w
-        BCLR    #3,GAME_STATE.w
-        BCLR    #2,GAME_STATE.w ; Z set
+        BSET    #5,kGameState.w
+        BCLR    #2,kGameState.w
+        MOVE.W  #40,kPlayClock.w
+        CLR.W   kLowerPictureTimer.w
+        CLR.W   kLowerPictureTimer+2.w
+        BCLR    #2,kMenuFlags.w
+        BSET    #2,kRecordingFlags.w
+        MOVE.W  #1,kPlayTimer.w
+        BCLR    #3,kGameState.w
+        BCLR    #2,kGameState.w ; Z set
         RTS
 """
 # The team slot page, on the field scene's layout (planes 128 cells wide:
@@ -282,10 +277,7 @@ def pause_list(img):
     at, end = TIME_OUT_REST
     assert at == TIME_OUT_PAGE[3][0] + TIME_OUT_PAGE[3][1]
     assert not any(img.data[at:end])
-    code = img.code(at, TIME_OUT_CODE, FRAME_COUNTER_WORD=FRAME_COUNTER_WORD,
-                    GAME_STATE=GAME_STATE, PLAY_CLOCK_WORD=PLAY_CLOCK_WORD,
-                    SELECTION_COUNTDOWN=SELECTION_COUNTDOWN, MENU_FLAGS=MENU_FLAGS,
-                    RECORDING_FLAGS=RECORDING_FLAGS, PLAY_TIMER_WORD=PLAY_TIMER_WORD)
+    code = img.code(at, TIME_OUT_CODE)
     assert code.end() == end
 
 
@@ -328,7 +320,7 @@ def interval_screen(img):
     for at, place in INTERVAL_BOX_PLACES:
         img.data[at + 2:at + 2 + len(place)] = bytes(place)
     column, row = INTERVAL_BOX
-    titled_menu_list(img, (INTERVAL_LIST, INTERVAL_LIST_END),
+    titled_menu_list(img, (rom.kIntervalPlayList, rom.kGameOverList),
                      bytes((0xFC, 1, 0xFE, column, 0xFF, row)), INTERVAL_ENTRIES,
                      width=INTERVAL_WIDTH, rows=INTERVAL_ROWS)
     img.code(CLOSE_MENU, """

@@ -4,11 +4,10 @@ box frame and its colour maps, and the image's own code behind the menu
 
 import asm68k
 from field import FIELD_LAYOUT, FIELD_PALETTES
-from front_end import FIELD_PICTURE
+from game_map import SYMBOLS, rom
 from image import LETTER, LETTER_SHADOW, SYNTHETIC_CODE, blank_canvas, fill_rect, tiles_of
 from setup_menu import MENU_PLANE_A, MENU_PLANE_B
-from sprites import CLOCK_DIGITS
-from teams import SWAPPED_COLOUR_TEAMS, TEAM_COLOURS, TEAM_PALETTES, TEAM_TABLE
+from teams import SWAPPED_COLOUR_TEAMS
 from texts import SCREEN_TEXTS
 
 
@@ -55,8 +54,7 @@ FIELD_END_ZONE, FIELD_BAND = 5, 5
 # line of the third category (the boxes take the palette line of the text
 # attribute and load no palette). The clock digits follow at $0A8D84, so the
 # whole resource stays within the 124 bytes before them.
-BOX_FRAME = 0x0A8D08
-BOX_FRAME_END = CLOCK_DIGITS
+BOX_FRAME_END = rom.kClockDigits
 BOX_FRAME_CELLS = (0, 0, 0, 0, 1, 0, 0, 0, 0)
 
 
@@ -110,19 +108,15 @@ FIELD_SCENE_COLOURS = SYNTHETIC_CODE + 0xF00     # clear of the image's code bef
 FIELD_SCENE_PALETTE = SYNTHETIC_CODE + 0xE00
 FIELD_PICTURE_LINE = 1
 FIELD_SET_LINE = FIELD_PALETTES[0][0]
-PALETTE_BUFFER, FADE_COUNTER = 0xD92C, 0xD92A    # absolute short addresses
-MENU_FLAGS, GAME_STATE = 0xDC60, 0xDC58
-OVERLAY_ROWS, BANNER_TIME_WORD, STRIP_DRAWN_SCROLL = 0xB072, 0xE2D8, 0xC37A
 FIELD_SCENE_SCROLLS = FIELD_SCENE_PALETTE + 0xCC  # behind the palette routine
-DISPLAY_FLAGS_WORD = 0xDC5C                      # bit 4: the VDP is in use
 SELECTION_REBUILD = SYNTHETIC_CODE + 0x6000       # the selection screen drawn again
 PAUSE_MENU_CODE = """
-        BCLR    #3,MENU_FLAGS.w
+        BCLR    #3,kMenuFlags.w
         JSR     FIELD_SCENE_PALETTE
         MOVEQ   #28,D1
-        MOVE.W  D1,FADE_COUNTER.w
-        MOVE.W  D1,OVERLAY_ROWS.w
-        BTST    #2,GAME_STATE.w
+        MOVE.W  D1,kPaletteFadeCounter.w
+        MOVE.W  D1,kOverlayRows.w
+        BTST    #2,kGameState.w
         BNE.S   between_plays
         JMP     FIELD_SCENE_SCROLLS
 between_plays:
@@ -133,15 +127,15 @@ between_plays:
 # The rest of the way back during a play (D0 and A0 used; its RTS returns
 # to the main loop).
 FIELD_SCENE_SCROLLS_CODE = """
-        MOVE.W  #9,BANNER_TIME_WORD.w
-        MOVE.W  #$8000,STRIP_DRAWN_SCROLL.w
-        BSET    #4,DISPLAY_FLAGS_WORD.w
+        MOVE.W  #9,kBannerTime.w
+        MOVE.W  #$8000,kStripDrawnScroll.w
+        BSET    #4,kDisplayFlags.w
         LEA     $C00000,A0
         MOVE.L  #$40000010,4(A0)        ; VSRAM write at 0
         MOVEQ   #32,D0
         MOVE.L  D0,(A0)
         MOVE.W  #$8B03,4(A0)
-        BCLR    #4,DISPLAY_FLAGS_WORD.w
+        BCLR    #4,kDisplayFlags.w
         RTS
 """
 
@@ -150,7 +144,7 @@ FIELD_SCENE_SCROLLS_CODE = """
 FIELD_SCENE_PALETTE_CODE = """
         MOVE.L  D2,-(SP)
         LEA     FIELD_SCENE_COLOURS,A0
-        LEA     PALETTE_BUFFER.w,A1
+        LEA     kPaletteBuffer.w,A1
         MOVEQ   #15,D0
 lines:  MOVE.L  (A0)+,(A1)+             ; lines 0 and 1
         DBF     D0,lines
@@ -158,7 +152,7 @@ lines:  MOVE.L  (A0)+,(A1)+             ; lines 0 and 1
         BSR     data
         MOVE.W  8(A0),D0
         ADD.W   D0,D0
-        LEA     TEAM_COLOURS,A0
+        LEA     kTeamColours,A0
         MOVE.W  0(A0,D0.W),D0
         TST.W   $E8C8.w                 ; the mode
         BEQ.S   own
@@ -175,7 +169,7 @@ own:    ADD.W   D0,D0
         LSR.W   #8,D0
         OR.W    D2,D0
         OR.W    D1,D0
-        MOVE.W  D0,PALETTE_BUFFER+26.w  ; colour 13 of line 0
+        MOVE.W  D0,kPaletteBuffer+26.w  ; colour 13 of line 0
         MOVEQ   #32,D1
         MOVE.W  $E72C.w,D0
         LEA     swapped,A0
@@ -187,26 +181,26 @@ swap_test:
         MOVEQ   #0,D1
 variant:
         BSR     line
-        LEA     PALETTE_BUFFER+64.w,A1
+        LEA     kPaletteBuffer+64.w,A1
         BSR     copy                    ; line 2
         MOVE.W  $E794.w,D0              ; the second team
         EORI.W  #32,D1
         BSR     line
-        LEA     PALETTE_BUFFER+96.w,A1
+        LEA     kPaletteBuffer+96.w,A1
         BSR     copy                    ; line 3
         MOVE.L  (SP)+,D2
         RTS
 ; D0.w a team number: A0 its data (D0 used).
 data:   ADD.W   D0,D0
         ADD.W   D0,D0
-        LEA     TEAM_TABLE,A0
+        LEA     kTeamTable,A0
         MOVEA.L 0(A0,D0.W),A0
         RTS
 ; D0.w a team number, D1.w 0 or 32: A0 that half of its colour pair.
 line:   BSR     data
         MOVE.W  8(A0),D0
         LSL.W   #6,D0
-        LEA     TEAM_PALETTES,A0
+        LEA     kTeamPalettes,A0
         ADDA.W  D0,A0
         ADDA.W  D1,A0
         RTS
@@ -220,13 +214,10 @@ swapped:
         DC.B    %s
 """ % ','.join(str(t) for t in SWAPPED_COLOUR_TEAMS)
 CODE_SYMBOLS = dict(
-    MENU_FLAGS=MENU_FLAGS, GAME_STATE=GAME_STATE, FADE_COUNTER=FADE_COUNTER,
-    OVERLAY_ROWS=OVERLAY_ROWS, BANNER_TIME_WORD=BANNER_TIME_WORD,
-    STRIP_DRAWN_SCROLL=STRIP_DRAWN_SCROLL, DISPLAY_FLAGS_WORD=DISPLAY_FLAGS_WORD,
-    PALETTE_BUFFER=PALETTE_BUFFER, FIELD_SCENE_PALETTE=FIELD_SCENE_PALETTE,
+    SYMBOLS,
+    FIELD_SCENE_PALETTE=FIELD_SCENE_PALETTE,
     FIELD_SCENE_SCROLLS=FIELD_SCENE_SCROLLS, FIELD_SCENE_COLOURS=FIELD_SCENE_COLOURS,
-    SELECTION_REBUILD=SELECTION_REBUILD, TEAM_TABLE=TEAM_TABLE, TEAM_COLOURS=TEAM_COLOURS,
-    TEAM_PALETTES=TEAM_PALETTES)
+    SELECTION_REBUILD=SELECTION_REBUILD)
 
 
 def pause_menu_way_back(img):
@@ -234,7 +225,8 @@ def pause_menu_way_back(img):
     assert img.code(at, PAUSE_MENU_CODE, **CODE_SYMBOLS).end() == end
     word = lambda a: img.data[a] << 8 | img.data[a + 1]  # noqa: E731
     line0 = [word(FIELD_SET_LINE + 2 * n) for n in range(16)]
-    picture = FIELD_PICTURE + int.from_bytes(img.data[FIELD_PICTURE:FIELD_PICTURE + 4], 'big')
+    field = rom.kFixedSecondPalette  # the field picture
+    picture = field + int.from_bytes(img.data[field:field + 4], 'big')
     line1 = [word(picture + 32 * FIELD_PICTURE_LINE + 2 * n) for n in range(16)]
     assert not any(img.data[FIELD_SCENE_COLOURS:FIELD_SCENE_COLOURS + 64])
     img.words(FIELD_SCENE_COLOURS, line0 + line1)
@@ -246,7 +238,7 @@ def pause_menu_way_back(img):
 
 
 def field_picture(img):
-    r = FIELD_PICTURE
+    r = rom.kFixedSecondPalette
     tiles = []
     for light, line in ((True, False), (False, False), (True, True), (False, True)):
         c = blank_canvas(8, 8)
@@ -278,7 +270,7 @@ def field_picture(img):
 
 
 def box_frame(img):
-    r = BOX_FRAME
+    r = rom.kBorderTiles
     assert not any(img.data[r:BOX_FRAME_END])
     border, inside = blank_canvas(8, 8), blank_canvas(8, 8)
     fill_rect(border, 0, 0, 7, 7, LETTER)

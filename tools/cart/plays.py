@@ -3,6 +3,7 @@ behaviour runs and personnel, the forward pass, the computer's choice
 between plays, and the selection entries' pictures."""
 
 from fonts import TileSet, glyph_canvas
+from game_map import rom
 from image import LETTER, LETTER_SHADOW, blank_canvas, fill_rect, palette, tiled_picture
 
 
@@ -72,7 +73,6 @@ TOP_LISTS = ((0x00CB62, 2), (0x00CB8E, 1), (0x00CBBA, 1))  # list, entry
 SUB_LISTS = 0x00CBE6
 LIST_ITEMS = 2
 SUB_LIST_SIZE = 16
-ENTRY_TABLE = 0x006742
 ENTRIES = 238
 ENTRY_DATA = 0x1F1000
 OFFENCE_ENTRY, DEFENCE_ENTRY, RECEIVE_ENTRY, KICK_ENTRY = 1, 2, 93, 163
@@ -83,7 +83,6 @@ DEFENCE_ENTRIES = (DEFENCE_ENTRY, 111, 115, 160)  # 111, 115 and 160: the other 
 # behind the spot, the kickers in a line just ahead of it, open in the
 # middle for the kicker's run at the ball from behind them. Every player's slot animation is pose 0, facing 0.
 LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C, 0x00D500, 0x00D560)
-PERSONNEL_LIST = 0x00D99A  # roster numbers 0..10
 LINES = ((lambda k: (0, -24) if k == 0 else (24 * (k - 5), -16)),
          (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)),
          (lambda k: (0, -320) if k == 0 else (32 * (k - 5), -200)),
@@ -130,9 +129,9 @@ def plays(img):
             img.put32(sub + 4 * LIST_ITEMS, 0xFFFFFFFF)
         img.put32(at + 4 * LIST_ITEMS, 0xFFFFFFFF)
     assert sub + SUB_LIST_SIZE <= LAYOUT_BLOCKS_AT[0]
-    img.data[PERSONNEL_LIST:PERSONNEL_LIST + 11] = bytes(range(11))
+    img.data[rom.kPersonnelBank:rom.kPersonnelBank + 11] = bytes(range(11))  # roster numbers
     for block, line in zip(LAYOUT_BLOCKS_AT, LINES):
-        img.put16(block, PERSONNEL_LIST)
+        img.put16(block, rom.kPersonnelBank)
         for k in range(11):
             dx, dy = line(k)
             img.words(block + 2 + 8 * k, (dx & 0xFFFF, dy & 0xFFFF, 0, 0))
@@ -160,7 +159,7 @@ def plays(img):
     for e in range(ENTRIES):
         kind = ('receive' if e == RECEIVE_ENTRY else 'kick' if e == KICK_ENTRY else
                 'defence' if e in DEFENCE_ENTRIES else 'pass' if e == PASS_ENTRY else 'offence')
-        img.put32(ENTRY_TABLE + 4 * e, data[kind])
+        img.put32(rom.kEntryTable + 4 * e, data[kind])
     for table in SITUATION_TABLES:
         for row in range(16):
             bounds = (-0x8000, 0x7FFF) if row == 0 else (0x7FFF, -0x8000)

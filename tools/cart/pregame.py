@@ -6,6 +6,7 @@ import math
 
 from field import FIELD_LAYOUT
 from fonts import FONT_COLOUR_MAP, SECOND_FONT_COLOUR_MAP, TileSet
+from game_map import rom
 from image import LETTER, LETTER_SHADOW, blank_canvas, fill_ellipse, fill_rect, tiled_picture
 from menus import titled_menu_list
 from pause_menu import FIELD_PICTURE_COLOURS
@@ -15,7 +16,6 @@ from sprites import lettered
 from texts import SCREEN_TEXTS, other_screen_layouts
 
 
-CHOICE_LIST = 0x0140D4
 CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 
 
@@ -217,7 +217,7 @@ def pregame_sequence(img):
     img.words(PREGAME_LAYOUT, FIELD_LAYOUT[1])
     img.records(SCREEN_TEXTS, PREGAME_PLACES)
     column, row = CHOICE_BOX
-    titled_menu_list(img, (CHOICE_LIST, CHOICE_LIST_END), bytes((0xFE, column, 0xFF, row)),
+    titled_menu_list(img, (rom.kTossMenuList, CHOICE_LIST_END), bytes((0xFE, column, 0xFF, row)),
                      CHOICE_ENTRIES)
     pregame_pictures(img)
     pregame_font_colours(img)

@@ -2,8 +2,9 @@
 and the teams beyond the league."""
 
 from front_end import LAYOUT
+from game_map import rom
 from season import CURSOR_AT, PLACE_ALL, RECORD_PLANE
-from setup_menu import TEAM_PICTURE, TEAM_PICTURES
+from setup_menu import TEAM_PICTURE
 from teams import ALL_TEAMS, IDENTITIES, TEAMS, TEAM_DATA, TEAM_SIZE, team
 
 
@@ -60,7 +61,7 @@ def season_pages(img):
         team(img, t)
         img.put16(TEAM_DATA + TEAM_SIZE * t + 8, IDENTITIES.get(t, 0))
     for n in range(1, TEAMS):
-        img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
+        img.put32(rom.kTeamPictureTable + 4 * n, TEAM_PICTURE)
     img.words(RECORD_LAYOUT, RECORD_VDP_WORDS)
     # Behind the font's load block the game leaves code to the interpreter
     # that goes on at $011D1A with the tile the page picture loads at; here

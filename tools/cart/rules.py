@@ -7,10 +7,9 @@ banner's builders and phrases, and the score line's opening."""
 # a spare RTS.
 DEAD_BALL_PLAY_TIMER = 120
 DEAD_BALL_AFTER_PLAY = 30
-PLAY_TIMER, AFTER_PLAY_THRESHOLD = 0xE294, 0xE3D4   # absolute short addresses
 DEAD_BALL_END = """
-        MOVE.W  #DEAD_BALL_PLAY_TIMER,PLAY_TIMER.w
-        MOVE.W  #DEAD_BALL_AFTER_PLAY,AFTER_PLAY_THRESHOLD.w
+        MOVE.W  #DEAD_BALL_PLAY_TIMER,kPlayTimer.w
+        MOVE.W  #DEAD_BALL_AFTER_PLAY,kAfterPlayThreshold.w
         RTS
         RTS
 """
@@ -67,9 +66,8 @@ def rules(img):
     handlers, the result banner's builders and phrases, the score line's
     opening."""
     for at, code in FLOOR_CODE:
-        img.code(at, code, DEAD_BALL_PLAY_TIMER=DEAD_BALL_PLAY_TIMER, PLAY_TIMER=PLAY_TIMER,
-                 DEAD_BALL_AFTER_PLAY=DEAD_BALL_AFTER_PLAY,
-                 AFTER_PLAY_THRESHOLD=AFTER_PLAY_THRESHOLD)
+        img.code(at, code, DEAD_BALL_PLAY_TIMER=DEAD_BALL_PLAY_TIMER,
+                 DEAD_BALL_AFTER_PLAY=DEAD_BALL_AFTER_PLAY)
 
     at, handlers = CATEGORY_HANDLERS
     for n, handler in enumerate(handlers):

@@ -2,7 +2,8 @@
 reactions' gains, sounds and frames, and the referee's signals."""
 
 from field import INSET_BAND_PLACE
-from front_end import END_SEQUENCE, SOUND_DATA
+from front_end import END_SEQUENCE
+from game_map import rom
 from image import LETTER, LETTER_SHADOW, blank_canvas, fill_rect, picture, tiles_of
 
 # The scenes between plays: the handlers and the display routines of the
@@ -46,7 +47,6 @@ TAGGED_SOUNDS = (45, 1, 0)
 SOUND_TAG = 0x40
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
-REACTION_FRAMES = 0x01BD02
 # The reaction's four frames, one tile each, which the scene loads in turn
 # where the banner's box has its tiles (the tile behind the box's first):
 # a fan in white on the letters' shadow, arms down in frame 0, level in
@@ -81,9 +81,9 @@ def scenes(img):
         at = SCENE_SOUND_SEQUENCES + 16 * n
         assert not any(img.data[at:at + 16]), hex(at)
         img.words(at, (0x0000, 0xFFFF, 0xFFFF))
-        img.put32(SOUND_DATA + 4 * sound, at)
+        img.put32(rom.kSoundData + 4 * sound, at)
     for sound in TAGGED_SOUNDS:
-        img.put32(SOUND_DATA + 4 * sound, (SOUND_TAG + sound) << 24 | END_SEQUENCE)
+        img.put32(rom.kSoundData + 4 * sound, (SOUND_TAG + sound) << 24 | END_SEQUENCE)
     for at, sounds in REACTION_SOUND_LISTS:
         img.words(at, (len(sounds),) + sounds)
     picture(img, SCENE_PICTURE)
@@ -96,7 +96,7 @@ def scenes(img):
         assert not any(img.data[at:at + 34]), hex(at)
         img.put16(at, 1)
         img.data[at + 2:at + 34] = tiles_of(fan)
-        img.put32(REACTION_FRAMES + 4 * n, at)
+        img.put32(rom.kReactionFrames + 4 * n, at)
     at, sizes = SIGNAL_SEQUENCES
     picture(img, FIRST_SIGNAL_PICTURE)
     picture(img, REACTION_PICTURE)

@@ -25,22 +25,16 @@ Sounds 0, 1 and 41-45 keep the sequences scenes.py gives them, and $54 the
 one of the champion screen.
 """
 
-from front_end import SOUND_DATA
+from game_map import rom
 
-EVENT_TABLE = 0x024DC0
+
 EVENT_HANDLERS = (0x024DD0, 0x024E44, 0x0254A2, 0x025464, 0x025412, 0x0254A2, 0x02542C, 0x0254A2)
-SEMITONES = 0x025048
 SEMITONE_FNUMBERS = (617, 653, 692, 733, 777, 823, 872, 924, 979, 1037, 1099, 1164)
-BEND_FACTORS = 0x025060
-VELOCITY_LEVELS = 0x0253CA
 # Total level of the carriers by level / 8 (the louder, the lower).
 VELOCITY_LEVEL_BYTES = (0x7F, 0x3C, 0x30, 0x28, 0x22, 0x1E, 0x1B, 0x18,
                         0x15, 0x12, 0x10, 0x0E, 0x0C, 0x0A, 0x08, 0x06)
-ALGORITHM_LEVELS = 0x0253DA
 ALGORITHM_LEVEL_BYTES = (0, 0, 0, 0, 2, 4, 4, 6)   # more carriers, each softer
-INSTRUMENTS = 0x09C260
 INSTRUMENT_COUNT = 32
-SAMPLE_TABLE = 0x02581E
 SAMPLES = 0x030000
 EFFECTS = 0x080000
 MUSIC = 0x090000
@@ -375,13 +369,13 @@ def score(img):
     """The tables, instruments, samples and sequences named above; the
     table entries of every sound except KEPT_SOUNDS."""
     for k, handler in enumerate(EVENT_HANDLERS):
-        img.put16(EVENT_TABLE + 2 * k, handler - EVENT_TABLE)
-    img.words(SEMITONES, SEMITONE_FNUMBERS)
-    img.words(BEND_FACTORS, [bend_factor(i) for i in range(385)])
-    img.data[VELOCITY_LEVELS:VELOCITY_LEVELS + 16] = bytes(VELOCITY_LEVEL_BYTES)
-    img.data[ALGORITHM_LEVELS:ALGORITHM_LEVELS + 8] = bytes(ALGORITHM_LEVEL_BYTES)
+        img.put16(rom.kSoundEventTable + 2 * k, handler - rom.kSoundEventTable)
+    img.words(rom.kSemitoneTable, SEMITONE_FNUMBERS)
+    img.words(rom.kBendFactorTable, [bend_factor(i) for i in range(385)])
+    img.data[rom.kVelocityLevelTable:rom.kVelocityLevelTable + 16] = bytes(VELOCITY_LEVEL_BYTES)
+    img.data[rom.kAlgorithmLevelTable:rom.kAlgorithmLevelTable + 8] = bytes(ALGORITHM_LEVEL_BYTES)
     for k, record in enumerate(instrument_set()):
-        img.data[INSTRUMENTS + 32 * k:INSTRUMENTS + 32 * k + 32] = record
+        img.data[rom.kInstrumentTable + 32 * k:rom.kInstrumentTable + 32 * k + 32] = record
     at = SAMPLES
     silence = pcm([0.0] * 16)
     img.data[at:at + len(silence)] = silence
@@ -389,8 +383,8 @@ def score(img):
     at += len(silence)
     for k, data in enumerate(samples()):
         img.data[at:at + len(data)] = data
-        img.put32(SAMPLE_TABLE + 8 * (KICK - 0x60 + k), at)
-        img.put32(SAMPLE_TABLE + 8 * (KICK - 0x60 + k) + 4, silent_loop)
+        img.put32(rom.kSampleAddressTable + 8 * (KICK - 0x60 + k), at)
+        img.put32(rom.kSampleAddressTable + 8 * (KICK - 0x60 + k) + 4, silent_loop)
         at += len(data) + 1
     assert at < EFFECTS
     at = EFFECTS
@@ -399,7 +393,7 @@ def score(img):
             continue
         data = effect(number).bytes_at(at)
         img.data[at:at + len(data)] = data
-        img.put32(SOUND_DATA + 4 * number, at)
+        img.put32(rom.kSoundData + 4 * number, at)
         at += len(data)
     assert at < MUSIC
     at = MUSIC
@@ -409,6 +403,6 @@ def score(img):
         s, loop_from, end = tune(number)
         data = s.bytes_at(at, loop_from, end)
         img.data[at:at + len(data)] = data
-        img.put32(SOUND_DATA + 4 * number, at)
+        img.put32(rom.kSoundData + 4 * number, at)
         at += len(data)
-    assert at < INSTRUMENTS
+    assert at < rom.kInstrumentTable

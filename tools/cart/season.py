@@ -4,6 +4,7 @@ points, ratings and groups, the bracket screen and the season notices."""
 
 from field import FIELD_LAYOUT
 from front_end import LAYOUT
+from game_map import ram, rom
 from image import (
     LETTER, PICTURE_MAP, blank_canvas, fill_rect, large_picture, palette, tiles_of)
 
@@ -11,7 +12,6 @@ from image import (
 # The season: battery RAM on the odd bytes of $200000-$203FFF, declared in
 # the header ("RA", backed up, odd addresses, first and last address).
 SRAM_DECLARATION = 0x1B0
-SRAM_FIRST = 0x200001
 SRAM_LAST = 0x203FFF
 
 
@@ -152,7 +152,7 @@ def round_display_code(img, tiles, tall_base, marker_base):
 def season(img):
     at = SRAM_DECLARATION
     img.data[at:at + 4] = b'RA' + bytes((0xF8, 0x20))
-    img.put32(at + 4, SRAM_FIRST)
+    img.put32(at + 4, ram.kBatterySignature)
     img.put32(at + 8, SRAM_LAST)
     for at, length in ROUND_TEXTS:
         img.put16(at, length)
@@ -183,13 +183,11 @@ LEAGUE_TEAMS = 28
 # two ratings, which keep every base of the draw within the table.
 QUARTER_POINTS = (0x0138B4, (0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 3, 7, 0, 3, 7, 7, 3, 7,
                              10, 7, 7, 10, 14, 7, 10, 14, 17, 21))
-RATINGS = 0x0138D2
 TEAM_GROUPS = (0x157916, 6)
 STANDINGS_LAYOUT = 0x0131E6
 GROUP_TITLES = (0x0134C4, (18, 18, 18, 18, 16, 16))
 BRACKET_TITLES = (0x012366, (16, 16, 16, 16, 16, 16, 16, 20))
 BRACKET_TEXTS = ((0x019B86, 8), (0x019DB4, 4), (0x019E3A, 4))
-BRACKET_PLACES = 0x019F24
 # The league's bracket picture, wider than the screen (its map 88 cells by
 # 28 rows, in stripes of its tile in four palette lines), so that the
 # screen shows where it is scrolled to.
@@ -232,8 +230,9 @@ def league(img):
                 img.put16(at + 2 * k, a << 8 | b)
     at, points = QUARTER_POINTS
     img.data[at:at + len(points)] = bytes(points)
-    img.data[RATINGS:RATINGS + LEAGUE_TEAMS] = bytes(5 * t % 14 for t in range(LEAGUE_TEAMS))
-    img.data[RATINGS + LEAGUE_TEAMS:RATINGS + 2 * LEAGUE_TEAMS] = bytes(
+    ratings = rom.kRatingTable
+    img.data[ratings:ratings + LEAGUE_TEAMS] = bytes(5 * t % 14 for t in range(LEAGUE_TEAMS))
+    img.data[ratings + LEAGUE_TEAMS:ratings + 2 * LEAGUE_TEAMS] = bytes(
         3 * t % 14 for t in range(LEAGUE_TEAMS))
     at, groups = TEAM_GROUPS
     img.data[at:at + LEAGUE_TEAMS] = bytes(t % groups for t in range(LEAGUE_TEAMS))
@@ -250,9 +249,9 @@ def league(img):
         step = 24 // (end - first_slot)
         for slot in range(first_slot, end):
             row = 2 + step // 2 + step * (slot - first_slot)
-            img.data[BRACKET_PLACES + 2 * slot:BRACKET_PLACES + 2 * slot + 2] = bytes((column,
-                                                                                      row))
-    img.data[BRACKET_PLACES + 44:BRACKET_PLACES + 46] = bytes((0, 0xFF))
+            at = rom.kBracketPositions + 2 * slot
+            img.data[at:at + 2] = bytes((column, row))
+    img.data[rom.kBracketPositions + 44:rom.kBracketPositions + 46] = bytes((0, 0xFF))
     for at, length in SEASON_NOTICES:
         img.code(at + length, NOTICE_CODE)
     at, width, height = BRACKET_PICTURE

@@ -5,12 +5,12 @@ puts the screen back when the pause menu closes."""
 import asm68k
 from field import FIELD_LAYOUT
 from fonts import PANEL_SHEET
+from game_map import SYMBOLS, rom
 from image import LETTER, blank_canvas, fill_ellipse, fill_rect, large_picture
-from pause_menu import (
-    DISPLAY_FLAGS_WORD, GAME_STATE, IDENTITY_COLOUR_MAP, PALETTE_BUFFER, SELECTION_REBUILD)
-from setup_menu import MENU_PLANE_A, MENU_PLANE_B, TEAM_PICTURES
+from pause_menu import IDENTITY_COLOUR_MAP, SELECTION_REBUILD
+from setup_menu import MENU_PLANE_A, MENU_PLANE_B
 from sprites import FrameBank
-from teams import ALL_TEAMS, TEAM_TABLE
+from teams import ALL_TEAMS
 from texts import SCREEN_TEXTS
 
 
@@ -151,7 +151,6 @@ def game_situation_places(img):
 SELECTION_BACKGROUND_BLOCK = SELECTION_BACKGROUND[0] + 8
 PANEL_BLOCK = PANEL_SHEET[0] + 8
 SELECTION_FONT = (0x146E88, 0x01175E)            # the font's block, its colour map
-CURSOR_BLOCK = 0x1A9DC2                           # the cursor sprites' tiles
 SELECTION_RECORDS = (0xDC8E, 0xDCA0)             # absolute short addresses
 TEAM_RECORDS = (0xE6D6, 0xE73E)
 ENTRY_TILE_STEP = 0x112
@@ -159,7 +158,7 @@ ENTRY_TILE_STEP = 0x112
 
 SELECTION_REBUILD_CODE = """
         MOVEM.L D0-D7/A0-A6,-(SP)
-        BSET    #4,DISPLAY_FLAGS_WORD.w
+        BSET    #4,kDisplayFlags.w
         LEA     $C00000,A5
         MOVE.W  #$8F02,4(A5)            ; step 2
 ; Plane A cleared.
@@ -194,7 +193,7 @@ clear_cell:
         BSR     load
 ; Palette lines 0 and 1.
         LEA     BACKGROUND_PALETTE,A0
-        LEA     PALETTE_BUFFER.w,A1
+        LEA     kPaletteBuffer.w,A1
         MOVEQ   #15,D0
 colours:
         MOVE.L  (A0)+,(A1)+
@@ -203,21 +202,21 @@ colours:
 ; lower when it has the ball), A4 the panel sheet's map.
         LEA     PANEL_MAP,A4
         MOVEQ   #0,D7
-        BTST    #1,GAME_STATE.w
+        BTST    #1,kGameState.w
         BNE.S   second_has_it
         MOVE.W  #LOWER,D7
 second_has_it:
         LEA     FIRST_TEAM_RECORD.w,A6
         MOVE.W  #$4000,D5               ; palette line 2
-        LEA     PALETTE_BUFFER+64.w,A0
+        LEA     kPaletteBuffer+64.w,A0
         BSR     block
         EORI.W  #LOWER,D7
         LEA     SECOND_TEAM_RECORD.w,A6
         MOVE.W  #$6000,D5               ; palette line 3
-        LEA     PALETTE_BUFFER+96.w,A0
+        LEA     kPaletteBuffer+96.w,A0
         BSR     block
         MOVE.W  D4,$B03E.w
-        LEA     CURSOR_BLOCK,A2
+        LEA     kWindowTiles,A2
         BSR     load
         MOVE.W  D4,$B040.w
 ; The down, its digit and (from the second down on) its picture.
@@ -303,7 +302,7 @@ letter: MOVE.W  #LETTER_AT,D6
         BSR     pair
         MOVE.B  #$FF,$DC76.w            ; both clocks drawn anew
         MOVE.B  #$FF,$DC72.w
-        BCLR    #4,DISPLAY_FLAGS_WORD.w
+        BCLR    #4,kDisplayFlags.w
         MOVEM.L (SP)+,D0-D7/A0-A6
         RTS
 
@@ -342,12 +341,12 @@ two_digits:
         MOVE.W  86(A6),D0               ; the team
         ADD.W   D0,D0
         ADD.W   D0,D0
-        LEA     TEAM_TABLE,A1
+        LEA     kTeamTable,A1
         MOVEA.L 0(A1,D0.W),A1
         MOVE.W  8(A1),D0                ; its picture
         ADD.W   D0,D0
         ADD.W   D0,D0
-        LEA     TEAM_PICTURES,A1
+        LEA     kTeamPictureTable,A1
         MOVEA.L 0(A1,D0.W),A2
         MOVEA.L A2,A0                   ; its colours
         ADDA.L  (A2),A0
@@ -528,14 +527,13 @@ def selection_rebuild_code(img):
     situation = dict(GAME_SITUATION_PLACES)
     entries_column, entries_row = places[0x010D1A]
     return asm68k.Listing(SELECTION_REBUILD, SELECTION_REBUILD_CODE, dict(
+        SYMBOLS,
         PLANE_A=cell(0, 0), ROW=row, LOWER=14 * row, FIVE_ROWS=5 * row,
         BACKGROUND_MAP=background_map, BACKGROUND_PLACE=plane_b + 2 * places[0x011712][0],
         BACKGROUND_BLOCK=SELECTION_BACKGROUND_BLOCK, PANEL_BLOCK=PANEL_BLOCK,
         FONT_BLOCK=SELECTION_FONT[0], BACKGROUND_PALETTE=background_palette,
-        PALETTE_BUFFER=PALETTE_BUFFER, PANEL_MAP=panel_map, GAME_STATE=GAME_STATE,
-        DISPLAY_FLAGS_WORD=DISPLAY_FLAGS_WORD, FIRST_TEAM_RECORD=TEAM_RECORDS[0],
-        SECOND_TEAM_RECORD=TEAM_RECORDS[1], CURSOR_BLOCK=CURSOR_BLOCK,
-        DOWN_AT=cell(situation[0x011AB4], GAME_SITUATION_ROW),
+        PANEL_MAP=panel_map, FIRST_TEAM_RECORD=TEAM_RECORDS[0],
+        SECOND_TEAM_RECORD=TEAM_RECORDS[1], DOWN_AT=cell(situation[0x011AB4], GAME_SITUATION_ROW),
         DISTANCE_AT=cell(situation[0x011B0E], GAME_SITUATION_ROW),
         YARD_LINE_AT=cell(situation[0x011B6A], GAME_SITUATION_ROW),
         BALL_SIDE_AT=cell(situation[0x011B9A], GAME_SITUATION_ROW),
@@ -545,8 +543,7 @@ def selection_rebuild_code(img):
         FIRST_ENTRIES_AT=cell(entries_column, entries_row + 14),
         SECOND_ENTRIES_AT=cell(entries_column, entries_row), ENTRY_TILE_STEP=ENTRY_TILE_STEP,
         COUNT_AT=cell(count_at[1], count_at[2]), POINTS_AT=cell(points_at[1], points_at[2]),
-        PICTURE_AT=cell(picture_at[1], picture_at[2]), STRIP_AT=cell(strip_at[1], strip_at[2]),
-        TEAM_TABLE=TEAM_TABLE, TEAM_PICTURES=TEAM_PICTURES))
+        PICTURE_AT=cell(picture_at[1], picture_at[2]), STRIP_AT=cell(strip_at[1], strip_at[2])))
 
 
 def selection_rebuild(img):
@@ -554,12 +551,12 @@ def selection_rebuild(img):
     word_at = lambda a: img.data[a] << 8 | img.data[a + 1]  # noqa: E731
     long_at = lambda a: int.from_bytes(img.data[a:a + 4], 'big')  # noqa: E731
     assert img.data[SELECTION_FONT[1]:SELECTION_FONT[1] + 8] == IDENTITY_COLOUR_MAP
-    assert CURSOR_BLOCK == CURSOR_SPRITES + 8
-    blocks = [SELECTION_BACKGROUND_BLOCK, PANEL_BLOCK, SELECTION_FONT[0], CURSOR_BLOCK]
+    assert rom.kWindowTiles == rom.kSelectionSprites + 8
+    blocks = [SELECTION_BACKGROUND_BLOCK, PANEL_BLOCK, SELECTION_FONT[0], rom.kWindowTiles]
     for t in range(ALL_TEAMS):
-        data = long_at(TEAM_TABLE + 4 * t)
+        data = long_at(rom.kTeamTable + 4 * t)
         assert word_at(data + 6) == 0, t     # no suffix to draw
-        blocks.append(long_at(TEAM_PICTURES + 4 * word_at(data + 8)) + 8)
+        blocks.append(long_at(rom.kTeamPictureTable + 4 * word_at(data + 8)) + 8)
     for at in blocks:
         assert word_at(at) < 0x8000, hex(at)  # raw tiles
     code = selection_rebuild_code(img)
@@ -578,7 +575,6 @@ def selection_rebuild(img):
 #     same arrow hollow;
 #   - 9 to 12, a highlight: a ring that grows and shrinks with the phase;
 #   - 13 and 14, the markers: a tick and a cross.
-CURSOR_SPRITES = 0x1A9DBA
 CURSOR_PRIORITY = 0x80
 CURSOR_SPRITES_END = 0x1AA200
 
@@ -618,7 +614,7 @@ def cursor_sprites(img):
         fill_rect(cross, 2 + x, 2 + x, 3 + x, 3 + x, LETTER)
         fill_rect(cross, 12 - x, 2 + x, 13 - x, 3 + x, LETTER)
     bank.frame(cross, -8, -8, CURSOR_PRIORITY)
-    at = CURSOR_SPRITES
+    at = rom.kSelectionSprites
     assert not any(img.data[at:CURSOR_SPRITES_END])
     end = bank.write(img, at)
     img.put16(at + 8, len(bank.tiles) // 32)

@@ -2,6 +2,7 @@
 pictures it draws, the selection bar and the cursor places of its records."""
 
 from front_end import LAYOUT
+from game_map import rom
 from image import blank_canvas, fill_rect, large_picture, palette, tiles_of
 from teams import TEAMS, team
 
@@ -27,7 +28,6 @@ SEASON_MODE_TEXTS = ((0x015612, 'SEASON GAME'), (0x015626, 'PLAYOFF GAME'))
 MENU_VDP_WORDS = 0x015936
 MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
-TEAM_PICTURES = 0x157932
 MENU_PICTURES = (0x1973B8, 0x1937BC, 0x190000)
 TEAM_PICTURE = 0x190000
 # The pictures the menus draw in windows: the menu background (windows up
@@ -44,7 +44,6 @@ MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
 # selection moves (sixteen cells left the bar's end at column 36 on every
 # row it had been on); its resource ends before the picture 168 bytes on.
 SELECTION_BAR = (0x1A5EFA, 15, 0x1A5FA2)
-TEXT_COMMANDS = 0x014950
 # By command byte: $00 (a pad byte, which takes no argument: the cursor's
 # cell re-addressed), $FF row, $FE column, $FD attribute, $FC plane,
 # $FB style, $FA column step, $F9 row step, $F8 all five at once.
@@ -159,6 +158,6 @@ def setup_menu(img):
     # The text interpreter's commands (the menu's records place the cursor
     # with them: setup_menu_layout).
     for n, routine in enumerate(TEXT_COMMAND_ROUTINES):
-        img.put32(TEXT_COMMANDS + 4 * n, routine)
+        img.put32(rom.kCommandTable + 4 * n, routine)
     for n in (0, 29, 30):
-        img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
+        img.put32(rom.kTeamPictureTable + 4 * n, TEAM_PICTURE)

@@ -7,9 +7,10 @@ import math
 
 from field import END_LINE, FIELD_LAYOUT, GOAL_LINE
 from fonts import glyph_canvas
+from game_map import rom
 from image import LETTER, LETTER_SHADOW, blank_canvas, fill_ellipse, fill_rect, tiles_of
 from plays import PASS_ANIMATION, PASS_FRAMES
-from teams import TEAM_COLOUR_INDICES, TEAM_PALETTES
+from teams import TEAM_COLOUR_INDICES
 
 
 # ---------------------------------------------------------------------------
@@ -34,16 +35,6 @@ from teams import TEAM_COLOUR_INDICES, TEAM_PALETTES
 # even at the camera's far limit. The team palettes give each team a jersey
 # of its own colour (variant 0) and a white one trimmed in it (variant 1),
 # with the same skin, ball, shadow and marker colours in every line.
-ANIMATION_TABLE = 0x00032A
-ANIMATION_END = 0x0024D8          # the team table follows
-FRAME_BANK = 0x0DC3AA
-SIZE_TILE_TABLE = 0x0A83E4
-POSITIONED_RECORD_TABLE = 0x0A83F4
-OBJECT_SETUP_TABLE = 0x0A8480
-END_LINE_PROPS = 0x0A85D0
-ANIMATED_PROPS = 0x0A8648
-NUMBER_GLYPHS = 0x0A9106
-PERSPECTIVE_TABLE = 0x156D56
 
 # Colour indices of the sprite pictures in a team's palette line.
 (OUTLINE, JERSEY, TRIM, HELMET, SKIN, PANTS, SHOES, BALL, WHITE, YELLOW,
@@ -363,8 +354,8 @@ class AnimationTable:
     frame lists. Equal size sets and frame lists are stored once."""
 
     def __init__(self, count):
-        self.at = ANIMATION_TABLE
-        self.next = ANIMATION_TABLE + 2 * count
+        self.at = rom.kAnimationTable
+        self.next = rom.kAnimationTable + 2 * count
         self.lists = {}
         self.sets = {}
         self.records = []
@@ -372,7 +363,7 @@ class AnimationTable:
     def _place(self, size):
         at = self.next
         self.next += (size + 1) & ~1
-        assert self.next <= ANIMATION_END
+        assert self.next <= rom.kTeamTable  # the team table follows
         return at
 
     def frame_list(self, img, step, words):
@@ -460,8 +451,6 @@ PERIOD_INDICATOR = (1138, 5, ('Q1', 'Q2', 'Q3', 'Q4', 'XP'))
 # The clocks' places in sprite coordinates: the play clock at the top left,
 # the period clock and the indicator below it at the top right.
 CLOCK_PLACES = (0x010BE0, (136, 136, 304, 136))
-CLOCK_DIGITS = 0x0A8D84           # digits 0-9, a column of two cells each
-CLOCK_SEPARATOR = 0x0A9004
 
 
 def lettered(text, colour=None):
@@ -507,8 +496,9 @@ def clock_pictures(img):
     at, places = CLOCK_PLACES
     img.words(at, places)
     for d in range(10):
-        img.data[CLOCK_DIGITS + 64 * d:CLOCK_DIGITS + 64 * d + 64] = tiles_of(lettered(str(d)))
-    img.data[CLOCK_SEPARATOR:CLOCK_SEPARATOR + 64] = tiles_of(lettered(':'))
+        at = rom.kClockDigits + 64 * d  # digit d, a column of two cells
+        img.data[at:at + 64] = tiles_of(lettered(str(d)))
+    img.data[rom.kSeparatorTiles:rom.kSeparatorTiles + 64] = tiles_of(lettered(':'))
 
 
 def sprites(img):
@@ -530,7 +520,7 @@ def sprites(img):
     for p in range(8):
         anchored(bank, pylon_picture(p, True))
     display_frames(bank)
-    end = bank.write(img, FRAME_BANK)
+    end = bank.write(img, rom.kObjectFrameBank)
     assert end < 0x0E8000
 
     table = AnimationTable(ANIMATIONS)
@@ -558,7 +548,7 @@ def sprites(img):
     for number, frame in zip(LINE_MARKER_ANIMATIONS, line_markers):
         table.record(img, number, 0, [still(*[frame] * 8)])
 
-    img.data[SIZE_TILE_TABLE:SIZE_TILE_TABLE + 16] = bytes(
+    img.data[rom.kSizeTiles:rom.kSizeTiles + 16] = bytes(
         ((s >> 2) + 1) * ((s & 3) + 1) for s in range(16))
     # The markers: six rings under the marked players, the aim marker and
     # the three sideline posts.
@@ -566,7 +556,7 @@ def sprites(img):
         animation, tiles = ((MARKER_ANIMATION, 2) if n < 6 else (AIM_ANIMATION, 2) if n == 6
                             else (LINE_MARKER_ANIMATIONS[n - 7], 3))
         across = SIDELINE if n >= 7 else 0
-        img.words(POSITIONED_RECORD_TABLE + 14 * n,
+        img.words(rom.kPositionedTable + 14 * n,
                   (across, 0, 0, animation, 0, FIRST_SIDE, tiles))
     # The field objects: the two sides standing, the ball and its shadow.
     for i in range(24):
@@ -574,7 +564,7 @@ def sprites(img):
             (1, FIRST_SIDE, PLAYER_TILES) if i < 11 else
             (1, SECOND_SIDE, PLAYER_TILES) if i < 22 else
             (BALL_ANIMATION, FIRST_SIDE, 1) if i == 22 else (SHADOW_ANIMATION, FIRST_SIDE, 2))
-        img.words(OBJECT_SETUP_TABLE + 14 * i, (0, 0, 0, animation, attributes, tiles, 0))
+        img.words(rom.kObjectSetupTable + 14 * i, (0, 0, 0, animation, attributes, tiles, 0))
     # The goal posts at the far end line: the upright (first record) and
     # the crossbar on it (second record), eight sizes each; the other
     # entries lie below the ground.
@@ -582,7 +572,7 @@ def sprites(img):
     posts = [(0, END_LINE, 0, upright_base), (0, END_LINE, CROSSBAR_HEIGHT, crossbar_base)]
     posts += [(0, -END_LINE, NOT_DRAWN, crossbar_base)] * (12 - len(posts))
     for n, (across, along, height, base) in enumerate(posts):
-        img.words(END_LINE_PROPS + 10 * n, (across & 0xFFFF, along & 0xFFFF, height, 0, base))
+        img.words(rom.kEndLineProps + 10 * n, (across & 0xFFFF, along & 0xFFFF, height, 0, base))
     # The pylons at the corners of the goal lines, one record for each end
     # (each end's pair always shares a size step).
     pylon_entries = [(-SIDELINE, GOAL_LINE, 0, pylons[0]), (SIDELINE, GOAL_LINE, 0, pylons[0]),
@@ -590,7 +580,7 @@ def sprites(img):
                      (SIDELINE, -GOAL_LINE, 0, pylons[0])]
     pylon_entries += [(0, 0, NOT_DRAWN, pylons[0])] * (15 - len(pylon_entries))
     for n, (across, along, height, frame) in enumerate(pylon_entries):
-        img.words(ANIMATED_PROPS + 8 * n,
+        img.words(rom.kAnimatedProps + 8 * n,
                   (across & 0xFFFF, along & 0xFFFF, height, frame & 0xFFFF))
     # The marker numbers' glyphs, drawn in palette line 0 (the number
     # tiles' base carries no palette bits): its bright colour 6. The
@@ -602,12 +592,12 @@ def sprites(img):
             for x in range(4):
                 if bits >> (3 - x) & 1:
                     c[1 + y][2 + x] = NUMBER_COLOUR
-        img.data[NUMBER_GLYPHS + 32 * g:NUMBER_GLYPHS + 32 * g + 32] = tiles_of(c)
+        img.data[rom.kNumberGlyphs + 32 * g:rom.kNumberGlyphs + 32 * g + 32] = tiles_of(c)
     for d in range(-32, 521):
-        img.put16(PERSPECTIVE_TABLE + 2 * d, perspective(d) & 0xFFFF)
+        img.put16(rom.kPerspectiveTable + 2 * d, perspective(d) & 0xFFFF)
     for n in range(TEAM_COLOUR_INDICES):
         for v, line in enumerate(team_palette(n)):
-            img.words(TEAM_PALETTES + 64 * n + 32 * v, line)
+            img.words(rom.kTeamPalettes + 64 * n + 32 * v, line)
     at, layout = FIELD_LAYOUT
     img.words(at, layout)
 

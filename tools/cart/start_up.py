@@ -4,13 +4,10 @@ exception and vertical-blank handlers."""
 
 import z80_sound_driver
 
+from game_map import ram, rom
 from image import SYNTHETIC_CODE
 
 
-STACK_TOP = 0xFFFFFDC0
-RESET = 0x000200
-START_TABLE = 0x00028E
-FRAME_COUNTER = 0xB016        # absolute short address $FFB016
 VBLANK_HANDLER = SYNTHETIC_CODE
 LEVEL5_VECTOR = 0x000074
 LEVEL5_HANDLER = 0x0000FC
@@ -22,8 +19,8 @@ def start_up(img):
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
     for vector in range(2, 64):
         img.put32(4 * vector, SYNTHETIC_CODE + 0x100)
-    img.put32(0, STACK_TOP)
-    img.put32(4, RESET)
+    img.put32(0, ram.kGameStackTop)
+    img.put32(4, rom.kResetRoutine)
     img.put32(0x78, VBLANK_HANDLER)
     # The level-5 interrupt (which the console never raises) returns from
     # an RTE in the reserved last vector, so that the vector's high word is
@@ -35,7 +32,7 @@ def start_up(img):
     img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
 
     # Start-up table.
-    t = START_TABLE
+    t = rom.kStartupTable
     img.words(t, (0x8000, 0x3FFF, 0x0100))
     for i, a in enumerate((0xA00000, 0xA11100, 0xA11200, 0xC00000, 0xC00004)):
         img.put32(t + 6 + 4 * i, a)
@@ -52,12 +49,12 @@ def start_up(img):
 
     # Sound driver.
     driver = z80_sound_driver.image()
-    at = z80_sound_driver.ROM_ADDRESS
+    at = rom.kDriverImage
     img.data[at:at + len(driver)] = driver
 
     # The image's own code: the vertical-blank handler counts frames.
     img.code(VBLANK_HANDLER, """
-            ADDQ.W  #1,FRAME_COUNTER.w
+            ADDQ.W  #1,kFrameCounter.w
             RTE
-    """, FRAME_COUNTER=FRAME_COUNTER)
+    """)
     img.code(SYNTHETIC_CODE + 0x100, 'RTE')

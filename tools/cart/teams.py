@@ -1,14 +1,13 @@
 """The teams: the team table and the teams' records, and the colours of the
 teams and of the field scene's team lines."""
 
-TEAM_TABLE = 0x0024D8
+from game_map import rom
+
 TEAM_DATA = 0x180000        # a team every 128 bytes: texts at +16, players at +64
 TEAMS = 28  # the league
 TEAM_SIZE = 128
 PLAYERS = 16
 PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
-TEAM_PALETTES = 0x1571D6
-TEAM_COLOURS = 0x022358
 TEAM_COLOUR_INDICES = 29
 
 
@@ -27,7 +26,7 @@ IDENTITIES = dict([(t, t - 29) for t in range(29, 41)] +
 
 def team(img, t):
     data = TEAM_DATA + TEAM_SIZE * t
-    img.put32(TEAM_TABLE + 4 * t, data)
+    img.put32(rom.kTeamTable + 4 * t, data)
     img.put16(data, 64)
     img.put16(data + 2, 16)
     img.put16(data + 8, t % TEAMS)  # its colour pair (beyond the league: the identity word)

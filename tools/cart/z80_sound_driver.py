@@ -16,7 +16,6 @@ and the synthetic-cartridge tool puts them at ROM $025576.
 """
 
 IMAGE_SIZE = 689
-ROM_ADDRESS = 0x025576
 
 
 class Assembler:

@@ -39,6 +39,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'cart'))
 import z80_sound_driver  # noqa: E402
+from game_map import rom  # noqa: E402
 from gen_output import write_if_changed  # noqa: E402
 from z80_decode import decode, h16, h8  # noqa: E402
 
@@ -575,7 +576,7 @@ def image_source():
         '#include "z80_pages/z80_driver_image.h"',
         '',
         'extern const size_t kZ80DriverImageSize = %d;' % len(image),
-        'extern const uint32_t kZ80DriverRomAddress = 0x%06X;' % z80_sound_driver.ROM_ADDRESS,
+        'extern const uint32_t kZ80DriverRomAddress = 0x%06X;' % rom.kDriverImage,
         'extern const uint8_t kZ80DriverImage[%d] = {' % len(image),
     ] + rows + [
         '};',

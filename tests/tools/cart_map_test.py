@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""The cartridge maker's map reader against the headers it reads: every
+constant of game/rom_map.h, game/ram_map.h and runtime/bus/guest_ports.h that the
+vocabulary check sees is there with its value (aliases as their field's), a
+listing assembles the map's names, and no module of tools/cart gives a
+mapped address a second name by a literal (a long one, or the absolute short
+form of a work-RAM field).
+
+usage: cart_map_test.py REPOSITORY
+"""
+import ast
+import glob
+import os
+import sys
+
+
+def main(root):
+    sys.path.insert(0, os.path.join(root, 'tools', 'cart'))
+    sys.path.insert(0, os.path.join(root, 'tools', 'check'))
+    sys.dont_write_bytecode = True
+    import asm68k
+    import check_vocabulary
+    import game_map
+    failures = []
+    spaces = {'game/rom_map.h': (game_map.rom, check_vocabulary.is_rom),
+              'game/ram_map.h': (game_map.ram, check_vocabulary.is_ram_or_battery),
+              'runtime/bus/guest_ports.h': (game_map.port, check_vocabulary.is_port)}
+    addresses = {}
+    for rel, (space, in_range) in spaces.items():
+        seen = 0
+        for line in open(os.path.join(root, rel), encoding='utf-8'):
+            for name, init in check_vocabulary.declarators(line):
+                seen += 1
+                if not hasattr(space, name):
+                    failures.append('%s: %s is not read' % (rel, name))
+                    continue
+                value = getattr(space, name)
+                if init.startswith('0x') and init == init.split()[0]:
+                    if value != int(init, 16):
+                        failures.append('%s: %s reads as %#x' % (rel, name, value))
+                    if in_range(value) and value >= 0x100:
+                        addresses.setdefault(value & 0xFFFFFF, name)
+        if seen < 10:
+            failures.append('%s: only %d constants found' % (rel, seen))
+    if game_map.ram.kBracketScroll != game_map.ram.kShownRound:
+        failures.append('an alias does not read as its field')
+    words = asm68k.Listing(0x1000, 'LEA kTeamTable,A0\nTST.W kFrameCounter.w',
+                           game_map.SYMBOLS).words
+    expected = asm68k.Listing(0x1000, 'LEA $%X,A0\nTST.W $%X.w' % (
+        game_map.rom.kTeamTable, game_map.ram.kFrameCounter & 0xFFFF)).words
+    if words != expected:
+        failures.append('the map names assemble to %s, not %s' % (words, expected))
+    for path in sorted(glob.glob(os.path.join(root, 'tools', 'cart', '*.py'))):
+        source = open(path, encoding='utf-8').read()
+        for node in ast.parse(source).body:
+            if not (isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant)):
+                continue
+            literal = ast.get_source_segment(source, node.value)
+            if not literal.startswith('0x'):
+                continue
+            # the vocabulary check's reading of a literal's digits
+            address = check_vocabulary.address_of(literal[2:])
+            if address in addresses:
+                failures.append('%s:%d: %s is %s of the maps: write its name' % (
+                    os.path.relpath(path, root), node.lineno, literal, addresses[address]))
+    for f in failures:
+        print(f)
+    print('%d failure(s)' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1]))
