@@ -20,9 +20,8 @@ from teams import SWAPPED_COLOUR_TEAMS
 # the scene's sprite frame bank and sway table; and behind the layout words
 # the image's own code (the game leaves it to the interpreter), reached by
 # a jump. The image's code does the work of the routines the screen calls
-# itself, on the same RAM and in the same order (it was written when the
-# interpreter ran every call it met as 68000 code, and this image holds no
-# code of the game's routines):
+# itself, on the same RAM and in the same order (this image holds no code
+# of the game's routines for it to call):
 #   - it clears VRAM and queues sound $54 into the sound request list as
 #     the request routine takes a slot (the least +0 long, when it is free;
 #     this image's sequences end at their first event, so no music plays

@@ -20,8 +20,9 @@ PAD_PALETTE_LINE = 0x2000   # palette line 1 in a cell word
 
 # ---------------------------------------------------------------------------
 # The controller set-up screen, drawn over the set-up menu's screen: the
-# cursor places of its inline records (they were spaces, so its drawings
-# went wherever the menu had left the cursor). On the menu's planes:
+# cursor places of its inline records, so that its drawings land at their
+# own places and not wherever the menu left the cursor. On the menu's
+# planes:
 #   - the background window (map columns 4-35, rows 12-21) back on plane B
 #     at the same place, over the menu's selection bar;
 #   - the 40 x 16 clearing on plane A from row 12, over the menu's lines

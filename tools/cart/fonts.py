@@ -39,10 +39,9 @@ CHARACTER_WIDTHS = (0x0A8294, 0x0A82D0)        # codes 32 to 91; the speed limit
 # columns each from 15: ND, RD, TH for downs 2, 3 and 4), the ball's side
 # (24-25 left, 26-27 right), the possession counts (one, two or three
 # balls in columns 28-31, 32-35, 36-39; a row each side) and the marker of
-# the side with the ball (40-43: BALL). (The right side's picture was
-# "--" and the sheet one column longer, which moved the counts and the
-# marker one column right: one ball showed behind a stray ">", and the
-# marker read "BAL".)
+# the side with the ball (40-43: BALL). The columns are exact: a sheet one
+# column longer moves the counts and the marker one column right (one ball
+# behind a stray ">", the marker reading "BAL").
 PANEL_SHEET = (0x1A943C, 0x1A9DBA)
 PANEL_COLUMNS = ' 0123456789GLXPND RD TH <-->'
 PANEL_COUNTS = 3

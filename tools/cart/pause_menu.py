@@ -75,10 +75,9 @@ def box_frame_colour_maps(img):
 # (the field's tiles from tile 28 on, as the field scene's set-up loads
 # them) the game leaves the code up to the return to the main loop to the
 # interpreter: $00F092-$00F0C9, 56 bytes. The image's code puts back what
-# the field needs through the game's data and flags (it was written when
-# the interpreter ran every call it met as 68000 code, and this image holds
-# no code of the game's routines), and returns with the stack as the menu
-# left it:
+# the field needs through the game's data and flags (this image holds no
+# code of the game's routines for it to call), and returns with the stack
+# as the menu left it:
 #   - the menu request (bit 3 of $FFDC60) cleared, so that play goes on;
 #   - the palette buffer as the field scene's palette set-up makes it (by
 #     the image's own routine FIELD_SCENE_PALETTE), and a fade in over 28

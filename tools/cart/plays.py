@@ -16,8 +16,8 @@ from image import LETTER, LETTER_SHADOW, blank_canvas, fill_rect, palette, tiled
 # player 1, the left end of the line (the first byte below $80 gives the
 # play its property flag, a passing play), whose block has a behaviour 17
 # behind it that marks him as the receiver the ball is meant for (he takes
-# a ball in his reach for certain). The other plays are as they were: no
-# pad reaches that item without B.
+# a ball in his reach for certain). No other play leads there: no pad
+# reaches that item without B.
 # - A player whose roster number is 5 to 9 reaches only to height 5 (a
 #   lineman), and a pass comes down to the receiver at about the height it
 #   was thrown from (13): the receivers are the ends and a back.

@@ -22,10 +22,11 @@ CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 # ---------------------------------------------------------------------------
 # The pre-game sequence: the field picture sliding into view, the second
 # team's call of the coin toss, the toss, the team that won it and the two
-# sides' kick-off choices. Its VDP layout words were zeros (every table at
-# video address 0, planes one cell wide) and its records spaces, so every
-# drawing went wherever the cursor stood and the pictures' one-cell maps
-# were read on into the bytes behind them: the screens showed tile garbage.
+# sides' kick-off choices. Its VDP layout words and the places in its
+# records put every table and drawing where the screen needs it: zero
+# layout words put every table at video address 0 with planes one cell
+# wide, records of spaces leave every drawing wherever the cursor stands,
+# and a one-cell map is read on into the bytes behind it as tile garbage.
 # The sequence draws the field picture 60 columns wide on plane B and ends
 # its slide with plane B scrolled by 320 pixels (columns 40-79 in view):
 # the field scene's layout, planes 128 cells wide on the 40-cell screen.

@@ -35,7 +35,7 @@ FLOOR_CODE = (
     # after-play step at 30, when the 90 frames of the banner are over;
     # then back to the player's step. Without it nothing ended the play
     # but the players' free play, which sets the timer without the
-    # after-play step, so the play was never booked nor announced.
+    # after-play step, so the play would never be booked nor announced.
     (0x01E1A0, DEAD_BALL_END),
     # behind the banner of the ball changing hands ($021214): back to the
     # play sequencing

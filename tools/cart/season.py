@@ -38,8 +38,8 @@ ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
 ROUND_LAYOUT = 0x01281C
 # The round screen is 40 cells wide (the title centred on column 20, the
 # team names from column 16 filled to column 35). Its records place what
-# follows them (they were spaces, so every line went wherever the cursor
-# happened to be, and the fixture lines and their markers overlapped):
+# follows them (records of spaces would leave every line wherever the
+# cursor happened to be, the fixture lines over their markers):
 #   - the heading on row 0, on plane A, the same width for the current
 #     round and another one, and for a league and a play-off round, so
 #     that each covers the other;
@@ -58,9 +58,8 @@ ROUND_MARK_COLUMN, ROUND_LINE_ROWS = 8, (6, 11, 16)
 
 # The fixture marker picture (the round screen draws a 5 x 4 piece of it
 # beside an unplayed fixture of the current round: map columns 0-4 for one
-# to be played on the pads, 5-9 for one the computer plays). Its map was
-# one cell, so the pieces read the bytes behind it as cells; now 10 x 4,
-# its tiles copied behind the fonts by the round screen's code (the marker
+# to be played on the pads, 5-9 for one the computer plays). Its map is
+# 10 x 4, so that the pieces read cells of its own, its tiles copied behind the fonts by the round screen's code (the marker
 # tile base): a square for the pads, a bar for the computer, on the rows
 # of the two scores (0 and 2) that cover a piece once the result is in;
 # rows 1 and 3 blank.
@@ -266,10 +265,10 @@ def league(img):
 # The bracket screen's VDP layout and the places of its records. Its
 # planes are 128 cells wide on the 40-cell screen (the bracket scrolls
 # from 0 to 704 pixels, 1024 in all; its clearing is 128 cells wide): the
-# field scene's planes. The records were spaces: the names came out in the
-# plain style, which on this screen (the tall lettering loaded from tile 1,
-# the plain font not at all) shows the tall letters' upper halves, the
-# spaces among them. Now: the bracket picture on plane B from the top left;
+# field scene's planes. The records name the tall style: in the plain
+# style, which on this screen (the tall lettering loaded from tile 1, the
+# plain font not at all) shows the tall letters' upper halves, the names
+# would be unreadable. The records place: the bracket picture on plane B from the top left;
 # the 128 x 28 clearing on plane A from the top left; the names on plane
 # A in the tall letters (the loop places each); the highlights' strips
 # where the code puts the cursor (their records only pad).

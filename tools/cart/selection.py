@@ -20,10 +20,10 @@ from texts import SCREEN_TEXTS
 # The set-up scrolls
 # plane B by 320 pixels (its columns 40-79 in view on the 40-cell screen),
 # which needs planes 128 cells wide: the field scene's layout, as for the
-# pause menu. Records of spaces left the clearing and the background
-# wherever the field scene had left the cursor, and the one-cell background
-# at plane B's column 0 was out of the scrolled view: the screen showed
-# black. On the 40 x 28-cell screen:
+# pause menu. The records place the clearing and the background (records
+# of spaces would leave them wherever the field scene left the cursor, and
+# a background at plane B's column 0 is out of the scrolled view). On the
+# 40 x 28-cell screen:
 #   - the 40 x 28 clearing on plane A from the top left;
 #   - the background, 40 x 28 cells, on plane B from column 40 (in view
 #     through the scroll);

@@ -41,8 +41,8 @@ MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
 # colour 14. The menu draws it in three windows, the last from column 1 to
 # the end of the row (width less one cells): at columns 4-17, 18-21 and
 # 22-35, the 32 columns the marker's background windows draw back when the
-# selection moves (sixteen cells left the bar's end at column 36 on every
-# row it had been on); its resource ends before the picture 168 bytes on.
+# selection moves (a sixteenth cell would leave the bar's end at column 36
+# on every row it had been on); its resource ends before the picture 168 bytes on.
 SELECTION_BAR = (0x1A5EFA, 15, 0x1A5FA2)
 # By command byte: $00 (a pad byte, which takes no argument: the cursor's
 # cell re-addressed), $FF row, $FE column, $FD attribute, $FC plane,

@@ -14,10 +14,9 @@ from texts import SCREEN_TEXTS
 # The league standings screen: its VDP layout (40 cells wide: the figures
 # of a team line run to column 35), its pictures and the cursor places of
 # its inline records, all on plane A. The screen's code draws every fill,
-# picture and text at the text cursor; records of spaces left it where the
-# screen before had put it (the set-up menu's last line, below the 28 rows
-# in view), so the whole table was drawn out of sight. On the 40 x 28
-# cells:
+# picture and text at the text cursor, which records of spaces would leave
+# where the screen before put it (the set-up menu's last line, below the 28
+# rows in view, out of sight). On the 40 x 28 cells:
 #   - the clearing of the whole screen from the top left;
 #   - the header picture, 40 x 4 cells, at the top, the heading in the
 #     tall letters on it (rows 1 and 2);
