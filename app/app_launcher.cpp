@@ -64,7 +64,9 @@ void host_set(void *, const LauncherHostValues *v) {
         bool hex32 = std::strlen(guid) == 32;
         for (int i = 0; hex32 && i < 32; ++i)
             hex32 = std::isxdigit(static_cast<unsigned char>(guid[i]));
-        std::snprintf(player.gamepad_guid, sizeof player.gamepad_guid, "%s", hex32 ? guid : "");
+        static_assert(sizeof player.gamepad_guid > 32, "a GUID's 32 digits and its end");
+        std::memset(player.gamepad_guid, 0, sizeof player.gamepad_guid);
+        if (hex32) std::memcpy(player.gamepad_guid, guid, 32);
         in->set_player(p, &player);
     }
 }
