@@ -13,16 +13,14 @@ usage: run_fiber_failure.py PROGRAM CARTRIDGE WORKDIR SANITIZED
 """
 import os
 import resource
-import shutil
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
-from program_run import TIME_SCALE, fail  # noqa: E402
+import program_run  # noqa: E402
+from program_run import fail  # noqa: E402
 
 NAME = 'e2e_fiber_failure'
-SKIP_CODE = 77
 LIMIT_KIB = 100000
 SENTENCE = ('The game fiber could not be made (its 32 MiB stack could not be mapped: is the '
             'address space limited, as by ulimit -v?), so the game cannot run.\n')
@@ -33,25 +31,13 @@ def limited():
 
 
 def main(argv):
-    if len(argv) != 5:
-        sys.stderr.write(__doc__)
-        return 2
-    program, cart, workdir, sanitized = argv[1:]
-    if sanitized not in ('', '0', 'OFF', 'FALSE'):
-        print('%s: skipped: sanitizer builds cannot run under an address-space limit' % NAME)
-        return SKIP_CODE
-    home = os.path.abspath(workdir)
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
+    program, cart, workdir = program_run.command_line(
+        NAME, argv, __doc__, 4, 'sanitizer builds cannot run under an address-space limit')
+    home = program_run.fresh_folder(workdir)
     state = os.path.join(home, 'never.state')
-    script = os.path.join(home, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('SAVE_STATE %s\nWAIT 600\nEXIT 0\n' % state)
-    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
-               SDL_AUDIODRIVER='dummy')
-    result = subprocess.run([program, '--input-script', script, '--max-frames', '600', cart],
-                            env=env, capture_output=True, text=True, preexec_fn=limited,
-                            timeout=120 * TIME_SCALE)
+    script = program_run.write_script(home, ['SAVE_STATE %s' % state, 'WAIT 600', 'EXIT 0'])
+    result = program_run.run(program, ['--input-script', script, '--max-frames', '600', cart],
+                             home, preexec_fn=limited)
     if result.returncode != 1:
         fail(NAME, 'exit status %d, not 1' % result.returncode, result)
     if result.stderr.count(SENTENCE) != 1:

@@ -19,7 +19,6 @@ usage: run_interpreter_places.py PROGRAM CARTRIDGE SCRIPTS WORKDIR SANITIZED
 """
 import functools
 import os
-import shutil
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -32,7 +31,6 @@ import run_whole_game_places as places  # noqa: E402
 
 NAME = 'e2e_interpreter_places'
 fail = functools.partial(program_run.fail, NAME)
-SKIP_CODE = 77
 SPACING = 25
 STRETCH = 200
 STRETCHES = run_whole_game.FLOOR_STRETCHES + run_whole_game.RUN_STRETCHES['e2e_slot_page']
@@ -51,13 +49,8 @@ def check_run(result, home, what):
 
 
 def reference(program, cart, scripts, workdir):
-    home = os.path.join(workdir, 'reference')
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
-    with open(os.path.join(scripts, 'slot_page.pads')) as f:
-        lines = f.read().splitlines()
-    while lines and (not lines[-1].strip() or lines[-1].startswith('EXIT')):
-        lines.pop()
+    home = program_run.fresh_folder(os.path.join(workdir, 'reference'))
+    lines = places.script_body(scripts, 'slot_page')
     points = []
     for mark, count in ((ELSEWHERE, 1), (IN_INTERPRETER, 3)):
         at = lines.index('DUMP_RAM screen_%s.bin' % mark) + 1
@@ -70,9 +63,7 @@ def reference(program, cart, scripts, workdir):
             points.append({'stem': 'slot_page', 'mark': mark, 'state': state,
                            'interpreter': mark == IN_INTERPRETER})
         lines[at:at] = added
-    script = os.path.join(home, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('\n'.join(lines) + '\nWAIT %d\nEXIT 0\n' % (STRETCH + 20))
+    script = program_run.write_script(home, lines + ['WAIT %d' % (STRETCH + 20), 'EXIT 0'])
     result = program_run.run(program, ['--input-script', script, '--hash-frames', '1',
                                        '--measure-runtime', str(places.FRAME_LIMIT),
                                        '--runtime-uncapped', cart], home, places.RECORD,
@@ -99,12 +90,9 @@ def reference(program, cart, scripts, workdir):
 
 
 def refused_load(program, cart, workdir, point):
-    home = os.path.join(workdir, 'refused_' + os.path.basename(point['state']))
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
-    script = os.path.join(home, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('WAIT 5\nEXIT 0\n')
+    home = program_run.fresh_folder(
+        os.path.join(workdir, 'refused_' + os.path.basename(point['state'])))
+    script = program_run.write_script(home, ['WAIT 5', 'EXIT 0'])
     result = program_run.run(program, ['--load-state', point['state'], '--input-script', script,
                                        '--measure-runtime', '100', '--runtime-uncapped', cart],
                              os.path.dirname(point['state']), places.RECORD)
@@ -116,13 +104,8 @@ def refused_load(program, cart, workdir, point):
 
 
 def main(argv):
-    if len(argv) != 6:
-        sys.stderr.write(__doc__)
-        return 2
-    program, cart, scripts, workdir, sanitized = argv[1:]
-    if sanitized not in ('', '0', 'OFF', 'FALSE'):
-        print('%s: skipped: sanitizer builds keep no places across runs' % NAME)
-        return SKIP_CODE
+    program, cart, scripts, workdir = program_run.command_line(
+        NAME, argv, __doc__, 5, 'sanitizer builds keep no places across runs')
     workdir = os.path.abspath(workdir)
     places.STRETCH = STRETCH
     places.FLOOR_STRETCHES = places.FLOOR_STRETCHES + run_whole_game.RUN_STRETCHES['e2e_slot_page']

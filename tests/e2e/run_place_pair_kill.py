@@ -17,7 +17,6 @@ import functools
 import hashlib
 import os
 import random
-import shutil
 import signal
 import subprocess
 import sys
@@ -29,7 +28,6 @@ import program_run  # noqa: E402
 
 NAME = 'e2e_place_pair_kill'
 fail = functools.partial(program_run.fail, NAME)
-SKIP_CODE = 77
 KILLS = 12
 FIRST_SAVE = 1300
 SAVES = 600
@@ -51,24 +49,13 @@ def pair_holds(state):
 
 
 def main(argv):
-    if len(argv) != 5:
-        sys.stderr.write(__doc__)
-        return 2
-    program, cart, workdir, sanitized = argv[1:]
-    if sanitized not in ('', '0', 'OFF', 'FALSE'):
-        print('%s: skipped: sanitizer builds keep no places beside their files' % NAME)
-        return SKIP_CODE
-    home = os.path.abspath(workdir)
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
+    program, cart, workdir = program_run.command_line(
+        NAME, argv, __doc__, 4, 'sanitizer builds keep no places beside their files')
+    home = program_run.fresh_folder(workdir)
     state = os.path.join(home, 'pair.state')
-    script = os.path.join(home, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('WAIT %d\n' % FIRST_SAVE)
-        f.write(('SAVE_STATE %s\nWAIT 1\n' % state) * SAVES)
-        f.write('EXIT 0\n')
-    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
-               SDL_AUDIODRIVER='dummy', GENESIS_REPLAY_RECORD='0')
+    script = program_run.write_script(
+        home, ['WAIT %d' % FIRST_SAVE] + ['SAVE_STATE %s' % state, 'WAIT 1'] * SAVES + ['EXIT 0'])
+    env = program_run.environment(home, {'GENESIS_REPLAY_RECORD': '0'})
     rng = random.Random(58)
     cut = 0
     for k in range(KILLS):

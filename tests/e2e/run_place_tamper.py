@@ -35,7 +35,6 @@ import program_run  # noqa: E402
 
 NAME = 'e2e_place_tamper'
 fail = functools.partial(program_run.fail, NAME)
-SKIP_CODE = 77
 SAVE_AT = 1300
 FORGED = 0x414141414140
 REFUSED = 'is not used: its seal does not match this data folder\'s place key'
@@ -81,11 +80,7 @@ def fnv1a32(data):
     return h
 
 
-def script(home, lines):
-    path = os.path.join(home, 'pads.txt')
-    with open(path, 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-    return path
+script = program_run.write_script
 
 
 def run(program, args, home, what, env):
@@ -104,16 +99,9 @@ def refused(result, what):
 
 
 def main(argv):
-    if len(argv) != 5:
-        sys.stderr.write(__doc__)
-        return 2
-    program, cart, workdir, sanitized = argv[1:]
-    if sanitized not in ('', '0', 'OFF', 'FALSE'):
-        print('%s: skipped: sanitizer builds keep no places across runs' % NAME)
-        return SKIP_CODE
-    home = os.path.abspath(workdir)
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
+    program, cart, workdir = program_run.command_line(
+        NAME, argv, __doc__, 4, 'sanitizer builds keep no places across runs')
+    home = program_run.fresh_folder(workdir)
     no_log = {}
     state = os.path.join(home, 'saved.state')
     result = run(program, ['--input-script', script(home, ['WAIT %d' % SAVE_AT,

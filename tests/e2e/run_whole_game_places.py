@@ -33,7 +33,6 @@ usage: run_whole_game_places.py PROGRAM CARTRIDGE SCRIPTS WORKDIR SANITIZED
 import functools
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -47,7 +46,6 @@ import run_season_battery  # noqa: E402
 
 NAME = 'e2e_whole_game_places'
 fail = functools.partial(program_run.fail, NAME)
-SKIP_CODE = 77
 
 # Scripts (in SCRIPTS) and the marks after which a state is saved: the
 # mark of that name in the script, behind each line that marks it.
@@ -109,6 +107,16 @@ def log_stretches(home, marker):
     return out
 
 
+def script_body(scripts, stem):
+    """The lines of the script STEM (in SCRIPTS) without the blank lines and
+    the EXIT that end it."""
+    with open(os.path.join(scripts, stem + '.pads')) as f:
+        lines = f.read().splitlines()
+    while lines and (not lines[-1].strip() or lines[-1].startswith('EXIT')):
+        lines.pop()
+    return lines
+
+
 def requested(stderr, what):
     """Frame -> path of each SAVE_STATE or LOAD_STATE request, in order."""
     return [(int(f), p) for f, p in re.findall(
@@ -121,17 +129,12 @@ KEY_HOME = []
 
 
 def reference_run(program, cart, scripts, workdir, stem, marks):
-    home = os.path.join(workdir, 'reference_' + stem)
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
+    home = program_run.fresh_folder(os.path.join(workdir, 'reference_' + stem))
     if KEY_HOME:
         program_run.share_place_key(KEY_HOME[0], home)
     else:
         KEY_HOME.append(home)
-    with open(os.path.join(scripts, stem + '.pads')) as f:
-        lines = f.read().splitlines()
-    while lines and (not lines[-1].strip() or lines[-1].startswith('EXIT')):
-        lines.pop()
+    lines = script_body(scripts, stem)
     points = []
     for mark in marks:
         line = 'DUMP_RAM screen_%s.bin' % mark
@@ -144,9 +147,7 @@ def reference_run(program, cart, scripts, workdir, stem, marks):
         for at in reversed([k for k, text in enumerate(lines) if text == line]):
             lines.insert(at + 1, 'SAVE_STATE %s' % state)
         points.append({'stem': stem, 'mark': mark, 'state': state})
-    script = os.path.join(home, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('\n'.join(lines) + '\nWAIT %d\nEXIT 0\n' % (STRETCH + 20))
+    script = program_run.write_script(home, lines + ['WAIT %d' % (STRETCH + 20), 'EXIT 0'])
     result = program_run.run(program, ['--input-script', script, '--hash-frames', '1',
                                        '--measure-runtime', str(FRAME_LIMIT), '--runtime-uncapped',
                                        cart], home, RECORD, timeout=600)
@@ -203,9 +204,7 @@ def loaded_run(program, cart, workdir, name, points, at_start):
     """One process: with AT_START the one point through --load-state, else
     each point by LOAD_STATE after ELSEWHERE frames of the game's own start
     or the stretch before; every stretch checked against the reference."""
-    home = os.path.join(workdir, name)
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
+    home = program_run.fresh_folder(os.path.join(workdir, name))
     # The saving folder's key: these runs stand for later runs of that folder.
     for point in points:
         program_run.share_place_key(os.path.dirname(point['state']), home)
@@ -219,9 +218,7 @@ def loaded_run(program, cart, workdir, name, points, at_start):
             # which runs with the pads released (as the points chosen for
             # a start-up load have them).
             lines += pads_script(point['inputs'][1:], players_of(point))
-    script = os.path.join(home, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('\n'.join(lines) + '\nWAIT 1\nEXIT 0\n')
+    script = program_run.write_script(home, lines + ['WAIT 1', 'EXIT 0'])
     args = ['--input-script', script, '--hash-frames', '1', '--measure-runtime',
             str(FRAME_LIMIT), '--runtime-uncapped', cart]
     if at_start:
@@ -254,9 +251,7 @@ def loaded_run(program, cart, workdir, name, points, at_start):
 def other_build(program, cart, workdir, point):
     """A copy of the program with its build-id changed loads the state
     console only and names both builds."""
-    folder = os.path.join(workdir, 'other_build')
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
+    folder = program_run.fresh_folder(os.path.join(workdir, 'other_build'))
     notes = subprocess.run(['readelf', '-n', program], capture_output=True, text=True).stdout
     m = re.search(r'Build ID: ([0-9a-f]+)', notes)
     if not m:
@@ -272,9 +267,7 @@ def other_build(program, cart, workdir, point):
     with open(copy, 'wb') as f:
         f.write(image)
     os.chmod(copy, 0o755)
-    script = os.path.join(folder, 'pads.txt')
-    with open(script, 'w') as f:
-        f.write('WAIT 5\nEXIT 0\n')
+    script = program_run.write_script(folder, ['WAIT 5', 'EXIT 0'])
     # In the folder that saved the state, whose key sealed its place.
     result = program_run.run(copy, ['--load-state', point['state'], '--input-script', script,
                                     '--measure-runtime', '100', '--runtime-uncapped', cart],
@@ -292,14 +285,9 @@ def other_build(program, cart, workdir, point):
 
 
 def main(argv):
-    if len(argv) != 6:
-        sys.stderr.write(__doc__)
-        return 2
-    program, cart, scripts, workdir, sanitized = argv[1:]
-    if sanitized not in ('', '0', 'OFF', 'FALSE'):
-        print('%s: skipped: sanitizer builds move the game fiber\'s stack and keep its frames '
-              'apart, so a place cannot cross runs there' % NAME)
-        return SKIP_CODE
+    program, cart, scripts, workdir = program_run.command_line(
+        NAME, argv, __doc__, 5, 'sanitizer builds move the game fiber\'s stack and keep its '
+        'frames apart, so a place cannot cross runs there')
     workdir = os.path.abspath(workdir)
     points = []
     for stem, marks in SAVE_POINTS:

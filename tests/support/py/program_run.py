@@ -13,11 +13,45 @@ import sys
 TIME_SCALE = float(os.environ.get('TVXQ77_TEST_TIME_SCALE', '1'))
 
 
-def run(program, args, home, env_changes=None, timeout=120):
-    """Runs PROGRAM with ARGS and HOME as its user folder; a value of None in
-    env_changes takes that variable out of the program's environment. A run
-    longer than TIMEOUT seconds (times TIME_SCALE) is killed
-    (subprocess.TimeoutExpired)."""
+# The status a test ends with when it is skipped (its SKIP_RETURN_CODE).
+SKIP_CODE = 77
+
+
+def command_line(test, argv, usage, count, skipped):
+    """The COUNT arguments of the command line ARGV of TEST, the last of them
+    SANITIZED (whether the build is sanitized), without that last one. Exits
+    with status 2 and USAGE when there are not COUNT; on a sanitized build
+    says that TEST is skipped, and why (SKIPPED), and exits with
+    SKIP_CODE."""
+    if len(argv) != count + 1:
+        sys.stderr.write(usage)
+        sys.exit(2)
+    if argv[-1] not in ('', '0', 'OFF', 'FALSE'):
+        print('%s: skipped: %s' % (test, skipped))
+        sys.exit(SKIP_CODE)
+    return argv[1:-1]
+
+
+def fresh_folder(path):
+    """PATH made absolute, as a new empty folder (whatever was there is
+    removed)."""
+    path = os.path.abspath(path)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def write_script(home, lines, name='pads.txt'):
+    """Writes the input script of LINES into NAME in HOME; its path."""
+    path = os.path.join(home, name)
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    return path
+
+
+def environment(home, env_changes=None):
+    """The program's environment for a headless run with HOME as its user
+    folder; a value of None in env_changes takes that variable out."""
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
     for name, value in (env_changes or {}).items():
@@ -25,8 +59,17 @@ def run(program, args, home, env_changes=None, timeout=120):
             env.pop(name, None)
         else:
             env[name] = value
-    return subprocess.run([program] + args, env=env, capture_output=True, text=True,
-                          timeout=timeout * TIME_SCALE)
+    return env
+
+
+def run(program, args, home, env_changes=None, timeout=120, **options):
+    """Runs PROGRAM with ARGS and HOME as its user folder (environment()),
+    its output captured as text; OPTIONS go to subprocess.run. A run longer
+    than TIMEOUT seconds (times TIME_SCALE) is killed
+    (subprocess.TimeoutExpired)."""
+    return subprocess.run([program] + args, env=environment(home, env_changes),
+                          capture_output=True, text=True, timeout=timeout * TIME_SCALE,
+                          **options)
 
 
 def fail(test, message, result=None):
