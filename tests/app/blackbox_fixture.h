@@ -61,6 +61,13 @@ protected:
         r.err = app_test::read_text(err);
         return r;
     }
+    // In a child forked to become the program: the environment of a
+    // headless run with the data folder as its user folder.
+    void headless_child_environment() const {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("GENESIS_USER_DIR", data.c_str(), 1);
+    }
     app_test::TempDir dir;
     std::string data, good;
 };

@@ -592,9 +592,7 @@ TEST_F(Blackbox, QuitEndsTheRunWithoutTheReports) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("GENESIS_USER_DIR", data.c_str(), 1);
+            headless_child_environment();
             if (dump) setenv("GENESIS_HOST_TIMING_DUMP", "1", 1);
             else unsetenv("GENESIS_HOST_TIMING_DUMP");
             if (!freopen(err_path.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout))

@@ -51,9 +51,7 @@ protected:
         pid_t pid = fork();
         if (pid < 0) return -1;
         if (pid == 0) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("GENESIS_USER_DIR", data.c_str(), 1);
+            headless_child_environment();
             if (!freopen(err_path.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout))
                 _exit(99);
             std::vector<char *> argv = {const_cast<char *>(TVXQ77_EXE)};
@@ -126,9 +124,7 @@ TEST_F(PlayerFiles, AClosedPipeOnStdoutEndsNothing) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("GENESIS_USER_DIR", data.c_str(), 1);
+        headless_child_environment();
         close(fds[0]);
         dup2(fds[1], 1);
         close(fds[1]);
