@@ -9,13 +9,13 @@
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler_vars.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/z80_state.h"
 
 namespace {
 
 // Z80-side chip writes are stamped at the Z80's own position in the line.
-inline uint32_t gbus_z80_stamp() { return s_line_base + s_z80_off; }
+inline uint32_t gbus_z80_stamp() { return scheduler_line_base() + scheduler_z80_offset(); }
 
 inline uint32_t sram_index(const GbusState *bus, uint32_t offset) {
     // The window is at most the 16 KiB buffer; the modulo keeps a word that
@@ -351,8 +351,8 @@ extern "C" void z80_port_out(Z80Core *core, uint8_t port, uint8_t value) {
                    value);
 }
 
-void gbus_set_z80_offset(uint32_t mclk) { s_z80_off = mclk; }
-uint32_t *gbus_z80_offset_slot(void) { return &s_z80_off; }
+void gbus_set_z80_offset(uint32_t mclk) { scheduler_set_z80_offset(mclk); }
+uint32_t *gbus_z80_offset_slot(void) { return scheduler_z80_offset_slot(); }
 
 // --- Reset ----------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler_vars.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/z80_state.h"
 
 // What a chip write does to the timers and the address latches, at stamp:
@@ -43,5 +43,5 @@ inline void gbus_ym_write_effect(GbusState *bus, int port, uint8_t value, uint32
 // The same, stamped at the Z80's own published position in the line, by
 // g_z80.pc.
 [[gnu::always_inline]] inline void gbus_z80_ym_write_at(GbusState *bus, uint16_t z, uint8_t v) {
-    gbus_z80_ym_write_stamped(bus, z, v, s_line_base + s_z80_off, g_z80.pc);
+    gbus_z80_ym_write_stamped(bus, z, v, scheduler_line_base() + scheduler_z80_offset(), g_z80.pc);
 }

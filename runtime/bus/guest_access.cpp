@@ -11,11 +11,10 @@
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
-#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler_vars.h"
+#include "runtime/schedule/scheduler.h"
 
-void guest_access_clear_watchdog() { s_watchdog_counter = 0; }
+void guest_access_clear_watchdog() { fiber_watchdog_clear(); }
 
 namespace {
 
@@ -35,7 +34,7 @@ void log_z80_sync(const char *what, uint64_t hit, uint32_t a, int service, int i
 }
 
 inline void watchdog_step(uint32_t a, int kind) {
-    if (s_watchdog_counter++ == kBusWatchdogLimit - 1) watchdog_check(a, kind);
+    if (fiber_watchdog_add(1) == kBusWatchdogLimit - 1) watchdog_check(a, kind);
 }
 
 inline bool z80_side16(uint32_t a) {
@@ -53,13 +52,13 @@ void z80_catch_up() {
     s_z80_sync_calls++;
     GbusState &b = g_machine.bus;
     int64_t adj = (g_machine.vdp.regs[1] & 0x08) ? 0 : -54720;
-    int64_t pos = int64_t(s_line_base) + int64_t(s_z80_line_target) * 15;
+    int64_t pos = int64_t(scheduler_line_base()) + int64_t(scheduler_z80_line_target()) * 15;
     int64_t cap = pos < adj + 824220 ? adj + 824220 : adj + 1720260;
     int64_t now = int64_t(g_68k_stamp_rebase) + int64_t(g_audio_cycle_counter) * 7;
     int64_t target = now < cap ? now : cap;
-    if (int64_t(s_line_base) >= target) return;
-    int64_t cur = int64_t(s_z80_line_target) + g_machine.z80_line_carry;
-    int64_t goal = (target - int64_t(s_line_base)) / 15;
+    if (int64_t(scheduler_line_base()) >= target) return;
+    int64_t cur = int64_t(scheduler_z80_line_target()) + g_machine.z80_line_carry;
+    int64_t goal = (target - int64_t(scheduler_line_base())) / 15;
     if (cur >= goal) return;
     if (b.reset_released == 1 && b.busreq_held == 0) {
         if (b.z80_reset_armed) z80_reset_now();
@@ -71,11 +70,11 @@ void z80_catch_up() {
         if (stages) g_machine_links.gstage_enter(prev);
         s_z80_sync_runs++;
         s_z80_sync_cycles += uint64_t(int64_t(end) - cur);
-        g_machine.z80_line_carry = int32_t(int64_t(end) - s_z80_line_target);
+        g_machine.z80_line_carry = int32_t(int64_t(end) - scheduler_z80_line_target());
     } else {
         s_z80_sync_halted++;
         s_z80_sync_halted_cycles += uint64_t(goal - cur);
-        g_machine.z80_line_carry = int32_t(goal - s_z80_line_target);
+        g_machine.z80_line_carry = int32_t(goal - scheduler_z80_line_target());
     }
 }
 
@@ -101,10 +100,10 @@ inline void spin_read(uint32_t a) {
     if (g_idle_recording) idle_note_spin(true);
     if (++s_spin_count > kSpinReadLimit) {
         s_spin_count = 0;
-        if (s_main_fiber) {
+        if (fiber_main()) {
             game_stack_note("spin-read");
-            s_yield_site = kYieldSpinRead;
-            fiber_switch(s_main_fiber);
+            fiber_set_yield_site(kYieldSpinRead);
+            fiber_switch(fiber_main());
         }
     }
 }
@@ -127,8 +126,8 @@ bool mailbox_poll(uint32_t a) {
     }
     g_z80poll_yields++;
     game_stack_note("z80-poll");
-    s_yield_site = kYieldZ80Poll;
-    fiber_switch(s_main_fiber);
+    fiber_set_yield_site(kYieldZ80Poll);
+    fiber_switch(fiber_main());
     return false;
 }
 
@@ -462,7 +461,7 @@ inline bool sram_reaches(uint32_t first, uint32_t last) {
 // The bus watchdog's count on a plain read; true when it has run out. The
 // stop then goes through watchdog_fired, a call the read returns through,
 // so the read itself keeps no stack frame.
-inline bool watchdog_runs_out() { return s_watchdog_counter++ == kBusWatchdogLimit - 1; }
+inline bool watchdog_runs_out() { return fiber_watchdog_add(1) == kBusWatchdogLimit - 1; }
 // Kept out of the compiler's analyses across calls (GCC's noipa; clang has
 // only noinline), so the read's tail call stays a jump.
 #if defined(__clang__)
@@ -591,7 +590,7 @@ template <bool Ram>
 // move by n, the spin-read run ends on the last address (the addresses all
 // differ) and every store marks its step.
 inline void count_plain_run(int n) {
-    s_watchdog_counter += n;
+    fiber_watchdog_add(n);
     g_hybrid_cycle_counter += 10 * static_cast<uint64_t>(n);
 }
 // The run's bytes lie in work RAM where no battery window reaches its
@@ -600,7 +599,7 @@ inline void count_plain_run(int n) {
 inline bool plain_run(uint32_t lo, uint32_t bytes, int n) {
     const uint32_t p = lo & 0xFFFFFF;
     if (p < 0xFF0000 || p > 0x1000000 - bytes) return false;
-    if (s_watchdog_counter >= kBusWatchdogLimit - n) return false;
+    if (fiber_watchdog_count() >= kBusWatchdogLimit - n) return false;
     if (budget_check_due()) return false;
     return !sram_reaches<true>(p, p + bytes - 2);
 }

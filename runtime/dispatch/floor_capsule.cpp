@@ -18,7 +18,7 @@
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler_vars.h"
+#include "runtime/schedule/scheduler.h"
 
 extern "C" {
 int32_t s_in_floor;
@@ -706,7 +706,8 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
     if (s_in_floor || floor_blacklisted(target)) return logging_step(target);
 
     const NativeRegisterBudget &b = g_native_register_budget;
-    if ((b.interrupt_service || s_irq_in_progress) && (g_cpu.A[7] & 0xFFFFFF) == s_irq_entry_sp)
+    if ((b.interrupt_service || scheduler_irq_in_progress()) &&
+        (g_cpu.A[7] & 0xFFFFFF) == scheduler_irq_entry_sp())
         return interrupt_capsule(target);
 
     const uint32_t expected_ret = peek_return_at_a7();

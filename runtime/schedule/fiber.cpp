@@ -26,7 +26,6 @@
 #include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
-#include "runtime/schedule/scheduler_vars.h"
 
 // AddressSanitizer is told about every stack switch (gcc and clang name it
 // differently).
@@ -258,7 +257,7 @@ void open_quiet_gate(uint32_t now) {
     const NativeRegisterBudget &b = g_native_register_budget;
     const uint32_t left = static_cast<uint32_t>(b.remaining);
     if (b.chunk_mode && b.divisor < 2 && !b.interrupt_service && !g_idle_recording &&
-        !s_own_vint_latched && s_game_fiber && s_current == s_game_fiber &&
+        !scheduler_vint_latched() && s_game_fiber && s_current == s_game_fiber &&
         g_cycle_accumulator > kBudgetChecksFrom && left <= ~g_cycle_accumulator && left <= ~now &&
         g_native_insn_count - b.insn_base + left <= kInsnWatchdog)
         g_budget_quiet_until = now + left;
@@ -385,9 +384,7 @@ void glue_restart_game_fiber(uint32_t address) {
     b.chunk_mode = 0;
     b.divisor = 1;
     b.remaining = 0;
-    s_irq_cycle_debt = 0;
-    s_irq_cycle_debt_level = 0;
-    s_chunk_cycles = 0;
+    scheduler_clear_irq_debt();
     s_watchdog_counter = 0;
     s_vblank_fired_this_frame = 0;
     s_vblank_executed_this_frame = 0;
@@ -560,7 +557,7 @@ extern "C" void check_cycle_budget(void) {
         fiber_switch(s_main_fiber);
         return;
     }
-    if (s_own_vint_latched && !s_irq_in_progress && sr_mask() <= 5) {
+    if (scheduler_vint_latched() && !scheduler_irq_in_progress() && sr_mask() <= 5) {
         s_watchdog_counter = 0;
         s_yield_site = kYieldInterrupt;
         fiber_switch(s_main_fiber);
@@ -615,6 +612,11 @@ namespace {
 }  // namespace
 
 void budget_close_for_service() { g_budget_quiet_until = 0; }
+
+void fiber_clear_vblank_marks() {
+    s_vblank_fired_this_frame = 0;
+    s_vblank_executed_this_frame = 0;
+}
 
 void budget_open_for_service() {
     // A handler's checks test the instruction watchdog and nothing else:

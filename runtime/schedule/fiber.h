@@ -105,3 +105,34 @@ int genesis_native_register_span_ready(uint32_t cycles);
 // stall) opens it again from there.
 void budget_open_for_service();
 void budget_close_for_service();
+
+// What other modules read and set of the fiber's own state (fiber_vars.h).
+// The variables are declared here only for the inline accessors below, which
+// the bus reaches on every guest access and the scheduler on every line;
+// other modules use the functions, never the names.
+extern "C" {
+extern int32_t s_game_running;
+extern int32_t s_yield_site;
+extern int32_t s_watchdog_counter;
+extern Fiber *s_main_fiber;
+extern Fiber *s_game_fiber;
+}
+// True while the game fiber runs the game.
+inline bool fiber_game_running() { return s_game_running != 0; }
+// The fiber every yield returns to, and the game fiber (null before they exist).
+inline Fiber *fiber_main() { return s_main_fiber; }
+inline Fiber *fiber_game() { return s_game_fiber; }
+// Why the game fiber last yielded (a YieldSite), and its setting before a yield.
+inline int fiber_yield_site() { return s_yield_site; }
+inline void fiber_set_yield_site(int site) { s_yield_site = site; }
+// The bus watchdog's count of accesses since the last yield: read, cleared,
+// and moved by n accesses (returning the count before them).
+inline int32_t fiber_watchdog_count() { return s_watchdog_counter; }
+inline void fiber_watchdog_clear() { s_watchdog_counter = 0; }
+inline int32_t fiber_watchdog_add(int32_t n) {
+    const int32_t before = s_watchdog_counter;
+    s_watchdog_counter = before + n;
+    return before;
+}
+// Forgets this frame's vertical interrupt, fired and run (the frame's end).
+void fiber_clear_vblank_marks();

@@ -7,7 +7,6 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
-#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler_bus.h"
 #include "runtime/schedule/scheduler_vars.h"
@@ -146,12 +145,11 @@ void run_game_chunk() {
     if (!idle_chunk_virtual()) {
         idle_scheduler_chunk(true);
         s_run.granted = true;
-        fiber_switch(s_game_fiber);
+        fiber_switch(fiber_game());
         s_run.granted = false;
         idle_scheduler_chunk(false);
-        if (s_yield_site != kYieldBudget && s_yield_site != kYieldSpinRead &&
-            s_yield_site != kYieldIdle)
-            idle_disturb();
+        const int site = fiber_yield_site();
+        if (site != kYieldBudget && site != kYieldSpinRead && site != kYieldIdle) idle_disturb();
         idle_after_resume();
     }
     b.chunk_mode = 0;
@@ -172,7 +170,7 @@ void run_game_chunk() {
                             i + 1 == kLinesPerFrame))
         idle_wake();
 
-    if (s_game_running) {
+    if (fiber_game_running()) {
         if (s_own_vint_latched && sr_mask() <= 5) {
             s_own_vint_latched = 0;
             own_deliver_vint();
@@ -194,7 +192,7 @@ void run_game_chunk() {
 
     if (vint_line) {
         g_machine.z80.state |= Z80S_INT;
-        if (s_game_running) {
+        if (fiber_game_running()) {
             if (s_irq_in_progress) {
                 s_own_vint_latched = 1;
             } else if (sr_mask() < 6) {
@@ -222,7 +220,7 @@ void run_game_chunk() {
         if (stages) g_machine_links.gstage_enter(prev);
     }
 
-    if (hint_line && s_game_running) {
+    if (hint_line && fiber_game_running()) {
         if (s_irq_in_progress) s_own_hint_latched = 1;
         else glue_own_interrupt(4);
     }
@@ -238,9 +236,9 @@ void scheduler_after_sr_write(uint16_t sr) {
     if (((sr >> 8) & 7) > 5) return;
     if (!g_native_register_budget.chunk_mode || !s_own_vint_latched) return;
     if (g_native_register_budget.interrupt_service || s_irq_in_progress) return;
-    s_watchdog_counter = 0;
-    s_yield_site = kYieldInterrupt;
-    fiber_switch(s_main_fiber);
+    fiber_watchdog_clear();
+    fiber_set_yield_site(kYieldInterrupt);
+    fiber_switch(fiber_main());
 }
 
 void glue_own_interrupt(int level) {
@@ -289,11 +287,17 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
     s_run.rendered = (g_machine.vdp.regs[1] & 0x08) ? 240 : 224;
     for (uint32_t i = 0; i < kLinesPerFrame; ++i) {
         line_open(i);
-        if (s_game_running && s_game_fiber) {
+        if (fiber_game_running() && fiber_game()) {
             run_game_chunk();
             i = s_run.line;  // where the chunks the fiber went on with left the frame
         }
         line_close(i);
     }
     g_snd_frame++;
+}
+
+void scheduler_clear_irq_debt() {
+    s_irq_cycle_debt = 0;
+    s_irq_cycle_debt_level = 0;
+    s_chunk_cycles = 0;
 }

@@ -27,5 +27,36 @@ void scheduler_after_sr_write(uint16_t sr);
 // chunks in the same order.
 bool scheduler_next_line_here();
 
+// What other modules read and set of the scheduler's own state
+// (scheduler_vars.h). The variables are declared here only for the inline
+// accessors below, which the bus and the floor reach on every access or
+// instruction; other modules use the functions, never the names.
+extern "C" {
+extern uint32_t s_irq_in_progress;
+extern uint32_t s_own_vint_latched;
+extern uint32_t s_line_base;
+extern uint32_t s_z80_off;
+extern uint32_t s_z80_line_target;
+extern uint32_t s_irq_entry_sp;
+}
+// Where the line being run begins, in master clocks of the frame.
+inline uint32_t scheduler_line_base() { return s_line_base; }
+// The Z80's published position in the line (master clocks from its start),
+// its setting and the slot that holds it.
+inline uint32_t scheduler_z80_offset() { return s_z80_off; }
+inline void scheduler_set_z80_offset(uint32_t mclk) { s_z80_off = mclk; }
+inline uint32_t *scheduler_z80_offset_slot() { return &s_z80_off; }
+// The Z80 cycles the line being run grants the Z80.
+inline uint32_t scheduler_z80_line_target() { return s_z80_line_target; }
+// True while the scheduler serves an interrupt handler on the main fiber.
+inline bool scheduler_irq_in_progress() { return s_irq_in_progress != 0; }
+// A7 when the handler being served was entered.
+inline uint32_t scheduler_irq_entry_sp() { return s_irq_entry_sp; }
+// True while the game's own vertical interrupt waits to be delivered.
+inline bool scheduler_vint_latched() { return s_own_vint_latched != 0; }
+// Drops the cycles handlers left owing and the chunk granted (a restart of
+// the game fiber).
+void scheduler_clear_irq_debt();
+
 // The interrupt mask of the guest SR.
 inline uint32_t sr_mask() { return (g_cpu.SR >> 8) & 7; }

@@ -8,7 +8,6 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/fiber.h"
-#include "runtime/schedule/fiber_vars.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
 #include "runtime/schedule/scheduler_bus.h"
@@ -120,8 +119,7 @@ int genesis_sim_step(const SimInput *input, const SimAudioSink *sink, const SimH
     glue_check_vblank();
 
     s_ticks++;
-    s_vblank_fired_this_frame = 0;
-    s_vblank_executed_this_frame = 0;
+    fiber_clear_vblank_marks();
     g_audio_cycle_counter = 0;
 
     prev = L.gstage_enter(kStageReplay);
