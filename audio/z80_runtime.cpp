@@ -15,7 +15,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler_vars.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/state/runtime_state.h"
 #include "runtime/z80_state.h"
 
@@ -137,7 +137,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
     if (start < end && !g_z80.halted && g_z80.pc <= 0x3FFF && !g_z80.ei_delay) {
         const Z80PageRun &run = g_z80_page_runs[g_z80.pc >> 10];
         if (run.stream && run.run && run.page == g_z80_page_table[g_z80.pc >> 10]) {
-            s_z80_off = start * kMclkPerZ80Cycle;
+            scheduler_set_z80_offset(start * kMclkPerZ80Cycle);
             uint32_t ran = 0;
             const uint32_t h = run.stream(start, end, &ran);
             if (ran) {
@@ -159,7 +159,7 @@ namespace {
 // streamed_only while only a streaming loop has run in it.
 uint32_t span_from(uint32_t start, uint32_t h, uint32_t end, uint64_t steps_before,
                    bool streamed_only) {
-    uint32_t *const offset = &s_z80_off;
+    uint32_t *const offset = scheduler_z80_offset_slot();
     while (h < end) {
         *offset = h * kMclkPerZ80Cycle;
         uint64_t cycles_before = g_z80.cycles;

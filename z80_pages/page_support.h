@@ -19,6 +19,7 @@
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/schedule/guest_time.h"
+#include "runtime/schedule/scheduler.h"
 #include "runtime/z80_state.h"
 
 namespace z80p {
@@ -178,7 +179,8 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 // position at in the line, writes value to the chip port address.
 [[gnu::always_inline]] inline void stream_chip(GbusState *bus, uint16_t address, uint8_t value,
                                                uint32_t at, uint16_t by) {
-    gbus_z80_ym_write_stamped(bus, address, value, s_line_base + at * kMclkPerZ80Cycle, by);
+    gbus_z80_ym_write_stamped(bus, address, value, scheduler_line_base() + at * kMclkPerZ80Cycle,
+                              by);
 }
 
 // The streaming loop's read, as read8 makes it, by the instruction that
@@ -194,7 +196,7 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
             !(b.sram_present && (m | 1u) >= b.sram_start && (m & ~1u) <= b.sram_end)) [[likely]]
             return g_rom[m];
     }
-    s_z80_off = at * kMclkPerZ80Cycle;
+    scheduler_set_z80_offset(at * kMclkPerZ80Cycle);
     g_z80.pc = next;
     return sms_read8(address);
 }
@@ -229,7 +231,7 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 // Where the run's chip writes and sample reads are plain (stream_plain), it
 // takes a copy of the loop that makes them without the bus decode's tests.
 //
-// The offset in the line is published in its slot (s_z80_off); a loop run
+// The offset in the line is published in its slot (scheduler_z80_offset_slot()); a loop run
 // gives back the position it reached and the instructions it ran.
 inline bool stream_plain(uint16_t hl);
 struct StreamEnd {
@@ -297,7 +299,8 @@ template <uint16_t Base, bool Plain>
         if constexpr (Plain) {
             bus->ym_addr_latch[0] = 0x2A;
             g_snd_pcz = Base + 0x04;
-            g_machine_links.audio_event_push(s_line_base + at * kMclkPerZ80Cycle, 0, 0x2A);
+            g_machine_links.audio_event_push(scheduler_line_base() + at * kMclkPerZ80Cycle, 0,
+                                             0x2A);
         } else {
             stream_chip(bus, g_z80.ix, 0x2A, at, Base + 0x04);
         }
@@ -306,7 +309,7 @@ template <uint16_t Base, bool Plain>
     const auto dac_data = [&](uint32_t at, uint8_t value) {
         if constexpr (Plain) {
             g_snd_pcz = Base + 0x0F;
-            g_machine_links.audio_event_push_pair(s_line_base + at * kMclkPerZ80Cycle, 0,
+            g_machine_links.audio_event_push_pair(scheduler_line_base() + at * kMclkPerZ80Cycle, 0,
                                                   bus->ym_addr_latch[0], value);
         } else {
             stream_chip(bus, 0x4001, value, at, Base + 0x0F);
@@ -509,7 +512,7 @@ ended : {
         const uint8_t add_n = ram(Base + 0x11);
         if (ran > last - 8) z80f::add8(uint8_t(a - add_n), add_n, 0, f);
     }
-    s_z80_off = (h - kCycles[last]) * kMclkPerZ80Cycle;
+    scheduler_set_z80_offset((h - kCycles[last]) * kMclkPerZ80Cycle);
     g_z80.a = a;
     g_z80.f = f;
     g_z80.c = c;

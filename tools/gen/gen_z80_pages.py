@@ -476,7 +476,7 @@ def driver_run(number, mem):
     out = [
         '// The same variants one instruction after another (see Z80PageRunFn).',
         'extern "C" uint32_t %s(uint32_t h, uint32_t end, uint32_t *steps) {' % run_name(number),
-        '    uint32_t *const offset = &s_z80_off;',
+        '    uint32_t *const offset = scheduler_z80_offset_slot();',
         '    uint32_t n = 0;',
         '    uint64_t cycles_before = 0;',
         '    if (z80p::interrupt_due()) end = h + 1;  // one instruction (see z80p::interrupt_due)',
