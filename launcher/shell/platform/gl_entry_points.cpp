@@ -1,17 +1,18 @@
 // The OpenGL entry points the launcher calls (ImGui's OpenGL 3 back end,
-// the shell's textures and frame loop), taken from the system's libOpenGL on
-// first use instead of linking it: only the launcher draws with OpenGL, and
-// a game run would otherwise load libOpenGL, libGLX and libGLdispatch before
-// main for nothing. SDL opens the system's GL itself when the launcher makes
-// its context; each function here opens libOpenGL.so.0 (libGL.so.1 when that
-// is missing) at the first call and forwards to the library's function of the
-// same name, whose declaration in the system's headers checks the signature.
-// A function the library lacks does nothing (and returns zero). The
-// functions are listed once, below, as X(return type, name, parameters,
+// the shell's textures and frame loop). They come from SDL's own OpenGL
+// library, the one the launcher's context is made with and the one the game's
+// picture takes its functions from (video/hd_gpu.cpp): no GL library is
+// linked, so a game run never loads libOpenGL, libGLX and libGLdispatch before
+// main, and nothing else opens one beside SDL. Once the context is current,
+// gl_entry_points_load() asks SDL_GL_GetProcAddress for every function into
+// one table; each function here forwards to its entry, whose declaration in
+// the system's headers checks the signature. An entry that is not loaded does
+// nothing (and returns zero), so no call can reach a library SDL has let go.
+// The functions are listed once, below, as X(return type, name, parameters,
 // arguments).
 #include "launcher/shell/platform/gl_entry_points.h"
 
-#include <dlfcn.h>
+#include <SDL.h>
 
 #include <type_traits>
 
@@ -101,31 +102,32 @@
 
 namespace {
 
-void *gl_library() {
-    static void *const handle = [] {
-        void *h = dlopen("libOpenGL.so.0", RTLD_NOW | RTLD_LOCAL);
-        return h ? h : dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    }();
-    return handle;
-}
+enum GlEntry : int {
+#define GL_ENTRY_INDEX(ret, name, params, args) k_##name,
+    GL_ENTRY_POINTS(GL_ENTRY_INDEX)
+#undef GL_ENTRY_INDEX
+        kGlEntryCount
+};
 
-template <typename F>
-F entry(const char *name) {
-    void *h = gl_library();
-    return h ? reinterpret_cast<F>(dlsym(h, name)) : nullptr;
-}
+constexpr const char *kGlNames[kGlEntryCount] = {
+#define GL_ENTRY_NAME(ret, name, params, args) #name,
+    GL_ENTRY_POINTS(GL_ENTRY_NAME)
+#undef GL_ENTRY_NAME
+};
 
-// Calls the library's function when there is one; zero otherwise.
+void *s_entries[kGlEntryCount];
+
+// Calls the loaded function when there is one; zero otherwise.
 template <typename R, typename... P>
 struct Forward {
-    R (*f)(P...);
+    void *f;
     R operator()(P... a) const {
-        if (f) return f(a...);
+        if (f) return reinterpret_cast<R (*)(P...)>(f)(a...);
         if constexpr (!std::is_void_v<R>) return R{};
     }
 };
 template <typename R, typename... P>
-Forward<R, P...> forward(R (*f)(P...)) {
+Forward<R, P...> forward(void *f, R (*)(P...)) {
     return {f};
 }
 
@@ -133,23 +135,23 @@ Forward<R, P...> forward(R (*f)(P...)) {
 
 extern "C" {
 
-// Each function's pointer is looked up once, at its first call.
-#define GL_FORWARDER(ret, name, params, args)                  \
-    ret name params {                                          \
-        static const auto f = entry<decltype(&::name)>(#name); \
-        return forward(f) args;                                \
-    }
+#define GL_FORWARDER(ret, name, params, args) \
+    ret name params { return forward(s_entries[k_##name], &::name) args; }
 GL_ENTRY_POINTS(GL_FORWARDER)
 #undef GL_FORWARDER
 
-int gl_entry_points_missing(void) {
-#define GL_NAME(ret, name, params, args) #name,
-    static const char *const k_names[] = {GL_ENTRY_POINTS(GL_NAME)};
-#undef GL_NAME
-    void *h = gl_library();
+int gl_entry_points_load(void) {
     int missing = 0;
-    for (const char *name : k_names) missing += !h || !dlsym(h, name);
+    for (int i = 0; i < kGlEntryCount; ++i) {
+        void *f = SDL_GL_GetProcAddress(kGlNames[i]);
+        missing += f == nullptr;
+        s_entries[i] = f;
+    }
     return missing;
+}
+
+void gl_entry_points_clear(void) {
+    for (void *&entry : s_entries) entry = nullptr;
 }
 
 }  // extern "C"

@@ -1,7 +1,10 @@
-// The OpenGL entry points the launcher calls, opened on first use
-// (gl_entry_points.cpp).
+// The OpenGL entry points the launcher calls, taken from SDL's OpenGL
+// library (gl_entry_points.cpp).
 #pragma once
 
-// How many of them the system's library lacks (0 when all are there); every
-// one is missing when no library opens.
-extern "C" int gl_entry_points_missing(void);
+// Loads every entry point through SDL_GL_GetProcAddress; call it with the
+// launcher's context current. Returns how many SDL could not find (0 when all
+// are there; every one when SDL has no OpenGL library loaded).
+extern "C" int gl_entry_points_load(void);
+// Forgets every entry point: until the next load, each call does nothing.
+extern "C" void gl_entry_points_clear(void);

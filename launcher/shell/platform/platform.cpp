@@ -1,6 +1,7 @@
 #include "launcher/shell/platform/platform.h"
 
 #include "launcher/shell/platform/boot_timing.h"
+#include "launcher/shell/platform/gl_entry_points.h"
 
 #include <dlfcn.h>
 
@@ -286,6 +287,21 @@ bool launcher_platform_open(LauncherPlatform *platform, const char *title, int w
         return false;
     }
     SDL_GL_MakeCurrent(platform->window, platform->gl_context);
+    // Without every function it draws with the launcher's window would stay
+    // blank: the launcher is absent then, as without a context.
+    if (const int missing = gl_entry_points_load()) {
+        std::fprintf(stderr,
+                     "[launcher] SDL's OpenGL library lacks %d of the functions the launcher "
+                     "draws with\n",
+                     missing);
+        gl_entry_points_clear();
+        SDL_GL_DeleteContext(platform->gl_context);
+        platform->gl_context = nullptr;
+        SDL_DestroyWindow(platform->window);
+        platform->window = nullptr;
+        quit_launcher_sdl();
+        return false;
+    }
     SDL_GL_SetSwapInterval(1);
     if (!hidden) SDL_RaiseWindow(platform->window);
     launcher_platform_refresh_metrics(platform);
@@ -335,6 +351,7 @@ bool launcher_platform_open(LauncherPlatform *platform, const char *title, int w
 
 void launcher_platform_close(LauncherPlatform *platform) {
     if (!platform) return;
+    gl_entry_points_clear();
     if (platform->host_owned) {
         if (platform->host_window && platform->host_gl_context)
             SDL_GL_MakeCurrent(platform->host_window, platform->host_gl_context);

@@ -1,5 +1,5 @@
-// Window fitting, placing and UI-scale arithmetic, and opening under a video
-// driver without OpenGL.
+// Window fitting, placing and UI-scale arithmetic, opening under a video
+// driver without OpenGL, and the OpenGL functions the launcher draws with.
 #include "launcher/shell/platform/boot_timing.h"
 #include "launcher/shell/platform/gl_entry_points.h"
 #include "launcher/shell/platform/platform.h"
@@ -7,15 +7,36 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+
+#include "launcher/shell/platform/gl_core.h"
 
 namespace {
 
 using namespace launcher_platform_math;
 
-// Every OpenGL function the launcher calls is found in the system's library,
-// which is opened on the first call (no GL library is linked).
-TEST(ShellPlatform, EveryOpenGlEntryPointIsInTheLibrary) {
-    EXPECT_EQ(gl_entry_points_missing(), 0);
+// Opens the launcher's window hidden on the X display (the suite runs under
+// Xvfb with Mesa) as a desktop of 1280 x 720 would see it.
+bool open_on_x11(LauncherPlatform *p) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("VKT_FORCE_USABLE_BOUNDS", "1280x720", 1);
+    setenv("VKT_SCRIPT", "-", 1);
+    setenv("VKT_TEST_HIDDEN", "1", 1);
+    unsetenv("VKT_FORCE_SCALE");
+    const bool opened = launcher_platform_open(p, "Tovrik VXQ 77", 1100, 880);
+    for (const char *v : {"VKT_FORCE_USABLE_BOUNDS", "VKT_SCRIPT", "VKT_TEST_HIDDEN"}) unsetenv(v);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return opened;
+}
+
+GLuint compiled(GLenum type, const char *source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_EQ(ok, GL_TRUE) << source;
+    return shader;
 }
 
 TEST(ShellPlatform, UsableBoundsAndScaleSwitches) {
@@ -131,21 +152,12 @@ TEST(ShellBootTiming, SwitchValues) {
         EXPECT_EQ(launcher_boot_timing_value_on(c.value), c.on) << (c.value ? c.value : "null");
 }
 
-// Under an X display with OpenGL (the suite runs under Xvfb with Mesa): a
-// desktop too small for the wanted size gets a window of the room's
+// A desktop too small for the wanted size gets a window of the room's
 // height, and the metrics follow the window.
 TEST(ShellPlatform, OpensAndFitsAWindowOnAnX11Display) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("VKT_FORCE_USABLE_BOUNDS", "1280x720", 1);
-    setenv("VKT_SCRIPT", "-", 1);
-    setenv("VKT_TEST_HIDDEN", "1", 1);
-    unsetenv("VKT_FORCE_SCALE");
     LauncherPlatform p{};
-    const bool opened = launcher_platform_open(&p, "Tovrik VXQ 77", 1100, 880);
-    for (const char *v : {"VKT_FORCE_USABLE_BOUNDS", "VKT_SCRIPT", "VKT_TEST_HIDDEN"}) unsetenv(v);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(open_on_x11(&p));
     EXPECT_NE(p.gl_context, nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(p.window) & SDL_WINDOW_HIDDEN);
     int w = 0;
@@ -161,6 +173,59 @@ TEST(ShellPlatform, OpensAndFitsAWindowOnAnX11Display) {
     EXPECT_FLOAT_EQ(p.window_scale, 1.0f);
     launcher_platform_close(&p);
     EXPECT_EQ(p.window, nullptr);
+}
+
+// The launcher's OpenGL calls reach the driver of the context it made, through
+// SDL's library, from its first window to its last: they draw, compile and
+// read back there, and do nothing while no window is open, so no call can
+// reach a library SDL has let go.
+TEST(ShellPlatform, OpenGlCallsReachTheContextOfEachWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    gl_entry_points_clear();
+    EXPECT_EQ(glGetString(GL_VERSION), nullptr);
+    EXPECT_EQ(glCreateProgram(), 0u);
+    EXPECT_GT(gl_entry_points_load(), 0);  // SDL has no OpenGL library loaded yet
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LauncherPlatform p{};
+        ASSERT_TRUE(open_on_x11(&p));
+        EXPECT_EQ(gl_entry_points_load(), 0);
+        const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+        ASSERT_NE(version, nullptr);
+        EXPECT_GE(std::atoi(version), 3) << version;
+
+        glViewport(0, 0, 8, 8);
+        glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 255);
+        EXPECT_NEAR(pixel[1], 128, 1);
+        EXPECT_EQ(pixel[2], 0);
+
+        const GLuint vs = compiled(GL_VERTEX_SHADER,
+                                   "#version 330 core\nin vec2 p;\n"
+                                   "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
+        const GLuint fs = compiled(GL_FRAGMENT_SHADER,
+                                   "#version 330 core\nout vec4 c;\n"
+                                   "void main() { c = vec4(1.0); }\n");
+        const GLuint program = glCreateProgram();
+        ASSERT_NE(program, 0u);
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        EXPECT_GE(glGetAttribLocation(program, "p"), 0);
+        glDeleteProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+
+        launcher_platform_close(&p);
+        EXPECT_EQ(glGetString(GL_VERSION), nullptr);
+    }
 }
 
 }  // namespace
