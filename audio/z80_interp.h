@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runtime/z80_state.h"
+#include "runtime/bus/z80_state.h"
 
 // T-state tables, indexed by the opcode byte.
 //  cyc_00:   unprefixed opcodes; conditional forms carry their not-taken

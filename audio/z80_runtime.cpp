@@ -12,12 +12,12 @@
 #include "audio/z80_flags.h"
 #include "audio/z80_interp.h"
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
 #include "runtime/state/runtime_state.h"
-#include "runtime/z80_state.h"
 
 namespace {
 

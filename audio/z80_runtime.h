@@ -3,7 +3,7 @@
 // to the interpreter for code no page knows, the memory accessors and flag
 // functions the generated pages call, and the step statistics.
 //
-// Everything here works on g_z80 (runtime/z80_state.h). The interpreter block
+// Everything here works on g_z80 (runtime/bus/z80_state.h). The interpreter block
 // g_machine.z80 is its saved form: it is refreshed from g_z80 at the end of
 // every span and around every interpreted step. A span that ran only a
 // streaming loop refreshes only the registers the loop changes, so code

@@ -1,7 +1,7 @@
 #include "runtime/machine.h"
 #include "runtime/bus/rom_identity.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
-#include "runtime/z80_state.h"
 
 extern "C" {
 CpuContext g_cpu;

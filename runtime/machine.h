@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/z80_state.h"
+#include "runtime/bus/z80_state.h"
 
 typedef uint16_t (*GvdpDmaReadFn)(void *user, uint32_t addr24);
 typedef void (*GvdpCramWriteFn)(void *user, int index, uint16_t colour);

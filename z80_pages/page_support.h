@@ -16,11 +16,11 @@
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
 #include "runtime/bus/gbus_ym.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
-#include "runtime/z80_state.h"
 
 namespace z80p {
 

@@ -8,10 +8,10 @@
 #include "audio/z80_interp.h"
 #include "audio/z80_runtime.h"
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/state/runtime_state.h"
-#include "runtime/z80_state.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "audio/z80_runtime.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/state/runtime_state.h"
-#include "runtime/z80_state.h"
 #include "z80_pages/z80_driver_image.h"
 #include "z80_pages/z80_pages.h"
 

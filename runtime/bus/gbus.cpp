@@ -5,12 +5,12 @@
 
 #include "runtime/bus/gbus_vars.h"
 #include "runtime/bus/gbus_ym.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/idle/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
-#include "runtime/z80_state.h"
 
 namespace {
 

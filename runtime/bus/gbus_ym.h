@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler.h"
-#include "runtime/z80_state.h"
 
 // What a chip write does to the timers and the address latches, at stamp:
 // with both timers stopped, a write that does not reach a timer register

@@ -19,11 +19,11 @@
 #include <memory>
 
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the stored image is the little-endian record");

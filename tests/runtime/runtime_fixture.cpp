@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "runtime/bus/z80_state.h"
 #include "runtime/dispatch/dispatch_state.h"
 #include "runtime/state/runtime_state.h"
-#include "runtime/z80_state.h"
 
 namespace rt_test {
 

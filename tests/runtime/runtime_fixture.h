@@ -9,6 +9,7 @@
 
 #include "runtime/bus/gbus.h"
 #include "runtime/bus/guest_access.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
@@ -17,7 +18,6 @@
 #include "runtime/schedule/scheduler.h"
 #include "runtime/schedule/sim_step.h"
 #include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 
 namespace rt_test {
 

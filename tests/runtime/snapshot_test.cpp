@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/bus/z80_state.h"
 #include "runtime/state/machine_state.h"
-#include "runtime/z80_state.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;

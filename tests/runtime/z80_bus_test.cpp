@@ -2,7 +2,7 @@
 // and the 32 KiB window into the 68000's address space.
 #include <gtest/gtest.h>
 
-#include "runtime/z80_state.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;

@@ -12,6 +12,7 @@
 
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_ops.h"
@@ -19,7 +20,6 @@
 #include "runtime/schedule/sim_step.h"
 #include "runtime/state/machine_state.h"
 #include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 #include "runtime_fixture.h"
 #include "state/file_positions.h"
 #include "state/local_states.h"

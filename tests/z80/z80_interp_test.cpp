@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/z80_interp.h"
-#include "runtime/z80_state.h"
+#include "runtime/bus/z80_state.h"
 
 namespace {
 

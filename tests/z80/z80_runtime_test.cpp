@@ -11,12 +11,12 @@
 
 #include "audio/z80_runtime.h"
 #include "runtime/bus/gbus.h"
+#include "runtime/bus/z80_state.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/state/runtime_state.h"
 #include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 #include "z80_pages/page_support.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/z80_interp.h"
-#include "runtime/z80_state.h"
+#include "runtime/bus/z80_state.h"
 
 using nlohmann::json;
 

@@ -40,14 +40,15 @@ LAUNCHER_PANELS = LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_pa
 
 # The runtime's rooms, lowest first: the idle skip (idle) and the
 # interpreter (m68k) stand on the runtime's top alone; the scheduler, fiber
-# and frame step (schedule) on the idle skip; the bus with its accessors and
-# ports (bus) on the schedule; the routine table, contract, floor capsule
-# and the interpreter's wiring (dispatch) on the bus, the schedule and the
-# interpreter; the save records (state) on every room. The top (the machine
-# records, the 68000 model, the dispatch frames, the instruction layer, the
-# state registry, the links and the views the lower rooms are given of the
-# rooms above them) is the floor every room stands on and the one place that
-# names them all. A layer above the runtime may include any of its rooms.
+# and frame step (schedule) on the idle skip; the bus with its accessors,
+# ports and the Z80's register files (bus) on the schedule; the routine
+# table, contract, floor capsule and the interpreter's wiring (dispatch) on
+# the bus, the schedule and the interpreter; the save records (state) on
+# every room. The top (the machine records, the 68000 model, the dispatch
+# frames, the instruction layer, the state registry, the links and the views
+# the lower rooms are given of the rooms above them) is the floor every room
+# stands on and the one place that names them all. A layer above the runtime
+# may include any of its rooms.
 RUNTIME = {'runtime', 'runtime/m68k', 'runtime/bus', 'runtime/schedule', 'runtime/dispatch',
            'runtime/state', 'runtime/idle'}
 
