@@ -9,6 +9,7 @@
 #include "runtime/schedule/fiber.h"
 #include "runtime/schedule/guest_time.h"
 #include "runtime/schedule/scheduler_bus.h"
+#include "runtime/schedule/scheduler_latches.h"
 #include "runtime/schedule/scheduler_vars.h"
 
 namespace {
@@ -294,6 +295,15 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
         line_close(i);
     }
     g_snd_frame++;
+}
+
+SchedulerLatches scheduler_own_latches() {
+    return {s_own_vint_latched != 0, s_own_hint_latched != 0};
+}
+
+void scheduler_set_own_latches(SchedulerLatches latches) {
+    s_own_vint_latched = latches.vint ? 1 : 0;
+    s_own_hint_latched = latches.hint ? 1 : 0;
 }
 
 void scheduler_clear_irq_debt() {

@@ -7,7 +7,7 @@
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/schedule/guest_time.h"
-#include "runtime/schedule/scheduler_vars.h"
+#include "runtime/schedule/scheduler_latches.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ int machine_cpu_block_save(std::FILE *f) {
     p += 4;
     std::memcpy(p, &g_vblank_threshold, 4);
     p += 4;
-    *p++ = s_own_vint_latched ? 1 : 0;
-    *p++ = s_own_hint_latched ? 1 : 0;
+    const SchedulerLatches latches = scheduler_own_latches();
+    *p++ = latches.vint ? 1 : 0;
+    *p++ = latches.hint ? 1 : 0;
     return write_exact(f, block, sizeof block) ? 1 : 0;
 }
 
@@ -47,7 +48,6 @@ int machine_cpu_block_load(std::FILE *f) {
     p += 4;
     std::memcpy(&g_vblank_threshold, p, 4);
     p += 4;
-    s_own_vint_latched = *p++ ? 1 : 0;
-    s_own_hint_latched = *p++ ? 1 : 0;
+    scheduler_set_own_latches({p[0] != 0, p[1] != 0});
     return 1;
 }
