@@ -51,7 +51,7 @@ CHAMPION_SOUND = 0x54
 # after the slot step has freed it.
 CHAMPION_SOUND_SEQUENCE = END_SEQUENCE + 0x10
 # The work RAM the scene keeps its own state in: its phase in the word at
-# kShownRound, the phase's start time in the long at kStartupClearEnd and
+# kScenePhase, the phase's start time in the long at kScenePhaseStart and
 # the crossing figure's place at kSceneCrossing.
 # The three groups of falling sprites: first record, record size, the
 # offset of the fields behind the frame choice (group 1 only has one),
@@ -167,8 +167,8 @@ chosen: BSR     line
         MOVE.W  30(A1),$D976.w          ; 15 twice
         MOVE.W  30(A1),$D984.w
         MOVE.W  #24,$D92A.w             ; fade in
-        CLR.W   kShownRound.w           ; phase 0
-        MOVE.L  kMicrosecondClock.w,kStartupClearEnd.w ; its start time
+        CLR.W   kScenePhase.w           ; phase 0
+        MOVE.L  kMicrosecondClock.w,kScenePhaseStart.w ; its start time
 """
 CHAMPION_FRAME = """
 frame:  LEA     $C00000,A5
@@ -193,18 +193,18 @@ frame:  LEA     $C00000,A5
         BCLR    #4,$DC5C.w
 ; The phase step, the crossing position and the sprite list.
 phase:  MOVE.L  kMicrosecondClock.w,D0
-        SUB.L   kStartupClearEnd.w,D0
+        SUB.L   kScenePhaseStart.w,D0
         LSR.L   #7,D0
         CMPI.L  #46875,D0               ; six seconds
         BCS.S   phase_time
-        MOVE.W  kShownRound.w,D0
+        MOVE.W  kScenePhase.w,D0
         ADDQ.W  #1,D0
         CMPI.W  #3,D0
         BCS.S   next_phase
         MOVEQ   #0,D0
 next_phase:
-        MOVE.W  D0,kShownRound.w
-        MOVE.L  kMicrosecondClock.w,kStartupClearEnd.w
+        MOVE.W  D0,kScenePhase.w
+        MOVE.L  kMicrosecondClock.w,kScenePhaseStart.w
         BRA.S   phase
 phase_time:
         MOVE.W  D0,D1
@@ -304,7 +304,7 @@ behind: ADDI.W  #128,D2
         SWAP    D3
         LSR.W   #1,D3
         ANDI.W  #3,D3
-        MOVE.W  kShownRound.w,D0
+        MOVE.W  kScenePhase.w,D0
         LSL.W   #2,D0
         ADD.W   D0,D3
         ADDQ.W  #5,D3

@@ -169,8 +169,8 @@ wait:   TST.W   kFrameCounter.w
         BSET    #5,kGameState.w
         BCLR    #2,kGameState.w
         MOVE.W  #40,kPlayClock.w
-        CLR.W   kLowerPictureTimer.w
-        CLR.W   kLowerPictureTimer+2.w
+        CLR.W   kSelectionCountdownA.w
+        CLR.W   kSelectionCountdownB.w
         BCLR    #2,kMenuFlags.w
         BSET    #2,kRecordingFlags.w
         MOVE.W  #1,kPlayTimer.w
