@@ -63,6 +63,12 @@ def declarators(line):
     return [(d.group(1), d.group(2).strip()) for d in DECLARATOR.finditer(m.group(1))]
 
 
+def literal_value(init):
+    """The value of an initializer that is a hex literal alone, else None."""
+    literal = LITERAL.match(init)
+    return int(literal.group(1), 16) if literal and init == literal.group(0).strip() else None
+
+
 def has_comment(lines, i):
     return '//' in lines[i] or (i > 0 and lines[i - 1].lstrip().startswith('//'))
 
@@ -79,9 +85,8 @@ def check_map(root, rel, in_range, what):
     for i, line in enumerate(lines):
         for name, init in declarators(line):
             names.add(name)
-            literal = LITERAL.match(init)
-            if literal and init == literal.group(0).strip():
-                value = int(literal.group(1), 16)
+            value = literal_value(init)
+            if value is not None:
                 address = value & 0xFFFFFF
                 if not in_range(value):
                     continue
@@ -164,11 +169,9 @@ def map_names(root, rel, namespace, in_range):
         return names
     for line in open(path, encoding='utf-8'):
         for name, init in declarators(line):
-            literal = LITERAL.match(init)
-            if literal and init == literal.group(0).strip():
-                value = int(literal.group(1), 16)
-                if in_range(value):
-                    names.setdefault(value & 0xFFFFFF, '%s::%s' % (namespace, name))
+            value = literal_value(init)
+            if value is not None and in_range(value):
+                names.setdefault(value & 0xFFFFFF, '%s::%s' % (namespace, name))
     return names
 
 
