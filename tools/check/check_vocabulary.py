@@ -180,7 +180,7 @@ def address_of(digits):
     sign-extended long as its 24 bits), four or fewer from $8000 up as an
     absolute short's work-RAM address, None below."""
     value = int(digits, 16)
-    if len(digits.lstrip('0')) <= 4 and len(digits) <= 4:
+    if len(digits) <= 4:
         return 0xFF0000 | value if value >= 0x8000 else None
     return value & 0xFFFFFF if value >= 0xFF000000 else value
 
