@@ -11,6 +11,7 @@
 
 #include "audio/audio_mixer.h"
 #include "audio/psg_common.h"
+#include "base/byte_order.h"
 
 namespace {
 
@@ -216,26 +217,16 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
 // --- little-endian stream helpers -------------------------------------------
 
 bool put_u32(std::FILE *f, uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    uint8_t b[4];
+    le::put32(b, v);
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
 bool get_u32(std::FILE *f, uint32_t &v) {
     uint8_t b[4];
     if (std::fread(b, 1, 4, f) != 4) return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = le::get32(b);
     return true;
-}
-
-void store_u32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t load_u32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The 36 bytes after the chip image: remainder, both filter states and the
@@ -243,18 +234,18 @@ uint32_t load_u32(const uint8_t *p) {
 constexpr size_t kTailBytes = 4 + 8 + 8 + 20;
 
 void store_tail(uint8_t *p) {
-    store_u32(p, s_master_accum);
-    store_u32(p + 4, uint32_t(s_fm_lpf_prev[0]));
-    store_u32(p + 8, uint32_t(s_fm_lpf_prev[1]));
-    store_u32(p + 12, uint32_t(s_fm_lpf_out[0]));
-    store_u32(p + 16, uint32_t(s_fm_lpf_out[1]));
-    store_u32(p + 20, s_aud.mask);
+    le::put32(p, s_master_accum);
+    le::put32(p + 4, uint32_t(s_fm_lpf_prev[0]));
+    le::put32(p + 8, uint32_t(s_fm_lpf_prev[1]));
+    le::put32(p + 12, uint32_t(s_fm_lpf_out[0]));
+    le::put32(p + 16, uint32_t(s_fm_lpf_out[1]));
+    le::put32(p + 20, s_aud.mask);
     const int32_t *in = s_aud_canonical_history ? s_fm_lpf_prev : s_aud.prev_in;
     const int32_t *out = s_aud_canonical_history ? s_fm_lpf_out : s_aud.prev_out;
-    store_u32(p + 24, uint32_t(in[0]));
-    store_u32(p + 28, uint32_t(in[1]));
-    store_u32(p + 32, uint32_t(out[0]));
-    store_u32(p + 36, uint32_t(out[1]));
+    le::put32(p + 24, uint32_t(in[0]));
+    le::put32(p + 28, uint32_t(in[1]));
+    le::put32(p + 32, uint32_t(out[0]));
+    le::put32(p + 36, uint32_t(out[1]));
 }
 
 struct Tail {
@@ -266,16 +257,16 @@ struct Tail {
 
 Tail parse_tail(const uint8_t *p) {
     Tail t;
-    t.accum = load_u32(p);
-    t.lpf_prev[0] = int32_t(load_u32(p + 4));
-    t.lpf_prev[1] = int32_t(load_u32(p + 8));
-    t.lpf_out[0] = int32_t(load_u32(p + 12));
-    t.lpf_out[1] = int32_t(load_u32(p + 16));
-    t.aud.mask = load_u32(p + 20);
-    t.aud.prev_in[0] = int32_t(load_u32(p + 24));
-    t.aud.prev_in[1] = int32_t(load_u32(p + 28));
-    t.aud.prev_out[0] = int32_t(load_u32(p + 32));
-    t.aud.prev_out[1] = int32_t(load_u32(p + 36));
+    t.accum = le::get32(p);
+    t.lpf_prev[0] = int32_t(le::get32(p + 4));
+    t.lpf_prev[1] = int32_t(le::get32(p + 8));
+    t.lpf_out[0] = int32_t(le::get32(p + 12));
+    t.lpf_out[1] = int32_t(le::get32(p + 16));
+    t.aud.mask = le::get32(p + 20);
+    t.aud.prev_in[0] = int32_t(le::get32(p + 24));
+    t.aud.prev_in[1] = int32_t(le::get32(p + 28));
+    t.aud.prev_out[0] = int32_t(le::get32(p + 32));
+    t.aud.prev_out[1] = int32_t(le::get32(p + 36));
     return t;
 }
 
@@ -673,12 +664,12 @@ size_t ym2612_section_save(void *dst, size_t capacity) {
     if (!dst) return need;
     if (capacity < need) return 0;
     uint8_t *p = static_cast<uint8_t *>(dst);
-    store_u32(p, uint32_t(image));
+    le::put32(p, uint32_t(image));
     s_chip->save_state_to(p + 4);
     p += 4 + image;
     store_tail(p);
     p += kTailBytes;
-    store_u32(p, k);
+    le::put32(p, k);
     p += 4;
     size_t run = size_t(k) * 4;
     const int16_t *rings[4] = {s_scratch, s_raw_scratch, s_aud_separate ? s_aud_scratch : s_scratch,
@@ -686,9 +677,7 @@ size_t ym2612_section_save(void *dst, size_t capacity) {
     for (const int16_t *ring : rings) {
         // Frames are stored as little-endian s16 pairs.
         for (uint32_t i = 0; i < k * 2; i++) {
-            uint16_t v = uint16_t(ring[s_scratch_read * 2 + i]);
-            p[i * 2] = uint8_t(v);
-            p[i * 2 + 1] = uint8_t(v >> 8);
+            le::put16(p + i * 2, uint16_t(ring[s_scratch_read * 2 + i]));
         }
         p += run;
     }
@@ -700,9 +689,9 @@ int ym2612_section_load(const void *src, size_t length) {
     render_pending();
     if (!src || length < 4) return 0;
     const uint8_t *p = static_cast<const uint8_t *>(src);
-    uint32_t n = load_u32(p);
+    uint32_t n = le::get32(p);
     if (n > kYm2612MaxChipState || length - 4 < size_t(n) + 44) return 0;
-    uint32_t k = load_u32(p + 44 + n);
+    uint32_t k = le::get32(p + 44 + n);
     if (k > kYm2612RingFrames || length != 48 + size_t(n) + size_t(16) * k) return 0;
     Tail tail = parse_tail(p + 4 + n);
     if (!tail_valid(tail)) return 0;
@@ -712,8 +701,7 @@ int ym2612_section_load(const void *src, size_t length) {
     int16_t *rings[4] = {s_scratch, s_raw_scratch, s_aud_scratch, s_aud_raw};
     for (int r = 0; r < 4; r++) {
         const uint8_t *q = runs + size_t(r) * 4 * k;
-        for (uint32_t i = 0; i < k * 2; i++)
-            rings[r][i] = int16_t(uint16_t(q[i * 2] | q[i * 2 + 1] << 8));
+        for (uint32_t i = 0; i < k * 2; i++) rings[r][i] = int16_t(le::get16(q + i * 2));
     }
     s_scratch_read = 0;
     s_scratch_write = k;
@@ -726,11 +714,11 @@ void ym2612_fingerprint_bytes(std::vector<uint8_t> &out) {
     render_pending();
     s_chip->save_state(out);
     uint8_t b[20];
-    store_u32(b, s_master_accum);
-    store_u32(b + 4, uint32_t(s_fm_lpf_prev[0]));
-    store_u32(b + 8, uint32_t(s_fm_lpf_prev[1]));
-    store_u32(b + 12, uint32_t(s_fm_lpf_out[0]));
-    store_u32(b + 16, uint32_t(s_fm_lpf_out[1]));
+    le::put32(b, s_master_accum);
+    le::put32(b + 4, uint32_t(s_fm_lpf_prev[0]));
+    le::put32(b + 8, uint32_t(s_fm_lpf_prev[1]));
+    le::put32(b + 12, uint32_t(s_fm_lpf_out[0]));
+    le::put32(b + 16, uint32_t(s_fm_lpf_out[1]));
     out.insert(out.end(), b, b + sizeof b);
 }
 
