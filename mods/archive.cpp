@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 #include "mods/inflate.h"
 
@@ -20,11 +21,6 @@ namespace {
 bool fail(std::string *error, std::string message) {
     if (error) *error = std::move(message);
     return false;
-}
-
-uint16_t u16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // [offset, offset + length) lies inside a buffer of size bytes; all in 64 bits
@@ -152,7 +148,7 @@ bool parse_zip_impl(Bytes a, std::vector<ZipEntry> &entries, std::string *error)
     uint64_t end = size - 22;
     bool found = false;
     for (uint64_t p = size - 22;; --p) {
-        if (u32(&a[p]) == 0x06054b50) {
+        if (le::get32(&a[p]) == 0x06054b50) {
             end = p;
             found = true;
             break;
@@ -160,30 +156,30 @@ bool parse_zip_impl(Bytes a, std::vector<ZipEntry> &entries, std::string *error)
         if (p == lowest) break;
     }
     if (!found) return fail(error, "ZIP end record is missing");
-    const uint32_t count = u16(&a[end + 10]);
-    const uint64_t cd_size = u32(&a[end + 12]);
-    const uint64_t cd_offset = u32(&a[end + 16]);
+    const uint32_t count = le::get16(&a[end + 10]);
+    const uint64_t cd_size = le::get32(&a[end + 12]);
+    const uint64_t cd_offset = le::get32(&a[end + 16]);
     if (count > kZipMaxEntries || !fits(cd_offset, cd_size, size))
         return fail(error, "ZIP central directory is invalid");
     std::set<std::string> seen;
     uint64_t total = 0;
     uint64_t at = cd_offset;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!fits(at, 46, size) || u32(&a[at]) != 0x02014b50)
+        if (!fits(at, 46, size) || le::get32(&a[at]) != 0x02014b50)
             return fail(error, "ZIP entry record is invalid");
         const uint8_t *r = &a[at];
-        if (u16(r + 8) & 1) return fail(error, "encrypted ZIP entries are not supported");
+        if (le::get16(r + 8) & 1) return fail(error, "encrypted ZIP entries are not supported");
         ZipEntry e;
-        e.method = u16(r + 10);
+        e.method = le::get16(r + 10);
         if (e.method != 0 && e.method != 8)
             return fail(error, "ZIP compression method is not supported");
-        const uint64_t n = u16(r + 28), x = u16(r + 30), c = u16(r + 32);
+        const uint64_t n = le::get16(r + 28), x = le::get16(r + 30), c = le::get16(r + 32);
         if (!fits(at + 46, n + x + c, size)) return fail(error, "ZIP entry name is truncated");
-        e.crc32 = u32(r + 16);
-        e.compressed_size = u32(r + 20);
-        e.uncompressed_size = u32(r + 24);
-        const uint32_t attributes = u32(r + 38);
-        e.local_header_offset = u32(r + 42);
+        e.crc32 = le::get32(r + 16);
+        e.compressed_size = le::get32(r + 20);
+        e.uncompressed_size = le::get32(r + 24);
+        const uint32_t attributes = le::get32(r + 38);
+        e.local_header_offset = le::get32(r + 42);
         e.name.assign(reinterpret_cast<const char *>(r + 46), size_t(n));
         std::replace(e.name.begin(), e.name.end(), '\\', '/');
         std::string check = e.name;
@@ -228,9 +224,9 @@ bool extract_zip_impl(Bytes a, const std::vector<ZipEntry> &entries, const fs::p
         const ZipEntry &e = entries[i];
         if (e.directory) continue;
         const uint64_t lh = e.local_header_offset;
-        if (!fits(lh, 30, size) || u32(&a[lh]) != 0x04034b50)
+        if (!fits(lh, 30, size) || le::get32(&a[lh]) != 0x04034b50)
             return fail(error, "ZIP local entry is invalid");
-        const uint64_t start = lh + 30 + u16(&a[lh + 26]) + u16(&a[lh + 28]);
+        const uint64_t start = lh + 30 + le::get16(&a[lh + 26]) + le::get16(&a[lh + 28]);
         if (!fits(start, e.compressed_size, size))
             return fail(error, "ZIP entry payload is invalid");
         data_start[i] = start;
