@@ -13,43 +13,26 @@
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/platform/platform.h"
 #include "launcher/shell/views/views.h"
-#include "tests/launcher/model/model_test_util.h"
+#include "tests/launcher/shell/shell_gl_window.h"
 
 namespace {
 
-class FontRebuild : public ::testing::Test {
+class FontRebuild : public GlWindowTest {
 protected:
+    FontRebuild() : GlWindowTest("font test", 820, 600) {}
+
     void SetUp() override {
-        const char *display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("VKT_TEST_HIDDEN", "1", 1);
-        setenv("VKT_SCRIPT", "quit", 1);
-        // Xvfb resets itself when its last client leaves and refuses
-        // connections meanwhile.
-        for (int attempt = 0; attempt < 50 && !open_; ++attempt) {
-            open_ = launcher_platform_open(&platform_, "font test", 820, 600);
-            if (!open_) SDL_Delay(100);
-        }
-        ASSERT_TRUE(open_);
-        ImGui::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        ImGui_ImplSDL2_InitForOpenGL(platform_.window, platform_.gl_context);
-        ImGui_ImplOpenGL3_Init("#version 330 core");
+        GlWindowTest::SetUp();
+        if (!open_) return;
         launcher_theme_genesis(theme_);
         g_th = &theme_;
-        model_.init(lm_test::genesis_config(1));
     }
 
     void TearDown() override {
         unsetenv("VKT_SCRIPT");
         unsetenv("VKT_TEST_HIDDEN");
-        if (!open_) return;
         g_th = nullptr;
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
-        launcher_platform_close(&platform_);
+        GlWindowTest::TearDown();
     }
 
     // One frame of the dashboard as the launcher's loop draws it; the
@@ -86,10 +69,7 @@ protected:
         return first;
     }
 
-    bool open_ = false;
-    LauncherPlatform platform_{};
     LauncherTheme theme_{};
-    lm_test::Model model_;
 };
 
 TEST_F(FontRebuild, SecondFrameIsDrawnAfterTheAtlasIsBuiltAgain) {

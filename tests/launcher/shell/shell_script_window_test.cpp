@@ -16,6 +16,7 @@
 #include "launcher/shell/platform/platform.h"
 #include "launcher/shell/script_run.h"
 #include "tests/launcher/model/model_test_util.h"
+#include "tests/launcher/shell/shell_gl_window.h"
 
 #include <stb_image.h>
 
@@ -26,36 +27,9 @@ namespace {
 constexpr unsigned char kClear[3] = {51, 102, 153};
 constexpr unsigned char kMarker[3] = {255, 0, 0};
 
-class ScriptWindow : public ::testing::Test {
+class ScriptWindow : public GlWindowTest {
 protected:
-    void SetUp() override {
-        const char *display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("VKT_TEST_HIDDEN", "1", 1);
-        setenv("VKT_SCRIPT", "quit", 1);
-        // Xvfb resets itself when its last client leaves and refuses
-        // connections meanwhile, so a window that cannot open yet is tried
-        // again for a while.
-        for (int attempt = 0; attempt < 50 && !open_; ++attempt) {
-            open_ = launcher_platform_open(&platform_, "script test", 0, 0);
-            if (!open_) SDL_Delay(100);
-        }
-        ASSERT_TRUE(open_);
-        ImGui::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        ImGui_ImplSDL2_InitForOpenGL(platform_.window, platform_.gl_context);
-        ImGui_ImplOpenGL3_Init("#version 330 core");
-        model_.init(lm_test::genesis_config(1));
-    }
-
-    void TearDown() override {
-        if (!open_) return;
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
-        launcher_platform_close(&platform_);
-    }
+    ScriptWindow() : GlWindowTest("script test", 0, 0) {}
 
     // One frame as the launcher's loop runs it: events, ImGui frame, render,
     // script step, swap. True when the script asked to end.
@@ -100,9 +74,6 @@ protected:
         return nullptr;
     }
 
-    LauncherPlatform platform_{};
-    bool open_ = false;
-    lm_test::Model model_;
     std::vector<SDL_Event> events_;
 };
 
