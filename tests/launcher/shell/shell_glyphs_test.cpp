@@ -35,6 +35,7 @@
 #include "launcher/shell/views/views.h"
 #include "tests/launcher/model/model_test_util.h"
 #include "tests/launcher/netplay/netplay_fake.h"
+#include "tests/launcher/shell/shell_drawn_text.h"
 #include "tests/launcher/shell/shell_launcher_fonts.h"
 
 namespace {
@@ -338,12 +339,8 @@ struct ViewCase {
 // The labels of `whole` that `text` (what a walk drew) does not hold whole.
 std::string cut_labels(const std::string &text, const std::vector<const char *> &whole) {
     std::string out;
-    for (const char *label : whole) {
-        std::string packed;
-        for (const char *c = label; *c; ++c)
-            if (*c != ' ') packed += *c;
-        if (text.find(packed) == std::string::npos) out += std::string("\n  not whole: ") + label;
-    }
+    for (const char *label : whole)
+        if (!drawn::contains(text, label)) out += std::string("\n  not whole: ") + label;
     return out;
 }
 
