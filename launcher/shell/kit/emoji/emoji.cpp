@@ -512,7 +512,7 @@ void emoji_display_or(const char *symbol, const char *fallback, char *dst, size_
         if (!n) break;
         i += n;
         const uint32_t first = static_cast<uint32_t>(kEmojiFirstCodepoint);
-        const bool placeholder = c >= first && c < first + 1024u;
+        const bool placeholder = c >= first && c - first < static_cast<uint32_t>(kEmojiMaxSprites);
         const bool selector = c == 0xFE0Fu;  // draws nothing of its own
         drawable = placeholder || selector ||
                    (c <= 0xFFFFu && font->FindGlyphNoFallback(static_cast<ImWchar>(c)));
