@@ -4,7 +4,5 @@
 #include <cstddef>
 #include <cstdint>
 
-struct LauncherModel;
-
 void vessaui_sha256_compute(const void *bytes, size_t size, uint8_t out[32]);
 void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
