@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/sha256.h"
 #include "runtime/dispatch/floor_capsule.h"
 #include "runtime/schedule/fiber.h"
@@ -72,14 +73,11 @@ StateFileKey state_file_key(const void *bytes, size_t size) {
 }
 
 bool exec_in_interpreter(const uint8_t *exec, size_t size) {
-    // The exec section's framing (state/rb_state.cpp): a 12-byte header, then
-    // the payload's 112-byte header (copy start at 24, the saved stack
-    // pointer at 56) and the stack copy.
-    constexpr size_t kStack = 12 + 112, kStart = 12 + 24, kSp = 12 + 56;
+    // The exec section's layout (RbExecHeader): the stack copy follows it.
+    constexpr size_t kStack = sizeof(RbExecHeader);
     if (size < kStack) return false;
-    uint64_t start, sp;
-    std::memcpy(&start, exec + kStart, 8);
-    std::memcpy(&sp, exec + kSp, 8);
+    const uint64_t start = le::get64(exec + offsetof(RbExecHeader, copy_start));
+    const uint64_t sp = le::get64(exec + kRbExecSavedSp);
     return floor_run_marked(exec + kStack, start, size - kStack, sp);
 }
 
