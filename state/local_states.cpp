@@ -18,6 +18,7 @@
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
 
+#include "base/byte_order.h"
 #include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/fnv.h"
@@ -433,9 +434,8 @@ void refresh_slots() {
         if (!digest_always && std::memcmp(t.data(), kThumbMagic, 8) != 0) continue;
         if (got == kThumbFileSize || digest_always) {
             if (got < kThumbFileSize) continue;
-            uint64_t shows = 0;
-            for (int i = 7; i >= 0; --i) shows = shows << 8 | t[kThumbPartSize + size_t(i)];
-            if (shows != digest) continue;  // a picture of an earlier state
+            // A picture of an earlier state is not shown.
+            if (le::get64(t.data() + kThumbPartSize) != digest) continue;
         }
         std::memcpy(s_slot_thumb[n - 1].px, t.data() + 8, 4 * kThumbPixels);
         s_slot_has_thumb[n - 1] = 1;
@@ -461,7 +461,7 @@ int save_slot_thumb(int slot, const uint32_t *pixels) {
     std::vector<uint8_t> file(kThumbFileSize);
     std::memcpy(file.data(), kThumbMagic, 8);
     std::memcpy(file.data() + 8, pixels, 4 * kThumbPixels);
-    for (int i = 0; i < 8; ++i) file[kThumbPartSize + size_t(i)] = uint8_t(digest >> (8 * i));
+    le::put64(file.data() + kThumbPartSize, digest);
     const int ok = recomp_atomic_file_store(path, file.data(), file.size());
     refresh_slots();
     return ok;
