@@ -238,9 +238,6 @@ std::vector<uint8_t> read_place(const char *state_path, const std::vector<uint8_
     std::vector<uint8_t> place;
     const std::string name =
         state_place_path(state_path, state_file_key(state.data(), state.size()));
-    std::FILE *f = open_regular(name.c_str());
-    if (!f) return place;
-    std::fclose(f);
     if (!read_whole(name.c_str(), place)) place.clear();
     return place;
 }
