@@ -104,7 +104,7 @@ inline bool nop_step(uint16_t next) {
 inline bool interrupt_due() { return (g_machine.z80.state & Z80S_INT) && g_z80.iff1; }
 
 // A run function's bookkeeping around one instruction: before it, the
-// offset in the line published (offset: gbus_z80_offset_slot()) and the
+// offset in the line published (offset: scheduler_z80_offset_slot()) and the
 // cycle count taken; after it, the count, the position advanced, and
 // whether the run goes on.
 inline void run_begin(uint32_t *offset, uint32_t h, uint64_t &cycles_before) {
@@ -231,8 +231,8 @@ inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
 // Where the run's chip writes and sample reads are plain (stream_plain), it
 // takes a copy of the loop that makes them without the bus decode's tests.
 //
-// The offset in the line is published in its slot (scheduler_z80_offset_slot()); a loop run
-// gives back the position it reached and the instructions it ran.
+// The offset in the line is published in its slot (scheduler_z80_offset_slot());
+// a loop run gives back the position it reached and the instructions it ran.
 inline bool stream_plain(uint16_t hl);
 struct StreamEnd {
     uint32_t h, ran;

@@ -351,9 +351,6 @@ extern "C" void z80_port_out(Z80Core *core, uint8_t port, uint8_t value) {
                    value);
 }
 
-void gbus_set_z80_offset(uint32_t mclk) { scheduler_set_z80_offset(mclk); }
-uint32_t *gbus_z80_offset_slot(void) { return scheduler_z80_offset_slot(); }
-
 // --- Reset ----------------------------------------------------------------
 
 void machine_install_z80_links() {

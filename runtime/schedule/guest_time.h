@@ -68,10 +68,4 @@ inline uint32_t gbus_68k_stamp() {
     return static_cast<uint32_t>(static_cast<int64_t>(g_audio_cycle_counter) * 7 +
                                  g_68k_stamp_rebase);
 }
-// The Z80 span runner publishes the Z80's master-clock offset in the current
-// line before each Z80 instruction; Z80-side chip writes are stamped there.
-void gbus_set_z80_offset(uint32_t mclk);
-// Where that offset lives, for a runner that publishes it at every
-// instruction without a call (the same as gbus_set_z80_offset).
-uint32_t *gbus_z80_offset_slot(void);
 inline uint64_t gbus_absolute(uint32_t stamp) { return g_snd_frame * 896040ull + stamp; }

@@ -42,7 +42,9 @@ extern uint32_t s_irq_entry_sp;
 // Where the line being run begins, in master clocks of the frame.
 inline uint32_t scheduler_line_base() { return s_line_base; }
 // The Z80's published position in the line (master clocks from its start),
-// its setting and the slot that holds it.
+// its setting and the slot that holds it. The span runner publishes it before
+// each Z80 instruction (a runner that does so without a call, through the
+// slot); Z80-side chip writes are stamped there.
 inline uint32_t scheduler_z80_offset() { return s_z80_off; }
 inline void scheduler_set_z80_offset(uint32_t mclk) { s_z80_off = mclk; }
 inline uint32_t *scheduler_z80_offset_slot() { return &s_z80_off; }
