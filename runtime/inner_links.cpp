@@ -8,7 +8,6 @@
 #include "runtime/bus/guest_access_vars.h"
 #include "runtime/dispatch/floor_capsule.h"
 #include "runtime/dispatch/floor_capsule_vars.h"
-#include "runtime/dispatch_frame.h"
 #include "runtime/idle/idle_machine.h"
 #include "runtime/m68k/m68k_interp.h"
 #include "runtime/schedule/fiber.h"
@@ -47,9 +46,6 @@ constinit const IdleMachine g_idle_machine = {
     .irq_in_progress = &s_irq_in_progress,
     .own_vint_latched = &s_own_vint_latched,
     .own_hint_latched = &s_own_hint_latched,
-    .split_sp_popped = &g_split_sp_popped,
-    .rte_pending_ptr = &g_rte_pending_ptr,
-    .native_frame = &g_recomp_native_frame,
     .in_floor = &s_in_floor,
     .miss_count_any = &g_miss_count_any,
     .retired_accounted_insns = &g_m68ki_retired_accounted_insns,

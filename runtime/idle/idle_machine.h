@@ -3,11 +3,12 @@
 // scheduler, fiber, dispatch), and they include only idle_skip.h. The view
 // is defined where all of it is known (runtime/inner_links.cpp),
 // filled by constant initialisation, so it holds before any code runs.
+// What lies at the runtime's top (g_cpu, the dispatch frames' counters of
+// runtime/dispatch_frame.h) the idle skip reads by name.
 #pragma once
 
 #include <cstdint>
 
-struct DispatchFrame;
 struct Fiber;
 
 // The yield sites and the spin-read limit as the idle skip records them
@@ -47,10 +48,6 @@ struct IdleMachine {
     uint32_t *irq_in_progress;
     uint32_t *own_vint_latched;
     uint32_t *own_hint_latched;
-    // The dispatch frames.
-    int32_t *split_sp_popped;
-    int32_t **rte_pending_ptr;
-    DispatchFrame **native_frame;
     // The interpreter floor's counters.
     int32_t *in_floor;
     uint64_t *miss_count_any;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/dispatch_frame.h"
 #include "runtime/idle/idle_machine.h"
 
 extern "C" {
@@ -42,9 +43,6 @@ int32_t &yield_site() { return *view().yield_site; }
 uint32_t irq_in_progress() { return *view().irq_in_progress; }
 uint32_t vint_latched() { return *view().own_vint_latched; }
 uint32_t hint_latched() { return *view().own_hint_latched; }
-int32_t split_sp() { return *view().split_sp_popped; }
-int32_t *rte_pending() { return *view().rte_pending_ptr; }
-const DispatchFrame *native_frame() { return *view().native_frame; }
 int32_t in_floor() { return *view().in_floor; }
 
 // The chunk's budget, field by field.
@@ -118,9 +116,9 @@ void store_state_now(PassState &s) {
     s.spin_addr = spin_addr();
     s.poll_addr = poll_addr();
     s.poll_streak = poll_streak();
-    s.split = split_sp();
-    s.rte = *rte_pending();
-    s.frame = native_frame();
+    s.split = g_split_sp_popped;
+    s.rte = *g_rte_pending_ptr;
+    s.frame = g_recomp_native_frame;
 }
 
 // The register file against the one stored, eight bytes at a time.
@@ -144,8 +142,8 @@ bool same_cpu(const CpuContext &a, const CpuContext &b) {
 // The state stored against the state now, without making a copy of it.
 bool same_state_as_now(const PassState &s) {
     return same_cpu(s.cpu, g_cpu) && s.spin_addr == spin_addr() && s.poll_addr == poll_addr() &&
-           s.poll_streak == poll_streak() && s.split == split_sp() && s.rte == *rte_pending() &&
-           s.frame == native_frame();
+           s.poll_streak == poll_streak() && s.split == g_split_sp_popped &&
+           s.rte == *g_rte_pending_ptr && s.frame == g_recomp_native_frame;
 }
 
 enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
