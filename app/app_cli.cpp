@@ -46,6 +46,18 @@ bool all_digits(const char *v) {
     return true;
 }
 
+// A word of a fixed set and the mode it names; -1 for another word.
+struct ModeWord {
+    const char *word;
+    int mode;
+};
+
+int mode_of(const char *word, std::initializer_list<ModeWord> words) {
+    for (const ModeWord &w : words)
+        if (!std::strcmp(word, w.word)) return w.mode;
+    return -1;
+}
+
 const char kHelp[] =
     "Usage: tvxq77 [options] [image.bin]\n"
     "\n"
@@ -143,23 +155,23 @@ const AppOption g_app_options[] = {
 
 const char *app_help_text(void) { return kHelp; }
 
-namespace {
+int app_pacing_mode_of(const char *word) { return mode_of(word, {{"fiber", 0}, {"accurate", 1}}); }
 
-// The words --pacing and --interlace-display take; debug.ini's values are
-// read by the same rules at start-up.
-bool known_word(const char *v, std::initializer_list<const char *> words) {
-    for (const char *w : words)
-        if (!std::strcmp(v, w)) return true;
-    return false;
+int app_interlace_mode_of(const char *word) {
+    return mode_of(
+        word,
+        {{"tv", 0}, {"original", 0}, {"squash", 0}, {"raw", 1}, {"full", 1}, {"expanded", 1}});
 }
 
+namespace {
+
 int check_pacing(const char *option, const char *v) {
-    if (known_word(v, {"fiber", "accurate"})) return 0;
+    if (app_pacing_mode_of(v) >= 0) return 0;
     return bad_number(option, v, "fiber or accurate");
 }
 
 int check_interlace(const char *option, const char *v) {
-    if (known_word(v, {"tv", "original", "squash", "raw", "full", "expanded"})) return 0;
+    if (app_interlace_mode_of(v) >= 0) return 0;
     return bad_number(option, v, "tv or raw");
 }
 

@@ -69,6 +69,12 @@ const char *app_help_text(void);
 // Reads argv[1..]; prints a usage error (each unknown option named on a line
 // of its own) and returns 2, or returns 0.
 int app_parse_command_line(int argc, char **argv, RunOptions *o);
+// The modes the words of --pacing and --interlace-display name, the same
+// words debug.ini's pacing and interlace_display take: pacing 0 fiber, 1
+// accurate; interlace display 0 tv (also original, squash), 1 raw (also
+// full, expanded); -1 for any other word.
+int app_pacing_mode_of(const char *word);
+int app_interlace_mode_of(const char *word);
 // Applies the mode rules (measurement, benchmark, capture); 0 or 2.
 int app_derive_run_mode(RunOptions *o);
 // The launcher decision's automation test, environment included.

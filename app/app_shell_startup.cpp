@@ -611,16 +611,11 @@ int step_debug_ini(Run &r) {
                          ? r.o.interlace_display
                          : (r.debug.interlace_display[0] ? r.debug.interlace_display : nullptr);
     if (il && *il) {
-        if (!std::strcmp(il, "tv") || !std::strcmp(il, "original") || !std::strcmp(il, "squash"))
-            s_interlace_display_mode = 0;
-        else if (!std::strcmp(il, "raw") || !std::strcmp(il, "full") ||
-                 !std::strcmp(il, "expanded"))
-            s_interlace_display_mode = 1;
-        else {
+        const int mode = app_interlace_mode_of(il);
+        if (mode < 0)
             std::fprintf(stderr, "[display] unknown interlace_display=%s (use tv|raw); using tv\n",
                          il);
-            s_interlace_display_mode = 0;
-        }
+        s_interlace_display_mode = mode < 0 ? 0 : mode;
     }
     std::fprintf(stderr, "[display] interlace_display=%s\n",
                  s_interlace_display_mode ? "raw" : "tv");
@@ -630,8 +625,7 @@ int step_debug_ini(Run &r) {
     std::fprintf(stderr, "[pacer] target frame rate: %.4f fps\n", r.target_rate);
     const char *pm = r.o.pacing ? r.o.pacing : (r.debug.pacing[0] ? r.debug.pacing : nullptr);
     if (pm) {
-        if (!std::strcmp(pm, "accurate")) g_pacing_mode = 1;
-        else if (!std::strcmp(pm, "fiber")) g_pacing_mode = 0;
+        if (const int mode = app_pacing_mode_of(pm); mode >= 0) g_pacing_mode = mode;
         else
             std::fprintf(stderr,
                          "[pacing] unknown mode '%s' \xE2\x80\x94 using "

@@ -203,6 +203,27 @@ TEST(CommandLine, ArgumentsThatWouldGoUnusedAreRefused) {
     }
 }
 
+// The words the options take and the modes they name, which debug.ini's
+// pacing and interlace_display are read by as well; a word the command line
+// refuses names no mode.
+TEST(CommandLine, PacingAndInterlaceWordsNameTheirModes) {
+    const struct {
+        const char *word;
+        int pacing, interlace;
+    } cases[] = {
+        {"fiber", 0, -1},     {"accurate", 1, -1}, {"tv", -1, 0},   {"original", -1, 0},
+        {"squash", -1, 0},    {"raw", -1, 1},      {"full", -1, 1}, {"expanded", -1, 1},
+        {"Accurate", -1, -1}, {"TV", -1, -1},      {"", -1, -1},    {"sideways", -1, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(app_pacing_mode_of(c.word), c.pacing);
+        EXPECT_EQ(app_interlace_mode_of(c.word), c.interlace);
+        EXPECT_EQ(parse({"--pacing", c.word}).parse_rc, c.pacing >= 0 ? 0 : 2);
+        EXPECT_EQ(parse({"--interlace-display", c.word}).parse_rc, c.interlace >= 0 ? 0 : 2);
+    }
+}
+
 }  // namespace
 
 // A misspelt option would leave the run without what it asked for (a headless
