@@ -88,13 +88,6 @@ int32_t num(const char *v) {
 
 bool is_kept_section(const std::string &name) { return name.rfind("mods.preloaded/", 0) == 0; }
 
-bool is_hex32(const char *v) {
-    if (std::strlen(v) != 32) return false;
-    for (int i = 0; i < 32; i++)
-        if (!std::isxdigit((unsigned char)v[i])) return false;
-    return true;
-}
-
 enum Section {
     kNone,
     kVideo,
@@ -255,7 +248,7 @@ void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Sec
             else if (!std::strcmp(key, "deadzone")) p.deadzone = num(v);
             else if (!std::strcmp(key, "gamepad_guid")) {
                 p.gamepad_guid[0] = 0;
-                if (is_hex32(v)) std::memcpy(p.gamepad_guid, v, 33);
+                if (app_config_is_gamepad_guid(v)) std::memcpy(p.gamepad_guid, v, 33);
             } else if (!std::strcmp(key, "gamepad_order")) {
                 int32_t n = num(v);
                 p.gamepad_order = (n >= 1 && n <= 255) ? n : 0;
@@ -748,6 +741,13 @@ void app_config_parse_pad(const char *v, AppPadBinding *out) {
     } else {
         *out = {0, 0, 0};
     }
+}
+
+int app_config_is_gamepad_guid(const char *text) {
+    if (std::strlen(text) != 32) return 0;
+    for (int i = 0; i < 32; i++)
+        if (!std::isxdigit((unsigned char)text[i])) return 0;
+    return 1;
 }
 
 int app_config_aspect_index(const char *t) {

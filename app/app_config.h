@@ -72,6 +72,10 @@ int app_config_load(const char *path);  // 1 when the file was read
 int app_config_load_keeping_mods(const char *path);  // 1 when the file was read
 int app_config_save(const char *path);               // 1 on success
 
+// 1 when text is a controller GUID as settings.ini keeps it, the way SDL
+// writes one: 32 hexadecimal digits; any other text is no GUID.
+int app_config_is_gamepad_guid(const char *text);
+
 int app_config_aspect_index(const char *text);
 const char *app_config_aspect_name(int index);
 

@@ -1,6 +1,5 @@
 #include "app/app_launcher.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -58,15 +57,12 @@ void host_set(void *, const LauncherHostValues *v) {
         player.device = v->players[p].device;
         player.pad_type = v->players[p].pad_type;
         player.deadzone = v->players[p].deadzone;
-        // settings.ini keeps a GUID as SDL writes it, 32 hex digits; any
-        // other text is no GUID.
+        // A GUID is taken as settings.ini would take it; any other text is
+        // no GUID.
         const char *guid = v->players[p].guid;
-        bool hex32 = std::strlen(guid) == 32;
-        for (int i = 0; hex32 && i < 32; ++i)
-            hex32 = std::isxdigit(static_cast<unsigned char>(guid[i]));
         static_assert(sizeof player.gamepad_guid > 32, "a GUID's 32 digits and its end");
         std::memset(player.gamepad_guid, 0, sizeof player.gamepad_guid);
-        if (hex32) std::memcpy(player.gamepad_guid, guid, 32);
+        if (app_config_is_gamepad_guid(guid)) std::memcpy(player.gamepad_guid, guid, 32);
         in->set_player(p, &player);
     }
 }
