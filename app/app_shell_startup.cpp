@@ -126,35 +126,30 @@ int step_command_line(Run &r) {
 // A data folder that is not there yet is made, with its parents: the battery
 // RAM, the replay log and the evidence would otherwise all fail while the run
 // reports success. One that cannot be made, or is not a folder, ends the start.
-// A crash report goes with the program's other files (the data folder, or
-// the executable's), not into whatever folder the run was started from.
-void settle_crash_log() {
-    char buf[512];
-    crash_report_set_log_path(resolve_runner_path("last_error.log", buf));
-}
-
-int step_data_folder(Run &) {
-    if (!s_data_dir[0]) {
-        settle_crash_log();
-        return kGo;
-    }
+bool make_data_folder() {
     std::string folder = s_data_dir;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     struct stat st;
     const bool there = ::stat(folder.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode)) {
-        settle_crash_log();
-        return kGo;
-    }
+    if (there && S_ISDIR(st.st_mode)) return true;
     const std::string why = there && S_ISREG(st.st_mode) ? "it is a file, not a folder"
                             : there                      ? "it is not a folder"
                             : ec                         ? ec.message()
                                                          : std::strerror(errno);
     std::fprintf(stderr, "GENESIS_USER_DIR %s cannot be the data folder: %s\n", folder.c_str(),
                  why.c_str());
-    return 1;
+    return false;
+}
+
+// A crash report goes with the program's other files (the data folder, or
+// the executable's), not into whatever folder the run was started from.
+int step_data_folder(Run &) {
+    if (s_data_dir[0] && !make_data_folder()) return 1;
+    char buf[512];
+    crash_report_set_log_path(resolve_runner_path("last_error.log", buf));
+    return kGo;
 }
 
 int step_settings(Run &r) {
