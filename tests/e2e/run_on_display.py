@@ -22,7 +22,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
-from program_run import TIME_SCALE, fail  # noqa: E402
+from program_run import TIME_SCALE, environment, fail, fresh_folder  # noqa: E402
 
 TITLE = '"Tovrik VXQ 77'
 STARTS = 10
@@ -62,10 +62,9 @@ def window_shown(pid):
 
 
 def start(program, args, home, test):
-    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_AUDIODRIVER='dummy',
-               PATH=os.path.join(home, 'bin'))  # no desktop file picker
-    for name in ('SDL_VIDEODRIVER', 'WAYLAND_DISPLAY', 'XDG_RUNTIME_DIR'):
-        env.pop(name, None)
+    # No video driver asked for, no Wayland, no desktop file picker.
+    env = environment(home, {'SDL_VIDEODRIVER': None, 'WAYLAND_DISPLAY': None,
+                             'XDG_RUNTIME_DIR': None, 'PATH': os.path.join(home, 'bin')})
     with open(os.path.join(home, 'stderr.txt'), 'w+') as err:
         p = subprocess.Popen([program] + args, cwd=home, env=env, stdout=subprocess.DEVNULL,
                              stderr=err)
@@ -108,8 +107,7 @@ def main(argv):
         for name, args in (('launcher', []), ('cartridge path', [cart])):
             for n in range(STARTS):
                 test = 'on a display, %s, start %d' % (name, n + 1)
-                home = os.path.join(workdir, '%s_%d' % (name.replace(' ', '_'), n))
-                shutil.rmtree(home, ignore_errors=True)
+                home = fresh_folder(os.path.join(workdir, '%s_%d' % (name.replace(' ', '_'), n)))
                 os.makedirs(os.path.join(home, 'bin'))
                 start(program, args, home, test)
             print('on a display, %s: %d of %d starts showed the window' % (name, STARTS, STARTS))
