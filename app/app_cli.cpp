@@ -175,13 +175,13 @@ int check_interlace(const char *option, const char *v) {
     return bad_number(option, v, "tv or raw");
 }
 
-bool takes_value(const char *a) {
-    for (const AppOption *v = g_app_options; v->name; v++)
-        if (v->takes_value && !std::strcmp(a, v->name)) return true;
-    return false;
-}
-
 }  // namespace
+
+int app_option_takes_value(const char *arg) {
+    for (const AppOption *v = g_app_options; v->name; v++)
+        if (v->takes_value && !std::strcmp(arg, v->name)) return 1;
+    return 0;
+}
 
 int app_parse_command_line(int argc, char **argv, RunOptions *o) {
     int unknown = 0;
@@ -246,7 +246,7 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             if (!all_digits(v) || errno == ERANGE || n < 1 || n > 1000000)
                 return fail("--measure-runtime requires 1..1000000 frames\n");
             o->measure_frames = (uint32_t)n;
-        } else if (!next && takes_value(a)) {
+        } else if (!next && app_option_takes_value(a)) {
             // Ignoring it would start another run than the one asked for (an
             // interactive one where a headless one was meant).
             std::fprintf(stderr, "%s needs a value (--help lists the options)\n", a);

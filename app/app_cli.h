@@ -61,6 +61,9 @@ struct AppOption {
 // --interlace-display= forms aside), as --help lists them, closed by a null
 // name.
 extern const AppOption g_app_options[];
+// 1 when arg is one of those options and takes the next argument as its
+// value.
+int app_option_takes_value(const char *arg);
 
 void run_options_defaults(RunOptions *o);
 // The options the command line accepts and the exit statuses, as --help

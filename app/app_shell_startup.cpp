@@ -82,10 +82,14 @@ int step_console_capture(Run &) {
     return kGo;
 }
 
-// --help answers whatever GENESIS_USER_DIR holds: it reads no file.
+// --help answers whatever GENESIS_USER_DIR holds: it reads no file. The
+// arguments are walked as the command line reads them, so an option's
+// value that reads "--help" (--framelog --help) asks for no help.
 bool asks_for_help(const Run &r) {
-    for (int i = 1; i < r.argc; i++)
+    for (int i = 1; i < r.argc; i++) {
         if (!std::strcmp(r.argv[i], "--help") || !std::strcmp(r.argv[i], "-h")) return true;
+        if (app_option_takes_value(r.argv[i])) i++;
+    }
     return false;
 }
 

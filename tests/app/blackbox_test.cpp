@@ -114,6 +114,12 @@ TEST_F(Blackbox, StartUpRefusals) {
          false,
          1,
          "GENESIS_USER_DIR must be an absolute directory path\n"},
+        // An option's value that reads --help asks for no help.
+        {{good, "--max-frames", "1", "--framelog", "--help"},
+         {"GENESIS_USER_DIR=relative/dir"},
+         false,
+         1,
+         "GENESIS_USER_DIR must be an absolute directory path\n"},
         {{good, "--max-frames", "1"},
          {"GENESIS_USER_DIR=" + longdir},
          false,
