@@ -519,8 +519,7 @@ void remove_stale_fallback_log() {
     const char *path = resolve_runner_path("interp_fallbacks.log", buf);
     struct stat st;
     if (::lstat(path, &st) != 0) return;
-    const char *why =
-        S_ISLNK(st.st_mode) ? "is a link, not a regular file" : base_not_regular_reason(st.st_mode);
+    const char *why = base_not_regular_reason(st.st_mode);
     if (why) std::fprintf(stderr, "[startup] %s %s; left as it is\n", path, why);
     else std::remove(path);
 }

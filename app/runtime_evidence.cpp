@@ -419,8 +419,7 @@ void load_one(int kind, LoadNotes &notes) {
         std::string mine = std::string(app_runner_folder()) + f.stem + "." + s_game + ".toml";
         struct stat st;
         if (::lstat(mine.c_str(), &st) == 0) {
-            const char *why = S_ISLNK(st.st_mode) ? "is a link, not a regular file"
-                                                  : base_not_regular_reason(st.st_mode);
+            const char *why = base_not_regular_reason(st.st_mode);
             if (why) note(notes.before, "[evidence] %s %s; left as it is\n", mine.c_str(), why);
             else if (std::rename(mine.c_str(), path.c_str()) == 0)
                 read = read_file(f, path, h, notes.before);

@@ -15,6 +15,7 @@ const char *kind_of(mode_t m) {
     if (S_ISDIR(m)) return "is a folder, not a regular file";
     if (S_ISCHR(m) || S_ISBLK(m)) return "is a device, not a regular file";
     if (S_ISSOCK(m)) return "is a socket, not a regular file";
+    if (S_ISLNK(m)) return "is a link, not a regular file";
     return "is not a regular file";
 }
 

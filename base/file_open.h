@@ -30,7 +30,7 @@ FILE *base_fopen_regular_or_say(const char *who, const char *path, const char *m
 
 // Why a file of this st_mode is not taken as a file of the program: "is a
 // FIFO, not a regular file", "is a folder, ...", "is a device, ...", "is a
-// socket, ..."; null for a regular file.
+// socket, ...", "is a link, ..." (an lstat mode); null for a regular file.
 const char *base_not_regular_reason(unsigned mode);
 
 // Reads a whole regular file into `out`. 1 read, 0 the file does not exist
