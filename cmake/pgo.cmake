@@ -31,7 +31,11 @@ endif()
 set(TVXQ77_PGO_ORDER -fno-profile-reorder-functions)
 if(TVXQ77_PGO_GENERATE)
   # One counter update per edge without atomics: the emulation runs on one
-  # thread, and the copy is only ever run for its counts.
+  # thread, and the copy is only ever run for its counts. Code the shell's
+  # other threads run (the sound output, the replay writer, the stage timer;
+  # base's file helpers on more than one of them) can lose an update when
+  # two threads count at once, or be written out at exit while a thread
+  # still counts; the product's compiles smooth such counts (below).
   add_compile_options(-fprofile-generate=${TVXQ77_PGO_GENERATE} -fprofile-update=single
                       ${TVXQ77_PGO_ORDER})
   add_link_options(-fprofile-generate=${TVXQ77_PGO_GENERATE})
@@ -101,13 +105,18 @@ if(TVXQ77_PGO)
     VERBATIM)
   add_custom_target(tvxq_pgo_profile DEPENDS ${_pgo_stamp})
 
+  # -fprofile-correction: counts the threads left inconsistent (an edge
+  # counted more often than its block, a copy's size counted fewer times
+  # than the copy) are smoothed rather than refused; without it such a
+  # training run fails the whole build, the player's scripts/run.sh too.
+  #
   # GCC 12 sees buffer overruns that cannot happen in code the profile
   # inlines differently (an atomic load through a frame pointer the caller
   # has checked, a copy of a length the caller has bounded); they are not
   # reported.
   set(TVXQ77_PGO_USE_FLAGS -fprofile-use=${_pgo_profile} -fprofile-partial-training
-                           ${TVXQ77_PGO_ORDER} -Wno-missing-profile -Wno-stringop-overflow
-                           -Wno-stringop-overread)
+                           -fprofile-correction ${TVXQ77_PGO_ORDER} -Wno-missing-profile
+                           -Wno-stringop-overflow -Wno-stringop-overread)
   function(tvxq_pgo_use)
     foreach(_t ${ARGN})
       target_compile_options(${_t} PRIVATE ${TVXQ77_PGO_USE_FLAGS})
