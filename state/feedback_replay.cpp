@@ -193,21 +193,6 @@ void snapshot(const void *bytes, uint64_t size) {
     if (!recomp_replay_snapshot(M.writer, bytes, size)) fail_writer();
 }
 
-// Opens a regular file for reading; a FIFO or device named by a user would
-// otherwise block the start-up or feed it endless bytes.
-std::FILE *open_regular(const char *path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE *f = fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
-}
-
 bool bounded_file(std::FILE *f, uint64_t limit) {
     if (!f || std::fseek(f, 0, SEEK_END) != 0) return false;
     const long n = std::ftell(f);
@@ -216,7 +201,7 @@ bool bounded_file(std::FILE *f, uint64_t limit) {
 }
 
 bool read_whole(const char *path, std::vector<uint8_t> &out) {
-    std::FILE *f = open_regular(path);
+    std::FILE *f = base_fopen_regular(path, "rb");
     if (!f) return false;
     bool ok = false;
     if (std::fseek(f, 0, SEEK_END) == 0) {
@@ -859,9 +844,10 @@ void genesis_replay_shutdown(void) {
 int genesis_replay_boot_sram(const char *replay_path, uint8_t *window, size_t size, int *loaded) {
     return guarded(
         [&] {
-            std::FILE *log = replay_path ? open_regular(replay_path) : nullptr;
+            std::FILE *log = replay_path ? base_fopen_regular(replay_path, "rb") : nullptr;
             std::FILE *sav =
-                replay_path ? open_regular((std::string(replay_path) + ".sav").c_str()) : nullptr;
+                replay_path ? base_fopen_regular((std::string(replay_path) + ".sav").c_str(), "rb")
+                            : nullptr;
             int flag = 0;
             std::vector<uint8_t> bytes;
             const bool ok = bounded_file(log, kReplayTextLimit) &&
