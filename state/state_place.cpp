@@ -646,7 +646,11 @@ PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &
         at += lengths[i];
     }
     const uint32_t guard_count = get32(in + 120);
-    if (get32(in + 124) != 0 || (end - at) / 4 < guard_count) {
+    if (get32(in + 124) != 0) {
+        *why = "a reserved word of its header is not zero";
+        return PlaceLoad::Refused;
+    }
+    if ((end - at) / 4 < guard_count) {
         *why = "it is cut short";
         return PlaceLoad::Refused;
     }

@@ -233,6 +233,12 @@ TEST_F(StatePlaceTest, ADamagedPlaceIsRefusedWithItsReasonAndNothingOfItTaken) {
              redigest(b);
          },
          "bytes follow its last section"},
+        {"a reserved word set",
+         [](std::vector<uint8_t> &b) {
+             b[124] = 1;
+             redigest(b);
+         },
+         "a reserved word of its header is not zero"},
         {"a guard slot that holds a value",
          [](std::vector<uint8_t> &b) {
              // One more slot listed, at the copy's first word (not zero).
