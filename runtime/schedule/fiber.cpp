@@ -386,8 +386,7 @@ void glue_restart_game_fiber(uint32_t address) {
     b.remaining = 0;
     scheduler_clear_irq_debt();
     s_watchdog_counter = 0;
-    s_vblank_fired_this_frame = 0;
-    s_vblank_executed_this_frame = 0;
+    fiber_clear_vblank_marks();
     g_cycle_accumulator = 0;
     g_audio_cycle_counter = 0;
     s_game_stack_top = nullptr;

@@ -134,5 +134,6 @@ inline int32_t fiber_watchdog_add(int32_t n) {
     s_watchdog_counter = before + n;
     return before;
 }
-// Forgets this frame's vertical interrupt, fired and run (the frame's end).
+// Forgets this frame's vertical interrupt, fired and run (the frame's end,
+// a restart of the game fiber).
 void fiber_clear_vblank_marks();
