@@ -391,18 +391,18 @@ void draw_browser_footer(LauncherModel *m, const LauncherTheme &theme, float lef
             ImGui::OpenPopup("##netplay_footer_menu");
         if (ImGui::BeginPopup("##netplay_footer_menu")) {
             ImGui::BeginChild("##np_footer_scroll", ImVec2(220.0f, 168.0f));
-            ImGui::BeginDisabled(!engine);
-            if (ImGui::Selectable("Host Lobby") && engine) browser_host_lobby(m);
-            hint_when_hovered(why);
-            if (ImGui::Selectable("Network Settings") && engine) browser_network_settings(m);
-            hint_when_hovered(why);
-            if (ImGui::Selectable("Refresh") && engine) np_connect_and_list(m);
-            hint_when_hovered(why);
-            if (lan) {
-                if (ImGui::Selectable("Join Direct") && engine) m->join_direct_open = true;
+            // Only the entry is disabled: its reason shows as bright as any.
+            auto entry = [&](const char *label) {
+                ImGui::BeginDisabled(!engine);
+                const bool picked = ImGui::Selectable(label) && engine;
+                ImGui::EndDisabled();
                 hint_when_hovered(why);
-            }
-            ImGui::EndDisabled();
+                return picked;
+            };
+            if (entry("Host Lobby")) browser_host_lobby(m);
+            if (entry("Network Settings")) browser_network_settings(m);
+            if (entry("Refresh")) np_connect_and_list(m);
+            if (lan && entry("Join Direct")) m->join_direct_open = true;
             if (!lan) {
                 const AutomatchLook a = automatch_look(m);
                 ImGui::BeginDisabled(!a.enabled());
@@ -423,21 +423,19 @@ void draw_browser_footer(LauncherModel *m, const LauncherTheme &theme, float lef
     // button to its label and moves Refresh along.
     const float settings_w = std::max(170.0f, std::ceil(ImGui::CalcTextSize("Network Settings").x) +
                                                   2.0f * ImGui::GetStyle().FramePadding.x);
-    ImGui::BeginDisabled(!engine);
     ImGui::SetCursorPos(ImVec2(left + 200.0f, top));
-    if (ImGui::Button("Network Settings", ImVec2(settings_w, 46.0f)) && engine)
+    if (button_enabled("Network Settings", ImVec2(settings_w, 46.0f), engine))
         browser_network_settings(m);
     hint_when_hovered(why);
     ImGui::SetCursorPos(ImVec2(left + 210.0f + settings_w, top));
-    if (ImGui::Button("Refresh", ImVec2(120.0f, 46.0f)) && engine) np_connect_and_list(m);
+    if (button_enabled("Refresh", ImVec2(120.0f, 46.0f), engine)) np_connect_and_list(m);
     hint_when_hovered(engine ? "Reload server lobbies and rescan LAN/Direct IP" : why);
     if (lan) {
         ImGui::SetCursorPos(ImVec2(right - 190.0f, top));
-        if (ImGui::Button("Join Direct", ImVec2(190.0f, 46.0f)) && engine)
+        if (button_enabled("Join Direct", ImVec2(190.0f, 46.0f), engine))
             m->join_direct_open = true;
         hint_when_hovered(why);
     }
-    ImGui::EndDisabled();
     if (!lan) automatch_button(m, theme, right - 190.0f, top);
 }
 

@@ -24,12 +24,13 @@ inline bool contains(const std::string &drawn, const char *what) {
 }
 
 // The glyphs drawn in the last rendered frame, in drawing order: every glyph
-// quad of the default font found in the draw lists, with its centre. This
-// sees what the log cannot (a window of its own ends ImGui's log) and what
-// draw-list widgets write directly.
+// quad of the default font found in the draw lists, with its centre and the
+// alpha it was drawn with. This sees what the log cannot (a window of its
+// own ends ImGui's log) and what draw-list widgets write directly.
 struct Glyph {
     unsigned codepoint;
     ImVec2 centre;
+    unsigned alpha;
 };
 
 inline std::vector<Glyph> drawn_glyphs() {
@@ -53,7 +54,7 @@ inline std::vector<Glyph> drawn_glyphs() {
                 continue;
             }
             const ImVec2 c((v[i].pos.x + v[i + 2].pos.x) / 2, (v[i].pos.y + v[i + 2].pos.y) / 2);
-            out.push_back({hit->Codepoint, c});
+            out.push_back({hit->Codepoint, c, (v[i].col >> IM_COL32_A_SHIFT) & 0xFFu});
             i += 4;
         }
     }
@@ -92,6 +93,22 @@ inline ImVec2 text_position(const char *what) {
         if (k == needle.size()) return glyphs[i].centre;
     }
     return ImVec2(-1, -1);
+}
+
+// The alpha of the last drawing of the ASCII text `what` (its first glyph's);
+// -1 when it was not drawn.
+inline int last_text_alpha(const char *what) {
+    const std::vector<Glyph> glyphs = drawn_glyphs();
+    const std::string needle = without_spaces(what);
+    int alpha = -1;
+    for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() &&
+               glyphs[i + k].codepoint == static_cast<unsigned char>(needle[k]))
+            ++k;
+        if (k == needle.size()) alpha = static_cast<int>(glyphs[i].alpha);
+    }
+    return alpha;
 }
 
 // A click at `at` over three frames, each drawn by `frame()`: the mouse moves

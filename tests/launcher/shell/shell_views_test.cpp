@@ -603,7 +603,8 @@ TEST_F(ViewsTest, NetplayViewsWithoutAnEngineLeadBack) {
 
 // Below that sentence the browser's footer offers nothing it could serve:
 // Host Lobby, Network Settings and Refresh are disabled, say why when
-// hovered, and a click on them opens nothing.
+// hovered (every reason as bright as the first), and a click on them opens
+// nothing.
 TEST_F(ViewsTest, NetplayBrowserWithoutAnEngineDisablesItsActions) {
     FakeProvider provider;
     Model m;
@@ -618,6 +619,7 @@ TEST_F(ViewsTest, NetplayBrowserWithoutAnEngineDisablesItsActions) {
             ++n;
         return n;
     };
+    int hint_alpha = -1;
     for (const char *label : {"Host Lobby", "Network Settings", "Refresh"}) {
         SCOPED_TRACE(label);
         window_text(m.get());
@@ -626,6 +628,8 @@ TEST_F(ViewsTest, NetplayBrowserWithoutAnEngineDisablesItsActions) {
         ImGui::GetIO().MousePos = at;
         for (int i = 0; i < 3; ++i) ui_frame(m.get());
         EXPECT_EQ(count(drawn_text(), drawn::without_spaces(kWhy)), 2) << "body and hover hint";
+        if (hint_alpha < 0) hint_alpha = drawn::last_text_alpha(kWhy);
+        EXPECT_EQ(drawn::last_text_alpha(kWhy), hint_alpha);
         click(m.get(), at);
         EXPECT_FALSE(m->host_modal_open);
         EXPECT_FALSE(m->name_modal_open);
