@@ -72,36 +72,52 @@ void tooltip(const char *text) {
 
 using ChoiceGet = std::function<bool(int index, RecompLauncherCModChoice *out)>;
 
-bool draw_choice(const RecompLauncherCModOption &o, char value[128], const ChoiceGet &get) {
-    const float w = mod_option_control(o.label);
-    std::string preview = value;
-    float widest = ImGui::CalcTextSize(value).x;
-    bool found = false;
+// The width a choice combo needs to show the widest of its choices (and a
+// value that matches none) whole.
+float choice_need(const RecompLauncherCModOption &o, const ChoiceGet &get) {
+    float widest = ImGui::CalcTextSize(o.value).x;
     for (int i = 0; i < o.choice_count; i++) {
         RecompLauncherCModChoice c{};
-        if (!get(i, &c)) continue;
-        const char *shown = c.label[0] ? c.label : c.value;
-        widest = std::max(widest, ImGui::CalcTextSize(shown).x);
-        if (!found && !std::strcmp(c.value, value)) {
-            preview = shown;
-            found = true;
+        if (get(i, &c))
+            widest = std::max(widest, ImGui::CalcTextSize(c.label[0] ? c.label : c.value).x);
+    }
+    return std::ceil(widest) + ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+// The widest need among the choice options of one feature or package, whose
+// combos so end on one line (the compact pages line each up by its row).
+// `option` fills the option at an index.
+template <typename OptionAt, typename ChoicesOf>
+float group_choice_need(int option_count, OptionAt option, ChoicesOf choices) {
+    float need = 0.0f;
+    if (g_psx_compact_settings) return need;
+    for (int i = 0; i < option_count; i++) {
+        RecompLauncherCModOption o{};
+        if (option(i, &o) && !o.hidden && o.type == kModOptionChoice)
+            need = std::max(need, choice_need(o, choices(o)));
+    }
+    return need;
+}
+
+// `group_need` is the widest need of the options drawn beside this one
+// (group_choice_need), so that their right edges line up.
+bool draw_choice(const RecompLauncherCModOption &o, char value[128], const ChoiceGet &get,
+                 float group_need) {
+    const float w = mod_option_control(o.label);
+    std::string preview = value;
+    for (int i = 0; i < o.choice_count; i++) {
+        RecompLauncherCModChoice c{};
+        if (get(i, &c) && !std::strcmp(c.value, value)) {
+            preview = c.label[0] ? c.label : c.value;
+            break;
         }
     }
     // A choice wider than the control would be cut: the combo grows to it,
-    // as far as the row allows. The choices of one frame all take the
-    // widest one's width (the last frame's), so that their right edges line
-    // up (the compact settings pages align each control by its row).
-    const float needed =
-        std::ceil(widest) + ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x;
-    static int s_frame = -1;
-    static float s_widest_now = 0.0f, s_widest_last = 0.0f;
-    if (ImGui::GetFrameCount() != s_frame) {
-        s_frame = ImGui::GetFrameCount();
-        s_widest_last = s_widest_now;
-        s_widest_now = 0.0f;
-    }
-    s_widest_now = std::max(s_widest_now, needed);
-    const float grown = g_psx_compact_settings ? needed : std::max(needed, s_widest_last);
+    // as far as the row allows. The choices of one feature (or package) all
+    // take the widest one's width, so that their right edges line up (the
+    // compact settings pages align each control by its row).
+    const float needed = choice_need(o, get);
+    const float grown = g_psx_compact_settings ? needed : std::max(needed, group_need);
     if (grown > w)
         ImGui::SetNextItemWidth(std::max(w, std::min(grown, ImGui::GetContentRegionAvail().x)));
     bool changed = false;
@@ -350,12 +366,22 @@ void draw_mod_feature_option(LauncherModel *m, const RecompLauncherCModFeature &
     bool changed = false;
     switch (o.type) {
         case kModOptionBoolean: changed = draw_boolean(o, value); break;
-        case kModOptionChoice:
-            changed = draw_choice(o, value, [&](int i, RecompLauncherCModChoice *out) {
-                return p && p->choice_get &&
-                       p->choice_get(p->user, f.package_id, f.id, o.id, i, out) != 0;
-            });
+        case kModOptionChoice: {
+            auto choices = [&](const RecompLauncherCModOption &of) {
+                return [p, &f, id = of.id](int i, RecompLauncherCModChoice *out) {
+                    return p && p->choice_get &&
+                           p->choice_get(p->user, f.package_id, f.id, id, i, out) != 0;
+                };
+            };
+            const float group_need = group_choice_need(
+                p && p->option_get ? f.option_count : 0,
+                [&](int i, RecompLauncherCModOption *out) {
+                    return p->option_get(p->user, f.package_id, f.id, i, out) != 0;
+                },
+                choices);
+            changed = draw_choice(o, value, choices(o), group_need);
             break;
+        }
         case kModOptionBinding: changed = draw_mod_binding_option(o, value); break;
         case kModOptionText: changed = draw_mod_text_option(m, f.package_id, f.id, o, value); break;
         default:
@@ -380,12 +406,22 @@ void draw_mod_package_option(LauncherModel *m, const RecompLauncherCModPackage &
     bool changed = false;
     switch (o.type) {
         case kModOptionBoolean: changed = draw_boolean(o, value); break;
-        case kModOptionChoice:
-            changed = draw_choice(o, value, [&](int i, RecompLauncherCModChoice *out) {
-                return p && p->package_choice_get &&
-                       p->package_choice_get(p->user, pkg.id, o.id, i, out) != 0;
-            });
+        case kModOptionChoice: {
+            auto choices = [&](const RecompLauncherCModOption &of) {
+                return [p, &pkg, id = of.id](int i, RecompLauncherCModChoice *out) {
+                    return p && p->package_choice_get &&
+                           p->package_choice_get(p->user, pkg.id, id, i, out) != 0;
+                };
+            };
+            const float group_need = group_choice_need(
+                p && p->package_option_get ? pkg.option_count : 0,
+                [&](int i, RecompLauncherCModOption *out) {
+                    return p->package_option_get(p->user, pkg.id, i, out) != 0;
+                },
+                choices);
+            changed = draw_choice(o, value, choices(o), group_need);
             break;
+        }
         case kModOptionBinding: changed = draw_mod_binding_option(o, value); break;
         case kModOptionText: changed = draw_mod_text_option(m, pkg.id, nullptr, o, value); break;
         default: changed = draw_mod_integer_option(o, value, false); break;

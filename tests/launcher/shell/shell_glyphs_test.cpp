@@ -532,17 +532,25 @@ std::vector<ImVec2> down_arrows(float from_x) {
 
 // The options of one mod feature end on one line: the state shortcuts'
 // four choices, whose widest labels differ, have their right edges (and so
-// their arrows) at one x.
+// their arrows) at one x, from the first frame that shows them on.
 TEST_F(GlyphsTest, AFeaturesChoicesEndOnOneLine) {
     ImGui::GetStyle().AntiAliasedFill = false;  // arrows as three corners
     Model m;
     m.init(config_, image_.c_str());
     shortcuts_feature(m.get());
     m->view = kViewMods;
+    ImGui::NewFrame();
+    ui(m.get());
+    ImGui::Render();
+    const float from_x = ImGui::GetIO().DisplaySize.x * 0.4f;
+    const std::vector<ImVec2> first = down_arrows(from_x);
     walk([&] { ui(m.get()); });
-    const std::vector<ImVec2> arrows = down_arrows(ImGui::GetIO().DisplaySize.x * 0.4f);
+    const std::vector<ImVec2> arrows = down_arrows(from_x);
     ASSERT_GE(arrows.size(), 4u);
     for (const ImVec2 &a : arrows) EXPECT_NEAR(a.x, arrows[0].x, 0.5f) << "arrow at y " << a.y;
+    ASSERT_EQ(first.size(), arrows.size());
+    for (const ImVec2 &a : first)
+        EXPECT_NEAR(a.x, arrows[0].x, 0.5f) << "first frame, arrow at y " << a.y;
 }
 
 // The built-in font has no "…" or "—": each is drawn as a glyph of its own
