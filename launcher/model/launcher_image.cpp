@@ -674,7 +674,9 @@ int lm_try_cached_rom_name(const char *name, char out[1024], char from[1024]) {
     candidates[1][0] = 0;
     if (dir[0]) {
         dir[std::strlen(dir) - 1] = 0;  // drop the '/', lm_cache_candidate_path adds one
-        if (!lm_cache_candidate_path(dir, name, candidates[1], sizeof candidates[1]))
+        // A name with its folder is the same file in both places: read once.
+        if (!lm_cache_candidate_path(dir, name, candidates[1], sizeof candidates[1]) ||
+            !std::strcmp(candidates[1], candidates[0]))
             candidates[1][0] = 0;
     }
     for (const char *c : candidates) {

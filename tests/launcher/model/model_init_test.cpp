@@ -2,6 +2,8 @@
 // normalisation of the stored settings, the first image, and what the shell
 // may write back.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -152,6 +154,36 @@ TEST(LauncherInit, SidecarBesideTheExecutable) {
     Model m;
     m.init(genesis_config(0, 0));
     EXPECT_EQ(std::string(m->image_path), exe_dir.file("game.bin"));
+}
+
+// The data folder's sidecar names its folder, so the program's folder
+// holds no other copy of it: it is opened once, whether it names an image
+// that is gone or nothing at all.
+TEST(LauncherInit, DataFolderSidecarIsReadOnce) {
+    TempDir work, exe_dir, data;
+    ScopedCwd cwd(work.path);
+    ScopedExeDir exe(exe_dir.path);
+    const std::string sidecar = data.file("rom.cfg");
+    write_text(sidecar, data.file("gone.bin") + "\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Closes too: the queue merges an event with an unread one just like it.
+    ASSERT_GE(inotify_add_watch(watch, sidecar.c_str(), IN_OPEN | IN_CLOSE), 0);
+    RecompLauncherCConfig c = genesis_config(0, 0);
+    c.rom_sidecar_name = sidecar.c_str();
+    Model m;
+    m.init(c, "x.bin");
+    EXPECT_STREQ(m->image_path, "x.bin");
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(events + at);
+            opens += (e->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    close(watch);
+    EXPECT_EQ(opens, 1);
 }
 
 TEST(LauncherInit, DiscListCountsLeadingEntries) {
