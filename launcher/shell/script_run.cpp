@@ -55,7 +55,7 @@ void set_text(char *dst, size_t size, const char *src) { copy_str(dst, size, src
 // ---- Commands that run with or without a model ----------------------------
 
 void run_size(LauncherPlatform *p, const ScriptCommand &c) {
-    if (!c.valid || !p || !p->window || p->host_owned) return;
+    if (!c.valid || !p || !p->window) return;
     SDL_SetWindowSize(p->window, c.n[0], c.n[1]);
     launcher_platform_refresh_metrics(p);
 }

@@ -352,16 +352,6 @@ bool launcher_platform_open(LauncherPlatform *platform, const char *title, int w
 void launcher_platform_close(LauncherPlatform *platform) {
     if (!platform) return;
     gl_entry_points_clear();
-    if (platform->host_owned) {
-        if (platform->host_window && platform->host_gl_context)
-            SDL_GL_MakeCurrent(platform->host_window, platform->host_gl_context);
-        else if (platform->window) SDL_GL_MakeCurrent(platform->window, nullptr);
-        if (platform->gl_context) SDL_GL_DeleteContext(platform->gl_context);
-        if (platform->host_subsystems)
-            SDL_QuitSubSystem(static_cast<Uint32>(platform->host_subsystems));
-        *platform = LauncherPlatform{};
-        return;
-    }
     if (platform->gl_context) SDL_GL_DeleteContext(platform->gl_context);
     if (platform->window) SDL_DestroyWindow(platform->window);
     SDL_GL_ResetAttributes();

@@ -8,10 +8,6 @@
 struct LauncherPlatform {
     SDL_Window *window;
     SDL_GLContext gl_context;
-    bool host_owned;
-    int host_subsystems;
-    SDL_Window *host_window;
-    SDL_GLContext host_gl_context;
     int logical_w, logical_h;
     int drawable_w, drawable_h;
     float ui_scale;
@@ -22,7 +18,7 @@ struct LauncherPlatform {
 bool launcher_platform_open(LauncherPlatform *platform, const char *title, int width, int height);
 void launcher_platform_refresh_metrics(LauncherPlatform *platform);
 // Deletes the context, destroys the window, resets the GL attributes and
-// quits SDL (or, for a lent window, gives it back to its host).
+// quits SDL.
 void launcher_platform_close(LauncherPlatform *platform);
 
 bool forced_usable_bounds(SDL_Rect *rect);
