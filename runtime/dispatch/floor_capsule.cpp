@@ -45,9 +45,6 @@ bool s_wire_bus = true;
 bool s_bus_wired;
 bool s_ram_reported;
 uint32_t s_ram_last_reported;
-// GENESIS_RETW_DEBUG: a capsule's return through a rewritten return address
-// is logged. Read once, at start-up.
-const bool s_retw_debug = std::getenv("GENESIS_RETW_DEBUG") != nullptr;
 
 // Where a capsule's PC may not go.
 inline bool pc_outside_rom_and_ram(uint32_t pc) { return pc >= 0x400000 && pc < kRamStart; }
@@ -351,7 +348,9 @@ HandBack after_native_return(Capsule &c, CallLevel level, uint32_t cycles) {
         const uint32_t r = m68k_read32(slot) & 0xFFFFFF;
         if (cycles) charge_cycles(cycles);
         if (r != (level.ret & 0xFFFFFF) && r >= 0x000200 && r <= 0x1FFFFF && (r & 1) == 0) {
-            if (s_retw_debug)
+            // Looked up at each rewrite, as at the native call sites, so a
+            // debugger may set it while the game runs.
+            if (std::getenv("GENESIS_RETW_DEBUG"))
                 std::fprintf(stderr, "[RETW] caller=$%06X ret=$%06X\n", level.site & 0xFFFFFF, r);
             g_cpu.PC = r;
         } else {
@@ -610,8 +609,7 @@ int logging_step(uint32_t target) {
         std::fprintf(stderr,
                      "[dispatch] interior-label miss: $%06X inside func $%06X at frame %lu — "
                      "likely JMP-table into uniform instruction sequence (e.g. Duff's device). "
-                     "Do not seed it as a routine (that splits its parent); it stays in "
-                     "interior_label_misses until the routine dispatches to it inside itself.\n",
+                     "Recompiler should emit an in-function switch, not call_by_address.\n",
                      target, row->address, static_cast<unsigned long>(g_frame_count));
         if (g_dispatch_evidence.evidence_add(kDispatchEvidenceInterior, target, g_frame_count, ""))
             g_dispatch_evidence.evidence_sync(kDispatchEvidenceInterior);

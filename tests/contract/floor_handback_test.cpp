@@ -240,6 +240,29 @@ const HandBackCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FloorHandBack, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The floor names a rewritten return of its own run, like a native call site,
+// when GENESIS_RETW_DEBUG is present at that moment: it is looked up at each
+// rewrite, so a switch set while the program runs is seen.
+TEST(FloorHandBackRetw, DebugSwitchNamesTheFloorsCallSite) {
+    const struct {
+        bool set;
+        const char *line;
+    } cases[] = {{false, nullptr}, {true, "[RETW] caller=$003060 ret=$003068\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set);
+        if (c.set) setenv("GENESIS_RETW_DEBUG", "1", 1);
+        testing::internal::CaptureStderr();
+        const RunOutcome r = run_once(0x003060, true, false);
+        const std::string err = testing::internal::GetCapturedStderr();
+        unsetenv("GENESIS_RETW_DEBUG");
+        EXPECT_TRUE(r.call.returned_to_slot());
+        if (c.line) EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        else EXPECT_EQ(err.find("[RETW]"), std::string::npos) << err;
+    }
+    floor_capsule_set_handback(true);
+    tvxq_test::guest_reset();
+}
+
 // Reaching a native entry on the run's own level leaves the rest to that
 // routine as the frame's pending transfer: the floor records the run and
 // the stack count of the invocation carries what the run moved.

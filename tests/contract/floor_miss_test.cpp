@@ -294,8 +294,7 @@ TEST_F(FloorMiss, InteriorLabelsNameTheirRoutineOnce) {
     miss(0x003504, &err);  // ILLEGAL: declined, then logged as an interior label
     EXPECT_NE(err.find("[dispatch] interior-label miss: $003504 inside func $003500 at frame 0 — "
                        "likely JMP-table into uniform instruction sequence (e.g. Duff's device). "
-                       "Do not seed it as a routine (that splits its parent); it stays in "
-                       "interior_label_misses until the routine dispatches to it inside itself.\n"),
+                       "Recompiler should emit an in-function switch, not call_by_address.\n"),
               std::string::npos)
         << err;
     EXPECT_EQ(evidence_of(kDispatchEvidenceInterior), 1u);
