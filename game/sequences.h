@@ -68,6 +68,11 @@ inline void inline_text(uint32_t site, uint32_t behind) {
 inline void inline_text(uint32_t site, Target behind) {
     resume_behind(jsr_l(site, to(0x01CCD4, func_01CCD4)), behind);
 }
+// The same print by BSR.W at site, its record behind the call, and the
+// routine going on behind the call unless the print took over.
+inline void inline_text_bsr(uint32_t site) {
+    resume_behind(bsr_w(site, to(0x01CCD4, func_01CCD4)), site + 4);
+}
 // The inline append (BSR.W at site; A3 the destination), its source record
 // behind the call, and the routine going on behind the call.
 inline void inline_append(uint32_t site) {

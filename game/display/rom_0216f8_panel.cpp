@@ -30,7 +30,7 @@ void func_0225D4(void) {
     seq::resume_behind(jsr_l(0x0225E2, at_01C820), 0x0225E8);
 }
 
-void func_0225F0(void) { seq::resume_behind(bsr_w(0x0225F0, at_01CCD4), 0x0225F4); }
+void func_0225F0(void) { seq::inline_text_bsr(0x0225F0); }
 
 void func_0225FC(void) {
     {
@@ -39,7 +39,7 @@ void func_0225FC(void) {
         moveq(10, Dn(1));
     }
     if (bsr_w(0x022600, at_01CB30)) return;
-    seq::resume_behind(bsr_w(0x022604, at_01CCD4), 0x022608);
+    seq::inline_text_bsr(0x022604);
 }
 
 void func_022610(void) {
@@ -49,7 +49,7 @@ void func_022610(void) {
         moveq(10, Dn(1));
     }
     if (bsr_w(0x022614, at_01CB30)) return;
-    seq::resume_behind(bsr_w(0x022618, at_01CCD4), 0x02261C);
+    seq::inline_text_bsr(0x022618);
 }
 
 // The panel: filled, then the banner text from row 1.
@@ -65,7 +65,7 @@ void func_022624(void) {
     lea(AbsW(ram::kBannerText), An(1));
     if (jsr_l(0x02263A, at_01480E)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
-    seq::resume_behind(bsr_w(0x022644, at_01CCD4), 0x022648);
+    seq::inline_text_bsr(0x022644);
 }
 
 // The picture in palette line 1, whose colours 1 and 2 are then replaced.

@@ -35,7 +35,7 @@ void func_0226C4(void) {
     movem_to<L>(kD4 | kA0, PreDec(7));  // for the last piece
     lea(Disp(0, 8), An(2));
     if (bsr_w(0x0226F0, at_01C82C)) return;
-    seq::resume_behind(bsr_w(0x0226F4, at_01CCD4), 0x0226F8);
+    seq::inline_text_bsr(0x0226F4);
 }
 
 // The overlay as high as the frame, then the frame itself.
@@ -55,14 +55,14 @@ void func_022700(void) {
     seq::resume_behind(bsr_w(0x022728, at_01C3C0), 0x02272C);
 }
 
-void func_02273C(void) { seq::resume_behind(bsr_w(0x02273C, at_01CCD4), 0x022740); }
+void func_02273C(void) { seq::inline_text_bsr(0x02273C); }
 
 // The banner text from row 1.
 void func_022748(void) {
     move<W>(Imm(1), AbsW(ram::kCursorRow));
     lea(AbsW(ram::kBannerText), An(1));
     if (jsr_l(0x022752, at_01480E)) return;
-    seq::resume_behind(bsr_w(0x022758, at_01CCD4), 0x02275C);
+    seq::inline_text_bsr(0x022758);
 }
 
 // The picture, with the tile and resource the first piece kept.

@@ -49,7 +49,7 @@ extern "C" {
 void func_022784(void) {
     if (bsr_w(0x022784, at_01BBCE)) return;
     bset(Imm(7), AbsW(ram::kGameState));
-    seq::resume_behind(bsr_w(0x02278E, at_01CCD4), 0x022792);
+    seq::inline_text_bsr(0x02278E);
 }
 
 // The frame picture; then palette line 1 of the preload set.
@@ -88,7 +88,7 @@ void func_0227F6(void) {
     seq::resume_behind(jsr_l(0x02280C, at_01C820), 0x022812);
 }
 
-void func_02281A(void) { seq::resume_behind(bsr_w(0x02281A, at_01CCD4), 0x02281E); }
+void func_02281A(void) { seq::inline_text_bsr(0x02281A); }
 
 // The 40-cell box and the banner text from row 0.
 void func_022826(void) {
@@ -101,7 +101,7 @@ void func_022826(void) {
 }
 
 // Coloured-picture screen.
-void func_02283E(void) { seq::resume_behind(bsr_w(0x02283E, at_01CCD4), 0x022842); }
+void func_02283E(void) { seq::inline_text_bsr(0x02283E); }
 
 void func_02284A(void) {
     if (picture_step(rom::kColouredPicture, true, 0x022868, AbsW(ram::kOverlayTileBase), 2)) return;

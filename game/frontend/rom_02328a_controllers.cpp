@@ -55,7 +55,7 @@ void func_0232D2(void) {
         move<W>(Imm(kBlankTile), Dn(2));
     }
     if (bsr_w(0x0232DA, at_01CAF2)) return;
-    seq::resume_behind(bsr_w(0x0232DE, at_01CCD4), 0x0232E2);
+    seq::inline_text_bsr(0x0232DE);
 }
 
 // The registers come back; nobody plays in the demonstration game.
@@ -83,7 +83,7 @@ void func_023366(void) {
     fall_to(at_023370);
 }
 
-void func_023370(void) { seq::resume_behind(bsr_w(0x023370, at_01CCD4), 0x023374); }
+void func_023370(void) { seq::inline_text_bsr(0x023370); }
 
 // The pad picture, centred on the column the texts left, all its rows only
 // with the four-pad adapter; its palette line 1 only.

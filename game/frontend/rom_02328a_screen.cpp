@@ -82,7 +82,7 @@ void func_02386E(void) {
     seq::resume_behind(jsr_l(0x023878, at_01C820), 0x02387E);
 }
 
-void func_023886(void) { seq::resume_behind(bsr_w(0x023886, at_01CCD4), 0x02388A); }
+void func_023886(void) { seq::inline_text_bsr(0x023886); }
 
 // 40 by 28 blank cells; A0 = A1 = A2 = the first team's field picture.
 void func_023892(void) {
@@ -99,7 +99,7 @@ void func_023892(void) {
         movea<L>(An(1), An(0));
         movea<L>(An(1), An(2));
     }
-    seq::resume_behind(bsr_w(0x0238A8, at_01CCD4), 0x0238AC);
+    seq::inline_text_bsr(0x0238A8);
 }
 
 // The field picture whole with its four palette lines; colour 7 of line 0
@@ -119,12 +119,12 @@ void func_0238B4(void) {
     if (bsr_w(0x0238C8, at_01C79C)) return;
     if (bsr_w(0x0238CC, at_0222F8)) return;
     move<W>(Dn(0), AbsW(ram::palette_colour(7)));
-    seq::resume_behind(bsr_w(0x0238D4, at_01CCD4), 0x0238D8);
+    seq::inline_text_bsr(0x0238D4);
 }
 
 void func_0238E0(void) {
     if (fixed_picture(rom::kScreenPictureA, 0, 0x0238FA)) return;
-    seq::resume_behind(bsr_w(0x023900, at_01CCD4), 0x023904);
+    seq::inline_text_bsr(0x023900);
 }
 
 // Channel 2 draws over the next picture's tiles.
@@ -132,7 +132,7 @@ void func_02390C(void) {
     if (fixed_picture(rom::kScreenPictureB, 0, 0x023926)) return;
     clr<W>(AbsW(ram::kScriptMode));
     move<W>(Dn(4), AbsW(ram::kScript2TileBase));
-    seq::resume_behind(bsr_w(0x023934, at_01CCD4), 0x023938);
+    seq::inline_text_bsr(0x023934);
 }
 
 // 14 rows of the frame sheet; channel 2 starts now, channel 1 over the
@@ -142,7 +142,7 @@ void func_023940(void) {
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kScript2Timer));
     move<L>(Imm(rom::kStartScript), AbsW(ram::kScript2Pointer));
     move<W>(Dn(4), AbsW(ram::kScript1TileBase));
-    seq::resume_behind(bsr_w(0x023974, at_01CCD4), 0x023978);
+    seq::inline_text_bsr(0x023974);
 }
 
 // 9 rows of the last picture; channel 1 starts after it, and the fade is

@@ -86,7 +86,7 @@ void func_023570(void) {
     move<L>(An(0), AbsW(ram::kScript1Pointer));
     move<W>(AbsW(ram::kScript1TileBase), Dn(4));
     lsl<W>(Imm(2), Dn(1));
-    seq::resume_behind(bsr_w(0x0235D0, at_01CCD4), 0x0235D4);
+    seq::inline_text_bsr(0x0235D0);
 }
 
 // Picture D1 / 4 of the table, 7 by 9 cells; its tiles are loaded at D4.
@@ -133,19 +133,19 @@ void func_02362C(void) {
 void func_02363A(void) {
     move<L>(An(0), AbsW(ram::kScript2Pointer));
     move<W>(AbsW(ram::kScript2TileBase), Dn(4));
-    seq::resume_behind(bsr_w(0x023642, at_01CCD4), 0x023646);
+    seq::inline_text_bsr(0x023642);
 }
 
 // Window 1: columns 0-6, 14 rows.
 void func_02364E(void) {
     if (frame_window(0x02366E, 0, 0, 14)) return;
-    seq::resume_behind(bsr_w(0x023674, at_01CCD4), 0x023678);
+    seq::inline_text_bsr(0x023674);
 }
 
 // Window 2: columns 7-13, 9 rows from row 5.
 void func_023680(void) {
     if (frame_window(0x0236A4, 7, 5, 9)) return;
-    seq::resume_behind(bsr_w(0x0236AA, at_01CCD4), 0x0236AE);
+    seq::inline_text_bsr(0x0236AA);
 }
 
 // Window 3: columns 14-20, 14 rows.

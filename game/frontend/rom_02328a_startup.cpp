@@ -195,7 +195,7 @@ void func_0241E8(void) { seq::resume_behind(jsr_l(0x0241E8, at_01C50E), 0x0241EE
 
 void func_024200(void) {
     if (jsr_l(0x024200, at_01C650)) return;
-    seq::resume_behind(bsr_w(0x024206, at_01CCD4), 0x02420A);
+    seq::inline_text_bsr(0x024206);
 }
 
 // Picture C whole, its tiles from tile 1 and its palette.

@@ -128,7 +128,7 @@ void func_0245F0(void) {
     clr<W>(AbsW(ram::kTextBoxPace));
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kTextBoxTimer));
     subi<W>(30, AbsW(ram::kTextBoxTimer));
-    seq::resume_behind(bsr_w(0x02464E, at_01CCD4), 0x024652);
+    seq::inline_text_bsr(0x02464E);
 }
 
 // The border, the sound, and both scripts 30 frames from now.
@@ -144,7 +144,7 @@ void func_02465A(void) {
     move<W>(Imm(kScriptDelay), Dn(0));
     if (jsr_l(0x024672, at_0239BC)) return;
     move<W>(Imm(1), AbsW(ram::kScriptMode));
-    seq::resume_behind(bsr_w(0x02467E, at_01CCD4), 0x024682);
+    seq::inline_text_bsr(0x02467E);
 }
 
 // The run loop: a box step, a script step and a frame each round; from the

@@ -52,7 +52,7 @@ void func_01654E(void) {
     move<W>(AbsW(ram::kTeamNumberSide1), Dn(0));
     tst<W>(AbsW(ram::kDriveLog));  // bit 15 of the first entry: the second side had the ball
     if (!bpl()) move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
-    seq::resume_behind(bsr_w(0x01658A, at_01CCD4), 0x01658E);
+    seq::inline_text_bsr(0x01658A);
 }
 
 // The team's picture: its name strip, map rows 6 and 7, in palette line 3.
@@ -89,7 +89,7 @@ void func_016598(void) {
         moveq(8, Dn(5));
     }
     if (jsr_l(0x0165D0, at_01C79C)) return;
-    seq::resume_behind(bsr_w(0x0165D6, at_01CCD4), 0x0165DA);
+    seq::inline_text_bsr(0x0165D6);
 }
 
 // The tally: plays and yards per kind and in total, four slots on the stack
@@ -139,7 +139,7 @@ void func_0165EE(void) {
         if (jsr_l(0x016658, at_01CE5A)) return;
         if (jsr_l(0x01665E, at_01480E)) return;
     } while (dbf(Dn(3)));
-    seq::resume_behind(bsr_w(0x016668, at_01CCD4), 0x01666C);
+    seq::inline_text_bsr(0x016668);
 }
 
 // The drive time as minutes and seconds.
@@ -147,7 +147,7 @@ void func_016684(void) {
     move<W>(AbsW(ram::kSeconds), Dn(0));
     if (jsr_l(0x016688, at_01CD94)) return;
     if (jsr_l(0x01668E, at_01480E)) return;
-    seq::resume_behind(bsr_w(0x016694, at_01CCD4), 0x016698);
+    seq::inline_text_bsr(0x016694);
 }
 
 // Drive log page: the field strip, the newest six plays, the band aligned
@@ -250,7 +250,7 @@ void func_0167F0(void) {
     do {
         move<L>(Dn(0), PostInc(0));
     } while (dbf(Dn(1)));
-    seq::resume_behind(bsr_w(0x016800, at_01CCD4), 0x016804);
+    seq::inline_text_bsr(0x016800);
 }
 
 // The six rows cleared; D6 = the rows to draw.
@@ -276,7 +276,7 @@ void func_016828(void) {
         adda<W>(Dn(5), An(4));
         adda<W>(Dn(5), An(4));
     }
-    seq::resume_behind(bsr_w(0x016830, at_01CCD4), 0x016834);
+    seq::inline_text_bsr(0x016830);
 }
 
 // The row loop tests first.
@@ -293,7 +293,7 @@ void func_016840(void) {
     ext<W>(Dn(0));
     if (bsr_w(0x016858, at_01CE12)) return;
     if (bsr_w(0x01685C, at_01CCFA)) return;
-    seq::resume_behind(bsr_w(0x016860, at_01CCD4), 0x016864);
+    seq::inline_text_bsr(0x016860);
 }
 
 // The row's bar: its row's scroll word moves to the previous position (16/5
@@ -373,7 +373,7 @@ void func_0168E8(void) {
     addq<W>(2, An(4));
     if (dbcc_to(kF, Dn(6), at_016840)) return;
     movem_to<L>(kD0 | kD1 | kA1, PreDec(7));
-    seq::resume_behind(bsr_w(0x0168F2, at_01CCD4), 0x0168F6);
+    seq::inline_text_bsr(0x0168F2);
 }
 
 // The scroll mark: bit 1 later plays below, bit 0 earlier plays above.

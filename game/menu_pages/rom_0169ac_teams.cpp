@@ -88,7 +88,7 @@ void func_0169AC(void) {
     }
     lea(Disp(0, -32), An(0));
     if (jsr_l(0x0169D0, at_01C79C)) return;
-    seq::resume_behind(bsr_w(0x0169D6, at_01CCD4), 0x0169DA);
+    seq::inline_text_bsr(0x0169D6);
 }
 
 // The second team's strip, centred on the cursor and then moved left at

@@ -41,9 +41,9 @@ void hidden(uint16_t offset) {
 }
 
 // The label at column 5, printed from the record behind the call at site.
-void label(uint32_t site, uint32_t record) {
+void label(uint32_t site) {
     move<W>(Imm(kLabelColumn), AbsW(ram::kCursorColumn));
-    seq::resume_behind(bsr_w(site, at_01CCD4), record);
+    seq::inline_text_bsr(site);
 }
 
 // A list value: record D3 of the list at column 18.
@@ -145,7 +145,7 @@ void func_015454(void) {
 
 // The page: the lines from the row the record leaves, then the rows below
 // them emptied, then the selection marker.
-void func_0154F0(void) { seq::resume_behind(bsr_w(0x0154F0, at_01CCD4), 0x0154F4); }
+void func_0154F0(void) { seq::inline_text_bsr(0x0154F0); }
 
 void func_0154FC(void) {
     if (bsr_w(0x0154FC, at_015538)) return;
@@ -180,7 +180,7 @@ void func_015538(void) {
         if (!beq()) clr<W>(AbsW(ram::kSetupMode));
     }
     move<W>(Imm(kLabelColumn), AbsW(ram::kCursorColumn));
-    seq::resume_behind(bsr_w(0x01556C, at_01CCD4), 0x015570);
+    seq::inline_text_bsr(0x01556C);
 }
 
 void func_01557C(void) {
@@ -209,7 +209,7 @@ void func_0155A0(void) {
 }
 
 // Line end: the filler at least once and up to column 36, then two rows on.
-void func_0155A4(void) { seq::resume_behind(bsr_w(0x0155A4, at_01CCD4), 0x0155A8); }
+void func_0155A4(void) { seq::inline_text_bsr(0x0155A4); }
 
 void func_0155B0(void) {
     cmpi<W>(kLineEndColumn, AbsW(ram::kCursorColumn));
@@ -270,12 +270,12 @@ void func_0155F6(void) {
 void func_015604(void) {
     cmpi<W>(kFirstPlayoff, Dn(0));
     if (b_to(kCc, at_015622)) return;
-    seq::resume_behind(bsr_w(0x01560E, at_01CCD4), 0x015612);
+    seq::inline_text_bsr(0x01560E);
 }
 
 void func_015620(void) { return bra_to(at_0155A4); }
 
-void func_015622(void) { seq::resume_behind(bsr_w(0x015622, at_01CCD4), 0x015626); }
+void func_015622(void) { seq::inline_text_bsr(0x015622); }
 
 void func_015636(void) { return bra_to(at_0155A4); }
 
@@ -303,7 +303,7 @@ void func_0156A0(void) {
     return hidden(2);
 }
 
-void func_0156B4(void) { label(0x0156BA, 0x0156BE); }
+void func_0156B4(void) { label(0x0156BA); }
 
 // Team names: the second record of the team's texts, then its suffix.
 void func_0156CC(void) {
@@ -333,7 +333,7 @@ void func_0156EA(void) {
 
 void func_015716(void) { return bra_to(at_0155A4); }
 
-void func_01571A(void) { seq::resume_behind(bsr_w(0x01571A, at_01CCD4), 0x01571E); }
+void func_01571A(void) { seq::inline_text_bsr(0x01571A); }
 
 void func_015724(void) {
     moveq(2, Dn(1));
@@ -347,7 +347,7 @@ void func_015734(void) {
     keep_row_if_selected(4);
     tst<W>(AbsW(ram::kSetupMode));
     if (!beq()) return hidden(4);
-    label(0x01575C, 0x015760);
+    label(0x01575C);
 }
 
 void func_015770(void) {
@@ -360,7 +360,7 @@ void func_015774(void) { return bra_to(at_0156D0); }
 // Line 3: always shown.
 void func_015778(void) {
     keep_row_if_selected(6);
-    label(0x01578E, 0x015792);
+    label(0x01578E);
 }
 
 void func_0157A2(void) { list_value(rom::kClockTexts, ram::kSetupClock); }
@@ -403,7 +403,7 @@ void func_015810(void) {
     return fall_to(at_015856);
 }
 
-void func_015856(void) { label(0x01585C, 0x015860); }
+void func_015856(void) { label(0x01585C); }
 
 void func_015870(void) { list_value(rom::kConditionTexts, ram::kFieldConditionSetting); }
 
@@ -437,7 +437,7 @@ void func_0158F0(void) {
     return fall_to(at_0158F8);
 }
 
-void func_0158F8(void) { label(0x0158FE, 0x015902); }
+void func_0158F8(void) { label(0x0158FE); }
 
 void func_015914(void) { return bra_to(at_0155A4); }
 

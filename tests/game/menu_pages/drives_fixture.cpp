@@ -6,6 +6,7 @@
 
 #include "game/rom_map.h"
 #include "game/routines.h"
+#include "game/sequences.h"
 #include "runtime/bus/guest_access.h"
 #include "runtime/dispatch/dispatch_state.h"
 #include "runtime/dispatch/recomp_contract.h"
@@ -171,8 +172,7 @@ void page_caller() {
 void mark_caller() {
     using namespace ops;
     movem_to<L>(kD0 | kD1 | kA1, PreDec(7));
-    if (jsr_l(0x016FD4, at_01CCD4)) return;
-    fall_to(to(0x016FDA, nullptr));
+    seq::inline_text(0x016FD4, 0x016FDA);
 }
 
 }  // namespace
