@@ -3,8 +3,9 @@
 constant of game/rom_map.h, game/ram_map.h and runtime/bus/guest_ports.h that the
 vocabulary check sees is there with its value (aliases as their field's), a
 listing assembles the map's names, and no module of tools/cart gives a
-mapped address a second name by a literal (a long one, or the absolute short
-form of a work-RAM field).
+mapped address a second name by a literal: a long one anywhere (a constant,
+a table's entry, a term of a sum), or the absolute short form of a work-RAM
+field as a constant.
 
 usage: cart_map_test.py REPOSITORY
 """
@@ -38,10 +39,13 @@ def main(root):
                 if init.startswith('0x') and init == init.split()[0]:
                     if value != int(init, 16):
                         failures.append('%s: %s reads as %#x' % (rel, name, value))
-                    if in_range(value) and value >= 0x100:
-                        addresses.setdefault(value & 0xFFFFFF, name)
         if seen < 10:
             failures.append('%s: only %d constants found' % (rel, seen))
+        # Every address the map names as the reader has it (a constant
+        # written over two lines too), a field before its aliases.
+        for name, value in vars(space).items():
+            if in_range(value) and value >= 0x100:
+                addresses.setdefault(value & 0xFFFFFF, name)
     if game_map.ram.kBracketScroll != game_map.ram.kShownRound:
         failures.append('an alias does not read as its field')
     words = asm68k.Listing(0x1000, 'LEA kTeamTable,A0\nTST.W kFrameCounter.w',
@@ -52,11 +56,18 @@ def main(root):
         failures.append('the map names assemble to %s, not %s' % (words, expected))
     for path in sorted(glob.glob(os.path.join(root, 'tools', 'cart', '*.py'))):
         source = open(path, encoding='utf-8').read()
-        for node in ast.parse(source).body:
-            if not (isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant)):
+        tree = ast.parse(source)
+        lines = source.encode('utf-8').split(b'\n')
+        # A short literal reads as an address only where it stands alone as
+        # a constant: in tables and sums it is a word, a mask or a VRAM address.
+        constants = {id(node.value) for node in tree.body
+                     if isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant)}
+        for node in ast.walk(tree):
+            if not (isinstance(node, ast.Constant) and type(node.value) is int):
                 continue
-            literal = ast.get_source_segment(source, node.value)
-            if not literal.startswith('0x'):
+            # a number is written on one line; the offsets count bytes
+            literal = lines[node.lineno - 1][node.col_offset:node.end_col_offset].decode()
+            if not literal.startswith('0x') or (len(literal) <= 6 and id(node) not in constants):
                 continue
             # the vocabulary check's reading of a literal's digits
             address = check_vocabulary.address_of(literal[2:])

@@ -6,7 +6,7 @@ import math
 
 import asm68k
 from front_end import END_SEQUENCE, LAYOUT
-from game_map import SYMBOLS, rom
+from game_map import SYMBOLS, ram, rom
 from image import (
     PICTURE_MAP, SYNTHETIC_CODE, blank_canvas, fill_ellipse, fill_rect, large_picture, tiles_of)
 from teams import SWAPPED_COLOUR_TEAMS
@@ -43,7 +43,7 @@ from teams import SWAPPED_COLOUR_TEAMS
 CHAMPION_LAYOUT = 0x0239D0
 CHAMPION_REST = 0x0239E2
 CHAMPION_CODE = SYNTHETIC_CODE + 0x400
-CHAMPION_PICTURES = ((0x1497F8, 64, 28), (0x14C6A6, 40, 8))
+CHAMPION_PICTURES = ((rom.kFinalFirstPicture, 64, 28), (rom.kFinalSecondPicture, 40, 8))
 CHAMPION_BAND_ROW = 10
 CHAMPION_BAND_STRIPES = (2, 3, 4, 5, 10, 11, 12, 2)  # palette line 2 entries, by pixel row
 CHAMPION_SOUND = 0x54
@@ -56,9 +56,9 @@ CHAMPION_SOUND_SEQUENCE = END_SEQUENCE + 0x10
 # The three groups of falling sprites: first record, record size, the
 # offset of the fields behind the frame choice (group 1 only has one),
 # the duration range, the sway amplitude and the first frame.
-FALLING_GROUPS = ((0xEBD4, 14, 2, 62500, 20641, 23),
-                  (0xEC60, 12, 0, 62000, 20000, 17),
-                  (0xECD8, 12, 0, 62000, 20000, 20))
+FALLING_GROUPS = ((ram.kFallingGroup1 & 0xFFFF, 14, 2, 62500, 20641, 23),
+                  (ram.kFallingGroup2 & 0xFFFF, 12, 0, 62000, 20000, 17),
+                  (ram.kFallingGroup3 & 0xFFFF, 12, 0, 62000, 20000, 20))
 # The scene's frames 1 to 25, one piece each: its tile (from the scene's
 # tile base), VDP size byte and offset from the frame's origin. Frame 1 is
 # the figure's flag (drawn in palette line 2), 2-4 its head, 5-16 its body

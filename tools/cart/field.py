@@ -18,17 +18,19 @@ INSET_BAND_PLACE = (0x02288A, (0x100 - 1, 0, 0, 0))
 # The field strip's row painters by painter offset, for ordinary rows and
 # for the first row of a band (the shade list is built there and painted in
 # the rows above), and a shade table of one entry that ends it.
-ROW_PAINTERS = (0x022982, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A40))
-BAND_START_PAINTERS = (0x022996, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A0C))
-SHADE_TABLE = (0x022A76, (500, 0x2222))
+ROW_PAINTERS = (rom.kRowPainterTable, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A40))
+BAND_START_PAINTERS = (rom.kBandStartPainterTable,
+                       (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A0C))
+SHADE_TABLE = (rom.kShadeTable, (500, 0x2222))
 
 # The banner kinds' screen routines: the framed panel for the messages and
 # the scores, then the picture screen and the four overlay screens. Kind 1,
 # which the passer's look for a receiver and the marked passer's C put up,
 # is the inset-view screen: its views show the play's three receivers, and
 # while it is up the passer's pad picks one of them with A, B or C.
-BANNER_KINDS = (0x0225A4, (0x0225D4, 0x022880, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
-                           0x02283E, 0x022880, 0x0225D4, 0x0225D4, 0x0225D4, 0x0225D4))
+BANNER_KINDS = (rom.kBannerKindTable, (0x0225D4, 0x022880, 0x0225D4, 0x0226C4, 0x022784,
+                                       0x0227F6, 0x02283E, 0x022880, 0x0225D4, 0x0225D4,
+                                       0x0225D4, 0x0225D4))
 # The inset-view screen's picture (its map from the text cursor, its tiles
 # from the picture tile base, no palette): a band of 40 x 10 cells behind
 # the three views, which stand 104 pixels apart and 112 wide, with a rule
@@ -42,16 +44,16 @@ INSET_RULES = (13, 26)  # the columns of the rules between the views
 INSET_FILL, INSET_RULE = 14, 15  # colours of the field scene's line 0
 # The field-side scenery list: its first entry stands beyond every scroll
 # position, so that both scans stop there.
-SCENERY_END = 0x0A86B4 + 12
+SCENERY_END = rom.kSceneryListBase + 12
 FAR_ALONG = 0x7FFF
 # The field's 28 plane rows: both edge pairs of each row's left half well
 # inside the row buffer.
-FIELD_ROWS = (0x156C96, 28, (20, 10))
+FIELD_ROWS = (rom.kFieldRows, 28, (20, 10))
 
 # The field scene's colours: its four palette lines and the fixed line of
 # the third category, a pair of lines and a colour word per team colour
 # index.
-FIELD_PALETTES = ((0x18B048, 4), (0x18B0C8, 1))
+FIELD_PALETTES = ((rom.kPaletteLines, 4), (rom.kFixedPalette, 1))
 
 
 def inset_picture(img):
@@ -92,7 +94,7 @@ GOAL_LINE, END_LINE = 400, 480
 # grass; a row's masks cut the first edge pair's outer cell to its right
 # half (the sideline) and leave the other runs whole.
 GRASS, END_ZONE, EMPTY = 0, 4, 12   # painter offsets
-ROW_PATTERNS = (0x0A879C, 7, 0x33333333)
+ROW_PATTERNS = (rom.kRowPatternTable, 7, 0x33333333)
 SIDELINE_MASK = 0x0000FFFF
 
 

@@ -66,17 +66,17 @@ def eight_directions(unit, diagonal):
 DIRECTION_VECTORS = eight_directions(128, 90)
 RUN_VECTORS = eight_directions(16, 11)
 TOP_SPEED = 8192
-SPEED_LIMIT_TABLE = (0x0A82D0, 16, TOP_SPEED * TOP_SPEED)
-MOTION_SCALES = (0x010CC6, 5, 86)
-PAD_DIRECTIONS = (0x01C2C8, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
+SPEED_LIMIT_TABLE = (rom.kSpeedLimitTable, 16, TOP_SPEED * TOP_SPEED)
+MOTION_SCALES = (rom.kMotionScales, 5, 86)
+PAD_DIRECTIONS = (rom.kPadDirectionTable, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
 # The ball pursuit's octant table: by index (bit 0 across negative, bit 1
 # along negative, bit 2 across smaller than along) the nearest axis in its
 # first half, the octant's diagonal in its second.
-OCTANT_DIRECTIONS = (0x020DA4, (2, 6, 2, 6, 0, 0, 4, 4), (1, 7, 3, 5, 1, 7, 3, 5))
+OCTANT_DIRECTIONS = (rom.kOctantCodeTable, (2, 6, 2, 6, 0, 0, 4, 4), (1, 7, 3, 5, 1, 7, 3, 5))
 # The free play after a play or a kick-off's landing: sixteen animation
 # scripts of one step each (the standing animation, facing the ball) that
 # end plainly, and a holder action list with no record.
-ANIMATION_SCRIPTS = (0x01FF00, 16, ((1, 0xFFFF), (0xFFFF,)))
+ANIMATION_SCRIPTS = (rom.kHolderScripts, 16, ((1, 0xFFFF), (0xFFFF,)))
 
 
 def vector_direction(index):

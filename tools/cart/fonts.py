@@ -2,6 +2,7 @@
 own, the panel sheet, the colour maps behind the font loads and the words
 in the texts that name teams, groups and rounds."""
 
+from game_map import rom
 from image import (
     LETTER, LETTER_SHADOW, blank_canvas, fill_ellipse, palette, tiled_picture, tiles_of)
 from season import (
@@ -28,10 +29,11 @@ from texts import SHORT_PERIODS_TEXT
 # colour 14 below and to the right; the tile loads that take a colour map
 # find one behind their calls: the font's own colours for the first copy,
 # body and shadow in colours 12 and 13 for the second.
-CHARACTER_SET = (0x146E80, 0x147CAE)          # the resource, the data behind it
-TALL_CHARACTER_SET = (0x1A6420, 0x1A794E)
-LARGE_CHARACTER_SET = (0x0BE810, 0x0BFB1A)
-CHARACTER_WIDTHS = (0x0A8294, 0x0A82D0)        # codes 32 to 91; the speed limits follow
+CHARACTER_SET = (rom.kCharacterTiles, rom.kFieldResource)  # the resource, the data behind it
+TALL_CHARACTER_SET = (rom.kTallCharacters, rom.kEmptyPicture)
+LARGE_CHARACTER_SET = (rom.kLargeCharacters, rom.kRestartPicture1)
+# codes 32 to 91; the speed limits follow
+CHARACTER_WIDTHS = (rom.kCharacterWidths, rom.kSpeedLimitTable)
 # The selection screen's panel sheet, two rows of cells: the large digits
 # (columns 0 to 10: blank, 0 to 9), the goal-to-go picture (11-12: GL),
 # the extra period's picture (13: X), the closing picture (14: P, the
@@ -42,7 +44,7 @@ CHARACTER_WIDTHS = (0x0A8294, 0x0A82D0)        # codes 32 to 91; the speed limit
 # the side with the ball (40-43: BALL). The columns are exact: a sheet one
 # column longer moves the counts and the marker one column right (one ball
 # behind a stray ">", the marker reading "BAL").
-PANEL_SHEET = (0x1A943C, 0x1A9DBA)
+PANEL_SHEET = (rom.kPanelSheet, rom.kSelectionSprites)
 PANEL_COLUMNS = ' 0123456789GLXPND RD TH <-->'
 PANEL_COUNTS = 3
 PANEL_MARKER = 'BALL'

@@ -9,7 +9,7 @@ from image import (
     picture, tiled_picture, tiles_of)
 
 
-FIELD_PICTURE_TABLES = (0x01420C, 0x014224)
+FIELD_PICTURE_TABLES = (rom.kFieldPictures, rom.kSecondFieldPictures)
 
 # The front end's VDP layout blocks: hscroll table, sprite table, plane A,
 # plane B, window, plane A width shift, plane height, display flags 0 (the
@@ -71,19 +71,19 @@ FRONT_END_PLACES = (
 )
 # The screen set-up draws its last two fixed pictures 14 and 9 rows deep,
 # whatever their maps say: their maps hold those rows.
-FRONT_END_DEEP_PICTURES = ((0x0CD9D8, 6, 14), (0x0D421E, 6, 9))
+FRONT_END_DEEP_PICTURES = ((rom.kFrameSheet, 6, 14), (rom.kScreenPictureD, 6, 9))
 # The start-up's and the restart's animations draw step k from the rows
 # below the earlier steps' over the map's width, at fixed places: their
 # maps hold every step's rows, as wide as fits the 40 columns from the
 # animation's column (the start-up's two from column 10, 20 wide, the
 # restart's second from column 18, 4 wide, centred) or, for the restart's
 # first (column 7, 336 rows), the ROM before the next picture.
-FRONT_END_ANIMATIONS = ((0x0C5972, 20, 20 * 8), (0x0C7A2E, 20, 10 * 5),
-                        (0x0BFB1A, 14, 28 * 12), (0x0C213E, 4, 35 * 7))
+FRONT_END_ANIMATIONS = ((rom.kStartupPictureA, 20, 20 * 8), (rom.kStartupPictureB, 20, 10 * 5),
+                        (rom.kRestartPicture1, 14, 28 * 12), (rom.kRestartPicture2, 4, 35 * 7))
 # The text the closing's box types (28 x 5 cells, from its second row):
 # two lines, ended by the end byte, with no pause, so that it is typed at
 # once and the closing ends on its 60th frame as an empty text made it.
-CLOSING_TEXT = (0x0A8806, b'THE SEASON STARTS\rTHE TEAMS TAKE THE FIELD\0')
+CLOSING_TEXT = (rom.kClosingText, b'THE SEASON STARTS\rTHE TEAMS TAKE THE FIELD\0')
 # Its inline texts: address and length.
 INLINE_TEXTS = tuple((a, 8) for a in (
     0x024050, 0x02408A, 0x0240B8, 0x02420A, 0x02423A,            # start-up
@@ -92,15 +92,21 @@ INLINE_TEXTS = tuple((a, 8) for a in (
     0x02388A, 0x0238AC, 0x0238D8, 0x023904, 0x023938, 0x023978,  # screen set-up
     0x0235D4, 0x023646, 0x023678, 0x0236AE)) + ((0x024682, 6),)  # scripts, closing
 # Every picture_resource it draws, and the screen scripts' picture table.
-PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
-            0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, rom.kFixedSecondPalette,
+PICTURES = (rom.kStartupPictureA, rom.kStartupPictureB, rom.kStartupPictureC,
+            rom.kRestartPicture1, rom.kRestartPicture2, rom.kRestartPicture3,
+            rom.kScreenPictureA, rom.kScreenPictureB, rom.kFrameSheet, rom.kScreenPictureD,
+            rom.kFixedSecondPalette,
             # the pre-game sequence, the coin toss and the kick-off screens
-            0x1743D0, 0x179FFE, 0x16C814, 0x170D1C, 0x16DCEE, 0x17D494,
+            rom.kTitlePicture, rom.kSecondTitle, rom.kCallPicture, rom.kOutcomePicture,
+            rom.kTossAnimation, rom.kFixedField,
             # the field scene's panels and frames
-            0x0AB9D6, 0x0AACC8, 0x144884, 0x0A9280, 0x1497F8, 0x14C6A6,
+            rom.kPanelPicture, rom.kFramePicture, rom.kColouredPicture, rom.kSlotResetPicture,
+            rom.kFinalFirstPicture, rom.kFinalSecondPicture,
             # the season, league, comparison and selection screens
-            0x1A794E, 0x1A1F2C, 0x14951A, 0x1999D0, 0x1486A4, 0x1A5FA2,
-            0x19DD5E, 0x1968CA, 0x147CAE, 0x0B2C10, 0x0BB1BE)
+            rom.kEmptyPicture, rom.kSeasonBackground, rom.kMarkerPicture,
+            rom.kRecordPagePicture, rom.kIconPicture, rom.kGaugeStrip,
+            rom.kLeagueHeaderPicture, rom.kSlotBand, rom.kFieldResource,
+            rom.kLeagueBracketPicture, rom.kOtherBracketPicture)
 # The screen scripts: the one the screen set-up starts both channels on,
 # the idle script, the six random scripts behind it, the frame loop.
 SHORT_SCRIPT = (0x00, 0x80)

@@ -101,7 +101,7 @@ def menu_list(img, at, handlers):
 # brings the field back, is with the menu's backdrop below). The set-up
 # menu's hidden button sequence (short periods) makes the controller
 # set-up screen print one more record, at $00030C.
-PERIOD_END_TEXTS = (0x0A87B8, (8, 8, 8))
+PERIOD_END_TEXTS = (rom.kPeriodEndTexts, (8, 8, 8))
 PAUSE_LIST = 0x00F4B8
 
 
@@ -212,13 +212,13 @@ TEAM_SLOT_PLACES = (
 )
 TEAM_SLOT_HEADINGS = ((0x0161F0, 40, b'OFFENCE '), (0x016248, 30, b'DEFENCE '))
 TEAM_SLOT_HEADING_PLACE = (2, 6)
-TEAM_SLOT_BAND = (0x1968CA, 28, 4)
-TEAM_SLOT_LIST = (0x0160FC, 0x0161C8)
+TEAM_SLOT_BAND = (rom.kSlotBand, 28, 4)
+TEAM_SLOT_LIST = (rom.kPageList, rom.kPageListDraw)
 TEAM_SLOT_BOX = (13, 11)
 TEAM_SLOT_ENTRIES = ((b'BACK', CLOSE_MENU),) + tuple(
     (b'%s%d' % (side, n + 1), handler)
     for side, handler in ((b'OFF', 0x0161D4), (b'DEF', 0x016238)) for n in range(3))
-SLOT_NAMES = (0x01640E, 0x01654E, (b'PLAY 1', b'PLAY 2', b'PLAY 3'))
+SLOT_NAMES = (rom.kSlotNames, 0x01654E, (b'PLAY 1', b'PLAY 2', b'PLAY 3'))
 
 
 def titled_menu_list(img, span, lead, items, tail=b'', width=MENU_WIDTH, rows=None):

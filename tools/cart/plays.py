@@ -69,7 +69,8 @@ CARRIER_BURST = 0x020168
 # players a run of behaviours: the kicker kicks off and the receivers wait
 # for the ball (the kick names the one who fields it); the ball carrier of
 # a play runs, the others block; the defence pursues the ball.
-TOP_LISTS = ((0x00CB62, 2), (0x00CB8E, 1), (0x00CBBA, 1))  # list, entry
+TOP_LISTS = ((rom.kSecondTopList, 2), (rom.kFirstTopList, 1),
+             (rom.kFirstAlternativeList, 1))  # list, entry
 SUB_LISTS = 0x00CBE6
 LIST_ITEMS = 2
 SUB_LIST_SIZE = 16
@@ -82,7 +83,7 @@ DEFENCE_ENTRIES = (DEFENCE_ENTRY, 111, 115, 160)  # 111, 115 and 160: the other 
 # its first man deep), then the kick-off's: the receivers spread deep
 # behind the spot, the kickers in a line just ahead of it, open in the
 # middle for the kicker's run at the ball from behind them. Every player's slot animation is pose 0, facing 0.
-LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C, 0x00D500, 0x00D560)
+LAYOUT_BLOCKS_AT = (rom.kFixedLayout1, rom.kFixedLayout2, 0x00D500, 0x00D560)
 LINES = ((lambda k: (0, -24) if k == 0 else (24 * (k - 5), -16)),
          (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)),
          (lambda k: (0, -320) if k == 0 else (32 * (k - 5), -200)),
@@ -91,12 +92,15 @@ LINES = ((lambda k: (0, -24) if k == 0 else (24 * (k - 5), -16)),
 # first row in all three situation tables) gives the first group of either
 # side the weight 1 and the others 0, and every group lists one entry: the
 # offence's for the side in possession, the defence's for the other side.
-SITUATION_TABLES = (0x0064EE, 0x00636E, 0x00642E)
-CHOICE_ROWS = ((0x00DAD2, 6), (0x00E0D2, 9))  # row size in bytes; 256 rows each
-CHOICE_GROUPS = ((0x0065AE, 12, 0x0065C6, OFFENCE_ENTRY), (0x00664A, 18, 0x00666E, DEFENCE_ENTRY))
+SITUATION_TABLES = (rom.kLaterTable, rom.kFirstHalfTable, rom.kFourthDownTable)
+CHOICE_ROWS = ((rom.kPossessionChoiceRows, 6),  # row size in bytes; 256 rows each
+               (rom.kOtherSideChoiceRows, 9))
+CHOICE_GROUPS = ((rom.kPossessionChoiceGroups, 12, 0x0065C6, OFFENCE_ENTRY),
+                 (rom.kOtherSideChoiceGroups, 18, 0x00666E, DEFENCE_ENTRY))
 # A pad's late change of a kick-off entry keeps the kick-off: the side in
 # possession's three entries (words) and the other side's (bytes).
-FIXED_LATE_CHANGES = ((0x00FD50, RECEIVE_ENTRY, 2), (0x00FF10, KICK_ENTRY, 1))
+FIXED_LATE_CHANGES = ((rom.kFixedLateEntries1, RECEIVE_ENTRY, 2),
+                      (rom.kFixedLateEntries2, KICK_ENTRY, 1))
 # By entry kind: the layout block, whether the entry is the side in
 # possession's (its receivers then stand in front of the runs), the first
 # player's run and the others' runs.

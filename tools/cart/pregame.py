@@ -56,11 +56,11 @@ CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 # on line 2 (the animation picture's colours, the teams' merged into
 # colours 5-7 and 10-15: the coin uses colours 1-4).
 PREGAME_LAYOUT = 0x013928
-KICKOFF_BANNER = (0x1743D0, 0x179FFE, 40, 3)          # the picture, the next one
-TOSS_STRIP = (0x179FFE, 0x17CC9C, 29, 3)
-CALL_PICTURE = (0x16C814, 0x16DCEE, 37, 14)
-CALL_BOXES = (0x170D1C, 0x1743D0, 19, 11)
-COIN_PICTURE = (0x16DCEE, 0x170D1C, 8, 11)
+KICKOFF_BANNER = (rom.kTitlePicture, rom.kSecondTitle, 40, 3)  # the picture, the next one
+TOSS_STRIP = (rom.kSecondTitle, rom.kBandFrames, 29, 3)
+CALL_PICTURE = (rom.kCallPicture, rom.kTossAnimation, 37, 14)
+CALL_BOXES = (rom.kOutcomePicture, rom.kTitlePicture, 19, 11)
+COIN_PICTURE = (rom.kTossAnimation, rom.kOutcomePicture, 8, 11)
 COIN_FRAMES = 16
 CALL_PLACE, CALL_BOX_PLACE, COIN_PLACE = (1, 4), (10, 5), (31, 4)
 PROMPT_BOX_PLACE, PROMPT_NAME = (10, 19), (20, 20)

@@ -2,6 +2,8 @@
 interpreter (its continuations), the play categories' handlers, the result
 banner's builders and phrases, and the score line's opening."""
 
+from game_map import rom
+
 # The end of a play with the ball dead, in the 16 bytes behind the dead
 # ball's banner: the play timer and the after-play threshold set, back, and
 # a spare RTS.
@@ -44,9 +46,10 @@ FLOOR_CODE = (
 # The result banner's builders by result code 0 to 8, and the thirteen
 # phrases they take words from (records of spaces laid end to end, filling
 # the stretch up to the routine behind them).
-ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01AB4A, 0x01AB50,
-                                    0x01AB60, 0x01ABC2, 0x01ABDE))
-ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
+ANNOUNCEMENT_BUILDERS = (rom.kAnnouncementTable, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44,
+                                                  0x01AB4A, 0x01AB50, 0x01AB60, 0x01ABC2,
+                                                  0x01ABDE))
+ANNOUNCEMENT_PHRASES = (rom.kPhraseList, 0x01AD2C, 13)
 
 # The play categories' handlers after a play's statistics, by category
 # -8 to 20 in steps of 4: a new drive log (a change of possession), a

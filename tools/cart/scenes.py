@@ -19,11 +19,12 @@ from image import LETTER, LETTER_SHADOW, blank_canvas, fill_rect, picture, tiles
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames and the nine signal sequences, each a picture (the first its own)
 # and a few steps of the signal strip.
-SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
-SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2), (-4, -1, -1), (-0x8000, 3, 4),
-                            (-0x8000, -1, -1)))
-REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
+SCENE_HANDLERS = (rom.kStateHandlers, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
+SCENE_DISPLAYS = (rom.kStateDisplayTable,
+                  (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
+GAIN_REACTIONS = (rom.kGainReactions, ((100, -1, -1), (30, 1, 2), (-4, -1, -1), (-0x8000, 3, 4),
+                                       (-0x8000, -1, -1)))
+REACTION_SOUNDS = (rom.kReactionSounds, (41, 42, 43, 44, 45))
 # Each of the scene states' sounds ends at once, as every sound does, but
 # from a sequence of its own (16 bytes apart), so that the slot of the
 # sound list that played it keeps telling which one it was: its address
@@ -45,7 +46,8 @@ SCENE_SOUND_SEQUENCES = 0x1EF000
 SCENE_SOUNDS_OWN = 4
 TAGGED_SOUNDS = (45, 1, 0)
 SOUND_TAG = 0x40
-REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
+REACTION_SOUND_LISTS = ((rom.kCheerSounds, (46, 47, 48)), (rom.kGroanSounds, (49, 50, 51)),
+                        (rom.kSackSounds, (52, 53)))
 SCENE_PICTURE = 0x1F2000
 # The reaction's four frames, one tile each, which the scene loads in turn
 # where the banner's box has its tiles (the tile behind the box's first):
@@ -55,7 +57,7 @@ SCENE_PICTURE = 0x1F2000
 REACTION_FRAME_TILES = 0x1F2100
 REACTION_ARMS = (((2, 3, 2, 5), (5, 3, 5, 5)), ((0, 3, 2, 3), (5, 3, 7, 3)),
                  ((2, 0, 2, 2), (5, 0, 5, 2)), ((0, 3, 2, 3), (5, 3, 7, 3)))
-SIGNAL_SEQUENCES = (0x01BD70, (14, 14, 14, 18, 14, 30, 32, 40, 14))
+SIGNAL_SEQUENCES = (rom.kPictureTable, (14, 14, 14, 18, 14, 30, 32, 40, 14))
 # A reaction scene leaves the picture selector at 1, so that its picture
 # screen takes the long at $01BD71: the last three bytes of the first
 # sequence's picture address and the high byte (0) of its first step word.

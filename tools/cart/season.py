@@ -63,7 +63,7 @@ ROUND_MARK_COLUMN, ROUND_LINE_ROWS = 8, (6, 11, 16)
 # tile base): a square for the pads, a bar for the computer, on the rows
 # of the two scores (0 and 2) that cover a piece once the result is in;
 # rows 1 and 3 blank.
-MARKER_PICTURE = (0x14951A, 10, 4)
+MARKER_PICTURE = (rom.kMarkerPicture, 10, 4)
 MARKER_PIECE = 5
 MARKER_COLOUR = 9
 MARKER_COMPUTER, MARKER_PADS, MARKER_BLANK = 0, 1, 2
@@ -175,22 +175,22 @@ def season(img):
 # the image's own code (the game leaves that code to the interpreter): it
 # waits for Start to be let go and pressed again on the first pad and
 # returns, so that the start goes on to the game.
-SCHEDULE_SETS = (0x166E60, 10, 18, 504)  # first, sets, rounds, bytes a set
+SCHEDULE_SETS = (rom.kScheduleSets, 10, 18, 504)  # first, sets, rounds, bytes a set
 LEAGUE_TEAMS = 28
 # The computer's games: a quarter's points by scaled draw (none, a field
 # goal, a touchdown or more, the higher the draw the more), and the teams'
 # two ratings, which keep every base of the draw within the table.
-QUARTER_POINTS = (0x0138B4, (0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 3, 7, 0, 3, 7, 7, 3, 7,
-                             10, 7, 7, 10, 14, 7, 10, 14, 17, 21))
-TEAM_GROUPS = (0x157916, 6)
+QUARTER_POINTS = (rom.kPointsTable, (0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 3, 7, 0, 3, 7, 7, 3, 7,
+                                     10, 7, 7, 10, 14, 7, 10, 14, 17, 21))
+TEAM_GROUPS = (rom.kTeamGroupTable, 6)
 STANDINGS_LAYOUT = 0x0131E6
-GROUP_TITLES = (0x0134C4, (18, 18, 18, 18, 16, 16))
-BRACKET_TITLES = (0x012366, (16, 16, 16, 16, 16, 16, 16, 20))
+GROUP_TITLES = (rom.kGroupTitles, (18, 18, 18, 18, 16, 16))
+BRACKET_TITLES = (rom.kRoundTitleList, (16, 16, 16, 16, 16, 16, 16, 20))
 BRACKET_TEXTS = ((0x019B86, 8), (0x019DB4, 4), (0x019E3A, 4))
 # The league's bracket picture, wider than the screen (its map 88 cells by
 # 28 rows, in stripes of its tile in four palette lines), so that the
 # screen shows where it is scrolled to.
-BRACKET_PICTURE = (0x0B2C10, 88, 28)
+BRACKET_PICTURE = (rom.kLeagueBracketPicture, 88, 28)
 WIDE_MAP, WIDE_PALETTE = 0x100, 0x1800
 BRACKET_COLUMNS = ((0, 8, 2), (8, 16, 18), (16, 20, 34), (20, 22, 50))  # slots, column
 SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))

@@ -5,7 +5,7 @@ puts the screen back when the pause menu closes."""
 import asm68k
 from field import FIELD_LAYOUT
 from fonts import PANEL_SHEET
-from game_map import SYMBOLS, rom
+from game_map import SYMBOLS, ram, rom
 from image import LETTER, blank_canvas, fill_ellipse, fill_rect, large_picture
 from pause_menu import IDENTITY_COLOUR_MAP, SELECTION_REBUILD
 from setup_menu import MENU_PLANE_A, MENU_PLANE_B
@@ -62,7 +62,7 @@ SELECTION_PLACES = (
 SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),  # first team
                     (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))  # second team
 SELECTION_BLOCK_PLACES = ((0, 24, 1), (0, 25, 3), (None, 28, 1), (0, 28, 7), (0, 34, 3))
-SELECTION_BACKGROUND = (0x1A794E, 40, 28)
+SELECTION_BACKGROUND = (rom.kEmptyPicture, 40, 28)
 
 
 def selection_screen_layout(img):
@@ -150,9 +150,10 @@ def game_situation_places(img):
 # register and holds the VDP-busy bit while it works.
 SELECTION_BACKGROUND_BLOCK = SELECTION_BACKGROUND[0] + 8
 PANEL_BLOCK = PANEL_SHEET[0] + 8
-SELECTION_FONT = (0x146E88, 0x01175E)            # the font's block, its colour map
-SELECTION_RECORDS = (0xDC8E, 0xDCA0)             # absolute short addresses
-TEAM_RECORDS = (0xE6D6, 0xE73E)
+SELECTION_FONT = (rom.kFontTiles, 0x01175E)      # the font's block, its colour map
+# absolute short addresses
+SELECTION_RECORDS = (ram.kFirstSelection & 0xFFFF, ram.kSecondSelection & 0xFFFF)
+TEAM_RECORDS = (ram.kTeamRecordSide1 & 0xFFFF, ram.kTeamRecordSide2 & 0xFFFF)
 ENTRY_TILE_STEP = 0x112
 
 

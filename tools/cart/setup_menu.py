@@ -16,7 +16,8 @@ MENU_TEXTS = ((0x014C08, 8), (0x0159B4, 8), (0x0159E8, 8), (0x015A16, 8), (0x015
               (0x0154F4, 8), (0x0153CA, 8), (0x01544C, 8), (0x015570, 12), (0x0155A8, 8),
               (0x015612, 14), (0x015626, 16), (0x0156BE, 14), (0x015700, 22), (0x01571E, 6),
               (0x015760, 16), (0x015792, 16), (0x015860, 16), (0x015902, 18))
-MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
+MENU_LISTS = ((rom.kModeTexts, 6), (rom.kClockTexts, 4),  # 6-byte records
+              (rom.kConditionTexts, 6))
 # Their words: the six modes, the values of the settings of lines 3 and 4.
 MENU_VALUE_NAMES = (('GAME', 'GOON', 'NEW', 'MD 3', 'MD 4', 'MD 5'),
                     ('ONE', 'TWO', 'THRE', 'FOUR'),
@@ -26,15 +27,15 @@ MENU_VALUE_NAMES = (('GAME', 'GOON', 'NEW', 'MD 3', 'MD 4', 'MD 5'),
 # round's.
 SEASON_MODE_TEXTS = ((0x015612, 'SEASON GAME'), (0x015626, 'PLAYOFF GAME'))
 MENU_VDP_WORDS = 0x015936
-MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
-MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
-MENU_PICTURES = (0x1973B8, 0x1937BC, 0x190000)
+MENU_LIMITS = (rom.kLimitTable, (6, 28, 28, 4, 6, 1, 1, 1))
+MENU_CLOCKS = (rom.kClockTable, (60, 120, 180, 240))
+MENU_PICTURES = (rom.kMenuBackground, rom.kHeaderBand, 0x190000)
 TEAM_PICTURE = 0x190000
 # The pictures the menus draw in windows: the menu background (windows up
 # to column 36 and row 24), the team pictures (6 x 6 and a strip of rows 6
 # and 7) and the picture of the team record page and the standings' header
 # (rows 4 to 7, rows 8 to 10), as map sizes.
-MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
+MENU_MAP_SIZES = {rom.kMenuBackground: (40, 28), rom.kHeaderBand: (32, 12), 0x190000: (8, 8)}
 # The selection bar (also the mark of two league pages): a map one row of
 # fifteen cells, an end cell at each side (the right one the left one
 # flipped) and the middle between, its two tiles colour 13 inside a rim of
@@ -43,11 +44,11 @@ MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
 # 22-35, the 32 columns the marker's background windows draw back when the
 # selection moves (a sixteenth cell would leave the bar's end at column 36
 # on every row it had been on); its resource ends before the picture 168 bytes on.
-SELECTION_BAR = (0x1A5EFA, 15, 0x1A5FA2)
+SELECTION_BAR = (rom.kMarkPicture, 15, rom.kGaugeStrip)
 # By command byte: $00 (a pad byte, which takes no argument: the cursor's
 # cell re-addressed), $FF row, $FE column, $FD attribute, $FC plane,
 # $FB style, $FA column step, $F9 row step, $F8 all five at once.
-TEXT_COMMAND_ROUTINES = (0x01CAAE, 0x0149BE, 0x0149AE, 0x01499E, 0x014988, 0x0149EE,
+TEXT_COMMAND_ROUTINES = (rom.kCursorCell, 0x0149BE, 0x0149AE, 0x01499E, 0x014988, 0x0149EE,
                          0x0149CE, 0x0149DE, 0x014974)
 
 
@@ -121,7 +122,7 @@ MENU_PLACES = (
     (0x01539C, (0xFD, 0, 0, 0, 0, 0, 0, 0)),          # no team
 )
 # The band's map: the menu draws its rows 20 to 23, so it is 24 rows high.
-MENU_BAND = (0x1937BC, 32, 24)
+MENU_BAND = (rom.kHeaderBand, 32, 24)
 MENU_LAYOUT = LAYOUT[:7] + (0, 0)
 
 

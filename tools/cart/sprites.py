@@ -450,7 +450,7 @@ TIMED_PICTURE = (1137, 32)
 PERIOD_INDICATOR = (1138, 5, ('Q1', 'Q2', 'Q3', 'Q4', 'XP'))
 # The clocks' places in sprite coordinates: the play clock at the top left,
 # the period clock and the indicator below it at the top right.
-CLOCK_PLACES = (0x010BE0, (136, 136, 304, 136))
+CLOCK_PLACES = (rom.kClockPositions, (136, 136, 304, 136))
 
 
 def lettered(text, colour=None):

@@ -3,6 +3,7 @@ and the cursor places of its records."""
 
 from fonts import words
 from front_end import LAYOUT
+from game_map import rom
 from image import PICTURE_MAP, PICTURE_PALETTE, large_picture
 from record_page import placed
 from season import GROUP_TITLES, STANDINGS_LAYOUT
@@ -33,7 +34,7 @@ from texts import SCREEN_TEXTS
 # (no argument) the filler of a record longer than its commands.
 STANDINGS_PLANE = 1
 TALL_STYLE = 3
-STANDINGS_HEADER = (0x19DD5E, 40, 4)
+STANDINGS_HEADER = (rom.kLeagueHeaderPicture, 40, 4)
 
 
 def placed_on_plane(style, column, row):

@@ -4,7 +4,7 @@ exception and vertical-blank handlers."""
 
 import z80_sound_driver
 
-from game_map import ram, rom
+from game_map import port, ram, rom
 from image import SYNTHETIC_CODE
 
 
@@ -34,7 +34,8 @@ def start_up(img):
     # Start-up table.
     t = rom.kStartupTable
     img.words(t, (0x8000, 0x3FFF, 0x0100))
-    for i, a in enumerate((0xA00000, 0xA11100, 0xA11200, 0xC00000, 0xC00004)):
+    for i, a in enumerate((port.kZ80Ram, port.kZ80BusRequest, port.kZ80Reset, port.kVdpData,
+                            port.kVdpControl)):
         img.put32(t + 6 + 4 * i, a)
     vdp = (0x04, 0x14, 0x30, 0x3C, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00,
            0x81, 0x37, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00)

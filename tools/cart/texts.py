@@ -4,6 +4,7 @@ inline VDP set-up blocks."""
 
 from field import FIELD_LAYOUT
 from front_end import LAYOUT
+from game_map import rom
 
 # The inline records behind the text calls of the other screens (league
 # pages, pre-game sequence, coin toss, panels, band, drives, team strips,
@@ -56,13 +57,13 @@ BANNER_TIME = 120
 # where it lies, the ball changing hands by contact, and the three
 # contact outcomes by ball state. Without their length words the banner
 # routine would resume inside the block.
-FIELD_BANNERS = ((0x01E18C, 20), (0x0211FA, 26), (0x021314, 30), (0x0213D4, 18),
+FIELD_BANNERS = ((rom.kDeadBallBanner, 20), (0x0211FA, 26), (0x021314, 30), (0x0213D4, 18),
                  (0x021452, 20))
 FIELD_BANNER = (2, 90, 4)
 # The VDP set-up blocks behind their calls: the pause menu, the between-play
 # selection screen, the bracket screen and the field scene.
 INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28)
-SHORT_PERIODS_TEXT = (0x00030C, 8)
+SHORT_PERIODS_TEXT = (rom.kFixedText, 8)
 
 
 # Three more screens' VDP layout words, zeros before (every table at video
