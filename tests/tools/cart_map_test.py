@@ -4,15 +4,21 @@ constant of game/rom_map.h, game/ram_map.h and runtime/bus/guest_ports.h that th
 vocabulary check sees is there with its value (aliases as their field's), a
 listing assembles the map's names, and no module of tools/cart gives a
 mapped address a second name by a literal: a long one anywhere (a constant,
-a table's entry, a term of a sum), or the absolute short form of a work-RAM
-field as a constant.
+a table's entry, a term of a sum), the absolute short form of a work-RAM
+field as a constant, or an address in the code of a 68000 listing ($FFFF.w,
+$FFFFFF).
 
 usage: cart_map_test.py REPOSITORY
 """
 import ast
 import glob
 import os
+import re
 import sys
+
+# An address a listing's code spells: an absolute short operand, or a number
+# of five digits or more (an absolute long operand or an address immediate).
+LISTING_ADDRESS = re.compile(r'\$([0-9A-Fa-f]{4})\.[wW]\b|\$([0-9A-Fa-f]{5,8})\b')
 
 
 def main(root):
@@ -74,6 +80,20 @@ def main(root):
             if address in addresses:
                 failures.append('%s:%d: %s is %s of the maps: write its name' % (
                     os.path.relpath(path, root), node.lineno, literal, addresses[address]))
+        docstrings = {id(node.body[0].value) for node in ast.walk(tree)
+                      if isinstance(node, (ast.Module, ast.FunctionDef, ast.ClassDef)) and
+                      ast.get_docstring(node) is not None}
+        for node in ast.walk(tree):
+            if not (isinstance(node, ast.Constant) and type(node.value) is str) or \
+                    id(node) in docstrings:
+                continue
+            for n, line in enumerate(node.value.split('\n')):
+                for m in LISTING_ADDRESS.finditer(line.split(';', 1)[0]):
+                    address = check_vocabulary.address_of(m.group(1) or m.group(2))
+                    if address in addresses:
+                        failures.append('%s:%d: %s is %s of the maps: write its name' % (
+                            os.path.relpath(path, root), node.lineno + n, m.group(0),
+                            addresses[address]))
     for f in failures:
         print(f)
     print('%d failure(s)' % len(failures))

@@ -28,8 +28,8 @@ from teams import SWAPPED_COLOUR_TEAMS
 #     here and the stop a music number makes first finds nothing to stop);
 #   - it fills plane A with the blank tile 2047, draws the background on
 #     plane B and the band on plane A with their tiles from tile 1 on, loads
-#     the background's palette lines, keeps the next free tile in $FFB052
-#     and loads the scene's sprite tiles there;
+#     the background's palette lines, keeps the next free tile in
+#     kSceneSpriteTileBase and loads the scene's sprite tiles there;
 #   - it marks the thirty falling sprites not started, copies the colours of
 #     the side with more points (the second on a tie, the first position's
 #     colour line of that team) into palette line 2, fades in, sets phase 0
@@ -74,8 +74,8 @@ SCENE_TILES = 30
 
 # The scene's code: the set-up, then the frame loop, its helpers and data.
 CHAMPION_SET_UP = """
-        BSET    #4,$DC5C.w              ; the VDP is busy
-        LEA     $C00000,A5
+        BSET    #4,kDisplayFlags.w      ; the VDP is busy
+        LEA     kVdpData,A5
         MOVE.L  #$40000000,4(A5)        ; VRAM write at 0
         MOVEQ   #0,D1
         MOVE.W  #$3FFF,D0
@@ -83,7 +83,7 @@ clear:  MOVE.L  D1,(A5)
         DBF     D0,clear
 ; The request of sound $54 as the request routine makes it (D0-D3, A0-A2
 ; used).
-        LEA     $EB3A.w,A1              ; sound_request_list
+        LEA     kSoundRequestList.w,A1
         MOVEQ   #7,D3
 least:  MOVE.L  (A1),D1
         MOVE.W  D3,D2
@@ -98,7 +98,7 @@ slot:   CMP.L   (A1),D1
         MOVE.L  A0,(A2)
         CLR.W   4(A2)
         MOVE.B  (A0),5(A2)
-        LEA     $E90A.w,A0              ; sound_track_table
+        LEA     kSoundTrackTable.w,A0
         LSL.W   #3,D2
         ADDA.W  D2,A0
         MOVEQ   #7,D0
@@ -123,7 +123,7 @@ fill:   MOVE.W  D1,(A5)
         BSR     tiles
         MOVEA.L A0,A2                   ; its palette
         ADDA.L  (A0),A2
-        LEA     $D92C.w,A3              ; palette_buffer
+        LEA     kPaletteBuffer.w,A3
         MOVEQ   #31,D0
 palette:
         MOVE.L  (A2)+,(A3)+
@@ -133,7 +133,7 @@ palette:
         MOVE.W  #BAND,D3
         BSR     map
         BSR     tiles
-        MOVE.W  D4,$B052.w              ; the scene's tile base
+        MOVE.W  D4,kSceneSpriteTileBase.w ; the scene's tile base
         LEA     kSceneFrameBank,A0     ; its sprite tiles
         BSR     tiles
         LEA     $EBDE.w,A0              ; the durations of group 1
@@ -148,16 +148,16 @@ durations:
         LEA     12(A2),A2
         CMPA.L  #$FFFFEC6A,A0
         BNE.S   durations
-        BCLR    #4,$DC5C.w
-        LEA     $E73E.w,A0              ; the second team's points
+        BCLR    #4,kDisplayFlags.w
+        LEA     kTeamRecordSide2.w,A0   ; the second team's points
         BSR     total
         MOVE.B  D0,D1
-        LEA     $E6D6.w,A0              ; the first team's
+        LEA     kTeamRecordSide1.w,A0   ; the first team's
         BSR     total
-        MOVE.W  $E72C.w,D2              ; the first team
+        MOVE.W  kTeamNumberSide1.w,D2   ; the first team
         CMP.B   D0,D1
         BCS.S   chosen                  ; the second has fewer points
-        MOVE.W  $E794.w,D2              ; the second team
+        MOVE.W  kTeamNumberSide2.w,D2   ; the second team
 chosen: BSR     line
         MOVE.W  20(A1),$D970.w          ; words 10-12
         MOVE.W  22(A1),$D972.w
@@ -166,31 +166,31 @@ chosen: BSR     line
         MOVE.W  28(A1),$D982.w
         MOVE.W  30(A1),$D976.w          ; 15 twice
         MOVE.W  30(A1),$D984.w
-        MOVE.W  #24,$D92A.w             ; fade in
+        MOVE.W  #24,kPaletteFadeCounter.w ; fade in
         CLR.W   kScenePhase.w           ; phase 0
         MOVE.L  kMicrosecondClock.w,kScenePhaseStart.w ; its start time
 """
 CHAMPION_FRAME = """
-frame:  LEA     $C00000,A5
-        BSET    #4,$DC5C.w
-        MOVE.W  $B01A.w,D0              ; the hscroll table, plane A's word
+frame:  LEA     kVdpData,A5
+        BSET    #4,kDisplayFlags.w
+        MOVE.W  kPlaneTable.w,D0        ; the hscroll table, plane A's word
         BSR     command
-        MOVE.L  $EB78.w,D0              ; microsecond_clock
+        MOVE.L  kMicrosecondClock.w,D0
         LSR.L   #1,D0
         DIVU    #46875,D0
         ANDI.W  #$1FF,D0
         NEG.W   D0
         MOVE.W  D0,(A5)
-        MOVE.W  $B01A.w,D0              ; plane B's word
+        MOVE.W  kPlaneTable.w,D0        ; plane B's word
         ADDQ.W  #2,D0
         BSR     command
-        MOVE.L  $EB78.w,D0
+        MOVE.L  kMicrosecondClock.w,D0
         ANDI.L  #$7FFFFFFF,D0
         DIVU    #46875,D0
         ANDI.W  #$1FF,D0
         NEG.W   D0
         MOVE.W  D0,(A5)
-        BCLR    #4,$DC5C.w
+        BCLR    #4,kDisplayFlags.w
 ; The phase step, the crossing position and the sprite list.
 phase:  MOVE.L  kMicrosecondClock.w,D0
         SUB.L   kScenePhaseStart.w,D0
@@ -213,8 +213,8 @@ phase_time:
         SUBI.W  #50,D1
         MOVE.W  D1,kSceneCrossing.w
         MOVEQ   #1,D6
-        LEA     $E3DC.w,A6              ; the list begun
-        MOVE.W  $B052.w,D4
+        LEA     kSpriteTable.w,A6       ; the list begun
+        MOVE.W  kSceneSpriteTileBase.w,D4
         ORI.W   #$8000,D4
         LEA     kSceneFrameBank,A4
         LEA     groups,A3
@@ -334,17 +334,17 @@ listed: CMPI.W  #80,D0
 counted:
         MOVE.W  D0,D1
         LSL.W   #3,D1
-        LEA     $E3DC.w,A6
+        LEA     kSpriteTable.w,A6
         CLR.B   -5(A6,D1.W)             ; the last link
         LSL.W   #2,D0
-        MOVE.W  D0,$E6AC.w
-        MOVE.W  #$BD34,$C374.w          ; no uploads
-        BSET    #1,$DC5C.w
+        MOVE.W  D0,kSpriteTableWords.w
+        MOVE.W  #$BD34,kUploadListEnd.w ; no uploads
+        BSET    #1,kDisplayFlags.w
 ; The frame waited for; Start on one of the four pads ends the scene.
-        MOVE.W  $B016.w,D0              ; frame_counter
-wait:   CMP.W   $B016.w,D0
+        MOVE.W  kFrameCounter.w,D0
+wait:   CMP.W   kFrameCounter.w,D0
         BEQ.S   wait
-        MOVE.L  $DC44.w,D0              ; the four pads
+        MOVE.L  kPadBytes.w,D0          ; the four pads
         ANDI.L  #$80808080,D0           ; Start
         BEQ.W   frame
         RTS

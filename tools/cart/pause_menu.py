@@ -129,7 +129,7 @@ FIELD_SCENE_SCROLLS_CODE = """
         MOVE.W  #9,kBannerTime.w
         MOVE.W  #$8000,kStripDrawnScroll.w
         BSET    #4,kDisplayFlags.w
-        LEA     $C00000,A0
+        LEA     kVdpData,A0
         MOVE.L  #$40000010,4(A0)        ; VSRAM write at 0
         MOVEQ   #32,D0
         MOVE.L  D0,(A0)
@@ -147,15 +147,15 @@ FIELD_SCENE_PALETTE_CODE = """
         MOVEQ   #15,D0
 lines:  MOVE.L  (A0)+,(A1)+             ; lines 0 and 1
         DBF     D0,lines
-        MOVE.W  $E72C.w,D0              ; the first team: its data
+        MOVE.W  kTeamNumberSide1.w,D0   ; the first team: its data
         BSR     data
         MOVE.W  8(A0),D0
         ADD.W   D0,D0
         LEA     kTeamColours,A0
         MOVE.W  0(A0,D0.W),D0
-        TST.W   $E8C8.w                 ; the mode
+        TST.W   kSetupMode.w            ; the mode
         BEQ.S   own
-        CMPI.W  #21,$EB9A.w             ; the round
+        CMPI.W  #21,kCurrentRound.w     ; the round
         BNE.S   own
         MOVEQ   #48,D0                  ; the final's colour
 own:    ADD.W   D0,D0
@@ -170,7 +170,7 @@ own:    ADD.W   D0,D0
         OR.W    D1,D0
         MOVE.W  D0,kPaletteBuffer+26.w  ; colour 13 of line 0
         MOVEQ   #32,D1
-        MOVE.W  $E72C.w,D0
+        MOVE.W  kTeamNumberSide1.w,D0
         LEA     swapped,A0
         MOVEQ   #5,D2
 swap_test:
@@ -182,7 +182,7 @@ variant:
         BSR     line
         LEA     kPaletteBuffer+64.w,A1
         BSR     copy                    ; line 2
-        MOVE.W  $E794.w,D0              ; the second team
+        MOVE.W  kTeamNumberSide2.w,D0   ; the second team
         EORI.W  #32,D1
         BSR     line
         LEA     kPaletteBuffer+96.w,A1

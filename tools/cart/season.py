@@ -124,7 +124,7 @@ def round_display_code(img, tiles, tall_base, marker_base):
     from the lines behind the tiles."""
     img.code(ROUND_DISPLAY_REST, "JMP ROUND_DISPLAY_CODE", ROUND_DISPLAY_CODE=ROUND_DISPLAY_CODE)
     code = img.code(ROUND_DISPLAY_CODE, """
-            LEA     $C00000,A1
+            LEA     kVdpData,A1
             MOVE.L  #$40000000,4(A1)        ; VRAM write at 0
             MOVEQ   #0,D1
             MOVE.W  #$3FFF,D0
@@ -134,10 +134,10 @@ def round_display_code(img, tiles, tall_base, marker_base):
             MOVE.W  #longs-1,D0
     tiles:  MOVE.L  (A0)+,(A1)
             DBF     D0,tiles
-            MOVE.W  D1,$B046.w              ; text tile base 0
-            MOVE.W  #tall,$B04C.w           ; the tall set's base
-            MOVE.W  #markers,$B052.w
-            LEA     $D92C.w,A2              ; palette_buffer
+            MOVE.W  D1,kTextTileBase.w      ; text tile base 0
+            MOVE.W  #tall,kTallTextTileBase.w ; the tall set's base
+            MOVE.W  #markers,kMarkerTileBase.w
+            LEA     kPaletteBuffer.w,A2
             MOVEQ   #31,D0
     colours:
             MOVE.L  (A0)+,(A2)+
@@ -200,9 +200,9 @@ SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
 NOTICE_BOX = (23, 14)
 NOTICE_TEXTS = ('REGULAR SEASON', 'PLAYOFFS')
 NOTICE_CODE = """
-let_go: BTST    #7,$DC44.w              ; Start on the first pad
+let_go: BTST    #7,kPadBytes.w          ; Start on the first pad
         BNE.S   let_go
-press:  BTST    #7,$DC44.w
+press:  BTST    #7,kPadBytes.w
         BEQ.S   press
         RTS
 """

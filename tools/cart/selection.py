@@ -160,7 +160,7 @@ ENTRY_TILE_STEP = 0x112
 SELECTION_REBUILD_CODE = """
         MOVEM.L D0-D7/A0-A6,-(SP)
         BSET    #4,kDisplayFlags.w
-        LEA     $C00000,A5
+        LEA     kVdpData,A5
         MOVE.W  #$8F02,4(A5)            ; step 2
 ; Plane A cleared.
         MOVE.W  #PLANE_A,D6
@@ -175,7 +175,7 @@ clear_cell:
         ADDI.W  #ROW,D6
         DBF     D3,clear_row
 ; The background on plane B, its tiles, the panel sheet's, the font's.
-        MOVE.W  $B038.w,D4
+        MOVE.W  kLargeFontTiles.w,D4
         LEA     BACKGROUND_MAP,A1
         MOVEQ   #0,D0
         MOVEQ   #0,D1
@@ -186,10 +186,10 @@ clear_cell:
         BSR     draw
         LEA     BACKGROUND_BLOCK,A2
         BSR     load
-        MOVE.W  D4,$B03C.w
+        MOVE.W  D4,kPanelTileBase.w
         LEA     PANEL_BLOCK,A2
         BSR     load
-        MOVE.W  D4,$B046.w
+        MOVE.W  D4,kTextTileBase.w
         LEA     FONT_BLOCK,A2
         BSR     load
 ; Palette lines 0 and 1.
@@ -216,13 +216,13 @@ second_has_it:
         MOVE.W  #$6000,D5               ; palette line 3
         LEA     kPaletteBuffer+96.w,A0
         BSR     block
-        MOVE.W  D4,$B03E.w
+        MOVE.W  D4,kSelectionSpriteBase.w
         LEA     kWindowTiles,A2
         BSR     load
-        MOVE.W  D4,$B040.w
+        MOVE.W  D4,kEntryTileBase.w
 ; The down, its digit and (from the second down on) its picture.
         MOVE.W  #DOWN_AT,D6
-        MOVE.W  $DC7E.w,D0
+        MOVE.W  kDown.w,D0
         BEQ.S   distance
         MOVEQ   #1,D1
         BSR     number
@@ -236,7 +236,7 @@ second_has_it:
         BSR     sheet
 distance:
         MOVE.W  #DISTANCE_AT,D6
-        MOVE.W  $DC80.w,D0              ; the first down's line
+        MOVE.W  kFirstDownLine.w,D0     ; the first down's line
         CMPI.W  #400,D0
         BLT.S   yards
         MOVEQ   #11,D0                  ; goal to go
@@ -245,14 +245,14 @@ distance:
         MOVEQ   #2,D3
         BSR     sheet
         BRA.S   yard_line
-yards:  SUB.W   $DC82.w,D0              ; the spot
+yards:  SUB.W   kBallSpot.w,D0          ; the spot
         ADDQ.W  #7,D0
         LSR.W   #3,D0
         MOVEQ   #2,D1
         BSR     number
 yard_line:
         MOVE.W  #YARD_LINE_AT,D6
-        MOVE.W  $DC82.w,D0
+        MOVE.W  kBallSpot.w,D0
         ASR.W   #3,D0
         BPL.S   yard_side
         NEG.W   D0
@@ -263,7 +263,7 @@ yard_side:
         BSR     number
         MOVE.W  #BALL_SIDE_AT,D6
         MOVEQ   #24,D0
-        TST.W   $DC82.w
+        TST.W   kBallSpot.w
         BPL.S   ball_side
         MOVEQ   #26,D0
 ball_side:
@@ -272,7 +272,7 @@ ball_side:
         MOVEQ   #2,D3
         BSR     sheet
         MOVE.W  #PERIOD_AT,D6
-        MOVE.W  $E6D2.w,D0              ; the period
+        MOVE.W  kPeriod.w,D0            ; the period
         ADDQ.W  #1,D0
         CMPI.W  #5,D0
         BCC.S   extra_period
@@ -293,16 +293,16 @@ letter: MOVE.W  #LETTER_AT,D6
         BSR     sheet
 ; The entries in view, the first side's 14 rows lower.
         LEA     FIRST_SELECTION.w,A6
-        MOVE.W  $B040.w,D4              ; their tiles
+        MOVE.W  kEntryTileBase.w,D4     ; their tiles
         MOVE.W  #FIRST_ENTRIES_AT,D6
         BSR     pair
         LEA     SECOND_SELECTION.w,A6
-        MOVE.W  $B040.w,D4
+        MOVE.W  kEntryTileBase.w,D4
         ADDI.W  #ENTRY_TILE_STEP,D4
         MOVE.W  #SECOND_ENTRIES_AT,D6
         BSR     pair
-        MOVE.B  #$FF,$DC76.w            ; both clocks drawn anew
-        MOVE.B  #$FF,$DC72.w
+        MOVE.B  #$FF,kShownGameClock.w  ; both clocks drawn anew
+        MOVE.B  #$FF,kShownPlayClock.w
         BCLR    #4,kDisplayFlags.w
         MOVEM.L (SP)+,D0-D7/A0-A6
         RTS
@@ -465,7 +465,7 @@ glyph:  MOVEM.L D1-D3,-(SP)
 
 ; A window of the panel sheet (D0 column, D1 row, D2 x D3 cells) at D6.
 sheet:  MOVEM.L D4-D5/A1,-(SP)
-        MOVE.W  $B03C.w,D4              ; its tiles
+        MOVE.W  kPanelTileBase.w,D4     ; its tiles
         MOVEQ   #0,D5
         MOVEA.L A4,A1                   ; its map
         BSR     draw
